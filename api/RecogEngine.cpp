@@ -1,0 +1,85 @@
+#include "api/RecogEngine.h"
+
+#include <cstring>
+
+#include "api/platform/ExecutablePath.h"
+#include "api/platform/TextConvert.h"
+
+KarvexProcessState &ProcessState() {
+    static KarvexProcessState state;
+    return state;
+}
+
+bool CRecogEngine::IsKnownSource(int captureSource) {
+    switch (captureSource) {
+        case KX_SOURCE_SCANNER:
+        case KX_SOURCE_DESKTOP_CAMERA:
+        case KX_SOURCE_PHONE_CAMERA:
+        case KX_SOURCE_GUIDE_FRAME:
+        case KX_SOURCE_SERVER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CRecogEngine::ResolveDataDir(const KXChar *arg) {
+    dataDir[0] = 0;
+    KXString dir;
+    if (!arg || arg[0] == 0) {
+        // The host program's folder, as the module lookup falls back to it.
+        dir = Utf8ToUtf16(ExecutableFolder());
+        if (dir.empty()) return false;
+    } else {
+        size_t n = KxLength(arg, kDataDirUnits);
+        if (n >= kDataDirUnits) return false;
+        dir.assign(arg, n);
+        if (dir.back() != u'/' && dir.back() != u'\\') dir.push_back(u'/');
+    }
+    // Refuse rather than cut: a shortened directory would silently name
+    // another folder.
+    if (dir.size() >= static_cast<size_t>(kDataDirUnits)) return false;
+    std::memcpy(dataDir, dir.c_str(), (dir.size() + 1) * sizeof(KXChar));
+    return true;
+}
+
+int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
+    if (initialised) return 0;
+    dataDir[0] = 0;
+    lastTemplateId = -1;
+    cardRoi = KXRect{};
+    detectedCardRect = KXRect{};
+    if (!IsKnownSource(captureSource)) return 1;
+    templates.clear();
+    if (!ResolveDataDir(dataDirArg)) return 1;
+
+    KarvexProcessState &ps = ProcessState();
+    if (!Utf16ToAnsi(dataDir, ps.dataDirAnsi, sizeof ps.dataDirAnsi)) ps.dataDirAnsi[0] = 0;
+    if (!Utf16ToCp936(dataDir, ps.dataDirCp936, sizeof ps.dataDirCp936)) ps.dataDirCp936[0] = 0;
+    ps.dataDirWide = dataDir;
+    ps.kernelProfileFlag = 1;
+    initialised = true;
+    return 0;
+}
+
+void CRecogEngine::ReleaseAll() {
+    results.clear();
+    templates.clear();
+    initialised = false;
+}
+
+int CRecogEngine::SetSaveImagePath(const KXChar *path) {
+    if (!path) return -1;
+    size_t n = KxLength(path, kSavePathUnits);
+    if (n >= static_cast<size_t>(kSavePathUnits)) return -1;
+    for (TemplateRecord &t : templates) t.savePath.assign(path, n);
+    return 0;
+}
+
+int CRecogEngine::SetCardROI(int left, int top, int right, int bottom) {
+    cardRoi = KXRect{left, top, right, bottom};
+    KarvexProcessState &ps = ProcessState();
+    ps.sideLineRoi = cardRoi;
+    ps.sideLineRoiGiven = true;
+    return 0;
+}

@@ -1,0 +1,12 @@
+// Stand-in for the module-file-name lookup: folders of the running program
+// and of the module that holds a given function.
+#pragma once
+
+#include <string>
+
+// Folder of the running executable, with a trailing '/'; empty on failure.
+std::string ExecutableFolder();
+
+// Folder of the shared object (or executable) that contains `address`, with a
+// trailing '/'; empty on failure.
+std::string ModuleFolderOf(const void *address);

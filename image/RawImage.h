@@ -1,0 +1,94 @@
+// The one in-memory raster type. CDib holds the pixels and geometry; CRawImage
+// adds the image operations, each carried out by a short-lived processor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "api/platform/KxText.h"
+
+class CDibReaderWriter;
+
+// Pixel layouts: 24 bits = blue, green, red; 8 bits = gray (0 black);
+// 1 bit = MSB leftmost, set bit black. Rows top first.
+class CDib {
+public:
+    CDib();
+    virtual ~CDib();
+
+    KXChar sourcePath[256] = {0};   // file the image was last loaded from
+    uint8_t **rows = nullptr;       // rows[y] = pixels + y * rowStride
+    uint8_t *pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t rowStride = 0;
+    int32_t rowLayout = 1;          // 1 = rows padded to 4 bytes, 2 = packed
+    int32_t dpiKnown = 0;
+    int32_t xDpi = 0;
+    int32_t yDpi = 0;
+    std::unique_ptr<CDibReaderWriter> fileCodec;  // every image gets its own CDibRWOri
+    int32_t reserved = 0;
+
+    bool IsEmpty() const { return rows == nullptr || pixels == nullptr; }
+
+    // Stride of padded rows for a depth (1, 8, 24); 0 for other depths.
+    static int32_t PaddedStride(int32_t width, int32_t bitsPerPixel);
+
+protected:
+    CDib(const CDib &) = delete;
+    CDib &operator=(const CDib &) = delete;
+};
+
+// Bit mask for column x of a 1-bit row.
+inline uint8_t BitMask(int x) { return static_cast<uint8_t>(0x80u >> (x & 7)); }
+
+class CRawImage : public CDib {
+public:
+    CRawImage();
+    CRawImage(const CRawImage &other);          // deep copy with its own codec
+    CRawImage &operator=(const CRawImage &src);  // Assign
+    ~CRawImage() override;
+
+    // Storage. Results: 1 success, 0 failure (Load: 0 success, 1 failure).
+    int Create(int width, int height, int bitsPerPixel, int dpi);
+    int CreatePacked(int width, int height, int bitsPerPixel);
+    void Release();
+    int CopyFrom(const CRawImage &src);
+    int Assign(const CRawImage &src);
+    int Load(const KXChar *path);
+    int Save(const KXChar *path, int option);
+
+    // Pixel access helpers (no bounds checks; callers stay inside).
+    bool GetBit(int x, int y) const { return (rows[y][x >> 3] & BitMask(x)) != 0; }
+    void SetBit(int x, int y, bool black) {
+        if (black) rows[y][x >> 3] |= BitMask(x);
+        else rows[y][x >> 3] &= static_cast<uint8_t>(~BitMask(x));
+    }
+
+    // Image operations: with dst the result goes to dst and the source is left
+    // unchanged; with dst null the result replaces this image.
+    int Crop(CRawImage *dst, int left, int top, int right, int bottom);
+    int PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
+                  int dstY);
+    int Invert(CRawImage *dst, int left, int top, int right, int bottom);
+    int FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink, int inside);
+    int BinaryToGray(CRawImage *dst);
+    int Shrink(CRawImage *dst, int factor);
+    int Enlarge(double factor);
+    int Rotate(CRawImage *dst, int mode, double slope);
+    int RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
+                 bool whiteFill);
+    double EstimateSkew();
+    int ColorToGray(CRawImage *dst, int method);
+    int GrayToBinary(CRawImage *dst, int method);
+    int GrayToBinaryStrips(CRawImage *dst, int strips, int method);
+    int MedianFilter(CRawImage *dst);
+    int AutoContrast(CRawImage *dst);
+    int Dilate(int direction, int size);
+    int Erode(int direction, int size);
+    int Open(int direction, int size);
+    int Close(int direction, int size);
+    int WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1, float x2,
+                        float y2, float x3, float y3, int targetWidth, int targetHeight);
+};

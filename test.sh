@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: the release build, then the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets briefly.
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup.sh
+
+echo "== tests (release)"
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== tests (ASan + UBSan)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEX_SANITIZE=ON \
+      -DKARVEX_BENCH=OFF > /dev/null
+cmake --build build-asan -j"$(nproc)"
+if [ -f tools/build-data.sh ]; then bash tools/build-data.sh build-asan --link build; fi
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+if [ -f tools/run-fuzzers.sh ]; then
+  echo "== fuzz targets"
+  bash tools/run-fuzzers.sh "${FUZZ_SECONDS:-30}"
+fi
