@@ -1,0 +1,62 @@
+/* GlyphCore: the character classifier module (libGlyphCore.so).
+ *
+ * One instance per dictionary. All state lives in, or hangs off, the
+ * caller-owned workspace; the dictionary bytes stay owned by the caller and
+ * must remain valid until ZYRAX_KernelEnd. Every call returns 0 on success.
+ *
+ * Range codes (ZYRAX_SetRange) are a bit set over character groups:
+ *   0x001  CJK ideographs (hanzi)
+ *   0x002  full-width and CJK punctuation and symbols
+ *   0x004  digits 0-9
+ *   0x008  Latin letters A-Z a-z
+ *   0x010  ASCII punctuation and symbols
+ *   0x020  other symbols in the dictionary
+ * The Chinese codes 1 and 2 used by text lines, and 255, select everything the
+ * dictionary holds (a Chinese line still carries digits, Latin and
+ * punctuation). 256 (0x100) selects an English line: digits, Latin letters and
+ * ASCII punctuation only. 257 and 511 select everything (orientation tests).
+ * Any other value whose group bits (0x3F) select no class is refused.
+ */
+#ifndef KARVEX_KERNEL_GLYPHCORE_H
+#define KARVEX_KERNEL_GLYPHCORE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Size of the workspace the caller hands to every call. */
+#define ZYRAX_WORKSPACE_SIZE 20000
+/* Candidates written per recognition; unused code slots are 0. */
+#define ZYRAX_MAX_CANDIDATES 10
+/* Code of a rejected character. */
+#define ZYRAX_REJECT_CODE 0xFFFFu
+
+/* Validates the dictionary (whole file in memory, the format carries its own
+ * size) and prepares the workspace. Non-zero on any inconsistency. */
+int ZYRAX_KernelInit(void *workspace, int workspaceSize, const void *dictionary);
+
+/* Selects the character groups of later recognitions. */
+int ZYRAX_SetRange(int range, void *workspace);
+
+/* Classifies one 8-bit gray character image (dark ink on light ground, rows of
+ * exactly width bytes). Fills ZYRAX_MAX_CANDIDATES codes and distances, best
+ * first, smaller distance is better. */
+int ZYRAX_Recognize(const uint8_t *image, int height, int width, uint16_t *codes,
+                    uint16_t *distances, void *workspace);
+
+/* Releases what the instance holds; the workspace may then be reused. */
+int ZYRAX_KernelEnd(void *workspace);
+
+/* Function-pointer types for loading the module at run time. */
+typedef int (*ZYRAX_KernelInitFn)(void *, int, const void *);
+typedef int (*ZYRAX_SetRangeFn)(int, void *);
+typedef int (*ZYRAX_RecognizeFn)(const uint8_t *, int, int, uint16_t *, uint16_t *, void *);
+typedef int (*ZYRAX_KernelEndFn)(void *);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
