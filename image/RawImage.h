@@ -59,6 +59,14 @@ public:
     int Load(const KXChar *path);
     int Save(const KXChar *path, int option);
 
+    // Moves pixels and geometry out of `from` (left empty) into this image;
+    // the path and codec of each image stay with it.
+    void TakePixels(CRawImage &from);
+
+    // Largest image Create accepts, so hostile sizes cannot exhaust memory
+    // or overflow int offsets.
+    static constexpr int64_t kMaxPixels = 400LL * 1000 * 1000;
+
     // Pixel access helpers (no bounds checks; callers stay inside).
     bool GetBit(int x, int y) const { return (rows[y][x >> 3] & BitMask(x)) != 0; }
     void SetBit(int x, int y, bool black) {
@@ -69,6 +77,8 @@ public:
     // Image operations: with dst the result goes to dst and the source is left
     // unchanged; with dst null the result replaces this image.
     int Crop(CRawImage *dst, int left, int top, int right, int bottom);
+    // Always returns 0 (callers ignore it); source and destination depths
+    // must match.
     int PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
                   int dstY);
     int Invert(CRawImage *dst, int left, int top, int right, int bottom);

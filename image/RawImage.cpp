@@ -1,0 +1,267 @@
+#include "image/RawImage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "image/BasicProcessors.h"
+#include "image/PixelOps.h"
+#include "image/Rotator.h"
+#include "image/codec/DibReaderWriter.h"
+
+CDib::CDib() : fileCodec(MakeDefaultCodec()) {}
+
+CDib::~CDib() {
+    std::free(rows);
+    std::free(pixels);
+}
+
+int32_t CDib::PaddedStride(int32_t width, int32_t bitsPerPixel) {
+    if (width <= 0) return 0;
+    const int64_t w = width;
+    int64_t stride;
+    switch (bitsPerPixel) {
+        case 1: stride = ((w + 31) / 32) * 4; break;
+        case 8: stride = ((w + 3) / 4) * 4; break;
+        case 24: stride = ((3 * w + 3) / 4) * 4; break;
+        default: return 0;
+    }
+    return stride > INT32_MAX ? 0 : static_cast<int32_t>(stride);
+}
+
+CRawImage::CRawImage() = default;
+
+CRawImage::CRawImage(const CRawImage &other) : CRawImage() {
+    std::memcpy(sourcePath, other.sourcePath, sizeof(sourcePath));
+    CopyFrom(other);
+}
+
+CRawImage &CRawImage::operator=(const CRawImage &src) {
+    Assign(src);
+    return *this;
+}
+
+CRawImage::~CRawImage() = default;
+
+namespace {
+// Allocates stride * height bytes of zeros plus the row pointers; false when
+// the size is refused or memory runs out.
+bool AllocateRows(CRawImage &img, int width, int height, int stride) {
+    if (width <= 0 || height <= 0 || stride <= 0) return false;
+    if (static_cast<int64_t>(width) * height > CRawImage::kMaxPixels) return false;
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    if (bytes / static_cast<size_t>(height) != static_cast<size_t>(stride)) return false;
+    if (bytes > static_cast<size_t>(CRawImage::kMaxPixels) * 3 + static_cast<size_t>(height) * 4)
+        return false;
+    uint8_t *pixels = static_cast<uint8_t *>(std::calloc(bytes, 1));
+    uint8_t **rows = static_cast<uint8_t **>(std::malloc(sizeof(uint8_t *) * height));
+    if (!pixels || !rows) {
+        std::free(pixels);
+        std::free(rows);
+        return false;
+    }
+    for (int y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * stride;
+    img.pixels = pixels;
+    img.rows = rows;
+    img.width = width;
+    img.height = height;
+    img.rowStride = stride;
+    return true;
+}
+}  // namespace
+
+int CRawImage::Create(int w, int h, int bpp, int dpi) {
+    if (!IsEmpty() && w == width && h == height && bpp == bitsPerPixel) {
+        std::memset(pixels, 0, static_cast<size_t>(rowStride) * height);
+        return 1;
+    }
+    Release();
+    rowLayout = 1;
+    if (!IsSupportedDepth(bpp)) return 0;
+    if (!AllocateRows(*this, w, h, PaddedStride(w, bpp))) {
+        Release();
+        return 0;
+    }
+    bitsPerPixel = bpp;
+    xDpi = yDpi = dpi;
+    return 1;
+}
+
+int CRawImage::CreatePacked(int w, int h, int bpp) {
+    Release();
+    if (!IsSupportedDepth(bpp) || w <= 0) return 0;
+    // A 1-bit packed row still needs whole bytes.
+    const int64_t stride = bpp == 1 ? (static_cast<int64_t>(w) + 7) / 8
+                                    : static_cast<int64_t>(w) * (bpp / 8);
+    if (stride > INT32_MAX) return 0;
+    if (!AllocateRows(*this, w, h, static_cast<int>(stride))) {
+        Release();
+        return 0;
+    }
+    bitsPerPixel = bpp;
+    rowLayout = 2;
+    return 1;
+}
+
+void CRawImage::Release() {
+    std::free(rows);
+    std::free(pixels);
+    rows = nullptr;
+    pixels = nullptr;
+    width = height = bitsPerPixel = rowStride = 0;
+}
+
+void CRawImage::TakePixels(CRawImage &from) {
+    if (&from == this) return;
+    Release();
+    rows = from.rows;
+    pixels = from.pixels;
+    width = from.width;
+    height = from.height;
+    bitsPerPixel = from.bitsPerPixel;
+    rowStride = from.rowStride;
+    rowLayout = from.rowLayout;
+    dpiKnown = from.dpiKnown;
+    xDpi = from.xDpi;
+    yDpi = from.yDpi;
+    from.rows = nullptr;
+    from.pixels = nullptr;
+    from.Release();
+}
+
+int CRawImage::CopyFrom(const CRawImage &src) {
+    if (&src == this) return IsEmpty() ? 0 : 1;
+    if (src.IsEmpty() || src.width <= 0 || src.height <= 0 || src.rowStride <= 0) {
+        Release();
+        return 0;
+    }
+    CRawImage copy;
+    if (!AllocateRows(copy, src.width, src.height, src.rowStride)) {
+        Release();
+        return 0;
+    }
+    for (int y = 0; y < src.height; ++y) std::memcpy(copy.rows[y], src.rows[y], src.rowStride);
+    copy.bitsPerPixel = src.bitsPerPixel;
+    copy.rowLayout = src.rowLayout;
+    copy.dpiKnown = src.dpiKnown;
+    copy.xDpi = src.xDpi;
+    copy.yDpi = src.yDpi;
+    TakePixels(copy);
+    return 1;
+}
+
+int CRawImage::Assign(const CRawImage &src) {
+    if (&src == this) return IsEmpty() ? 0 : 1;
+    // The path copy covers the first 128 units (256 bytes) of the field.
+    std::memcpy(sourcePath, src.sourcePath, 256);
+    sourcePath[255] = 0;
+    return CopyFrom(src);
+}
+
+int CRawImage::Load(const KXChar *path) {
+    Release();
+    if (path == nullptr || !fileCodec) return 1;
+    const int ok = fileCodec->Read(*this, path, 0);
+    const size_t len = KxLength(path, 255);
+    std::memcpy(sourcePath, path, len * sizeof(KXChar));
+    sourcePath[len] = 0;
+    if (xDpi < 75 || xDpi > 1200) xDpi = yDpi = 300;
+    return ok == 1 && !IsEmpty() ? 0 : 1;
+}
+
+int CRawImage::Save(const KXChar *path, int option) {
+    if (path != nullptr && fileCodec) fileCodec->Write(*this, path, option);
+    return 1;
+}
+
+int CRawImage::Crop(CRawImage *dst, int left, int top, int right, int bottom) {
+    return CCropper(*this, left, top, right, bottom).Run(dst);
+}
+
+int CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
+                         int dstY) {
+    if (IsEmpty() || src.IsEmpty() || src.bitsPerPixel != bitsPerPixel ||
+        !IsSupportedDepth(bitsPerPixel))
+        return 0;
+    // Clip the source rectangle to the source, then to the destination; 64-bit
+    // so extreme arguments cannot overflow.
+    int64_t l = left, t = top, r = right, b = bottom, dx = dstX, dy = dstY;
+    if (l < 0) { dx -= l; l = 0; }
+    if (t < 0) { dy -= t; t = 0; }
+    if (dx < 0) { l -= dx; dx = 0; }
+    if (dy < 0) { t -= dy; dy = 0; }
+    r = std::min<int64_t>(r, src.width);
+    b = std::min<int64_t>(b, src.height);
+    const int64_t w = std::min<int64_t>(r - l, static_cast<int64_t>(width) - dx);
+    const int64_t h = std::min<int64_t>(b - t, static_cast<int64_t>(height) - dy);
+    if (w <= 0 || h <= 0) return 0;
+    // A copy of itself must read the original pixels.
+    CRawImage scratch;
+    const CRawImage *from = &src;
+    if (&src == this) {
+        if (!scratch.CopyFrom(src)) return 0;
+        from = &scratch;
+    }
+    for (int64_t y = 0; y < h; ++y) {
+        const uint8_t *s = from->rows[t + y];
+        uint8_t *d = rows[dy + y];
+        if (bitsPerPixel == 1) {
+            OrBits(s, static_cast<int>(l), d, static_cast<int>(dx), static_cast<int>(w));
+        } else {
+            const int ch = BytesPerPixel(bitsPerPixel);
+            std::memcpy(d + static_cast<size_t>(dx) * ch, s + static_cast<size_t>(l) * ch,
+                        static_cast<size_t>(w) * ch);
+        }
+    }
+    return 0;
+}
+
+int CRawImage::Invert(CRawImage *dst, int left, int top, int right, int bottom) {
+    return CReverser(*this, left, top, right, bottom).Run(dst);
+}
+
+int CRawImage::FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink,
+                        int inside) {
+    return CEraseRect(*this, left, top, right, bottom, ink, inside).Run(dst);
+}
+
+int CRawImage::BinaryToGray(CRawImage *dst) { return CBinToGray(*this).Run(dst); }
+
+int CRawImage::Shrink(CRawImage *dst, int factor) {
+    if (factor == 1 && (dst == nullptr || dst == this)) return IsEmpty() ? 0 : 1;
+    return CShrinker(*this, factor).Run(dst);
+}
+
+int CRawImage::Enlarge(double factor) {
+    if (IsEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24)) return 0;
+    // Only the integral part counts; NaN and huge factors are refused.
+    if (!(factor >= 2.0)) return 1;
+    if (factor > 65536.0) return 0;
+    return CEnlarger(*this, static_cast<int>(factor)).Run(nullptr);
+}
+
+int CRawImage::Rotate(CRawImage *dst, int mode, double slope) {
+    return CRotator(*this, mode, slope).Run(dst);
+}
+
+int CRawImage::RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
+                        bool whiteFill) {
+    return CRotateProcessor(*this, mode, angle, interpolate, keepSize, whiteFill).Run(dst);
+}
+
+double CRawImage::EstimateSkew() { return 0.0; }
+int CRawImage::ColorToGray(CRawImage *, int) { return 0; }
+int CRawImage::GrayToBinary(CRawImage *, int) { return 0; }
+int CRawImage::GrayToBinaryStrips(CRawImage *, int, int) { return 0; }
+int CRawImage::MedianFilter(CRawImage *) { return 0; }
+int CRawImage::AutoContrast(CRawImage *) { return 0; }
+int CRawImage::Dilate(int, int) { return 0; }
+int CRawImage::Erode(int, int) { return 0; }
+int CRawImage::Open(int, int) { return 0; }
+int CRawImage::Close(int, int) { return 0; }
+int CRawImage::WarpPerspective(CRawImage *, float, float, float, float, float, float, float, float,
+                               int, int) {
+    return 0;
+}
