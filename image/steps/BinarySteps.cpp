@@ -1,0 +1,163 @@
+// Gray-to-binary steps: fixed or automatically chosen passes combined by AND
+// of black, and the choice between two methods by their components.
+#include <algorithm>
+#include <cstdint>
+
+#include "image/steps/ProcessStep.h"
+#include "image/steps/StepComponents.h"
+
+float GradientEnergy(const CRawImage &image) {
+    if (image.IsEmpty() || image.bitsPerPixel != 8) return 0.0f;
+    const int w = image.width, h = image.height;
+    if (w <= 9 || h <= 9) return 0.0f;
+    // Each neighbour pair is met from both sides, hence the doubled sum.
+    uint64_t sum = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *row = image.rows[y];
+        const uint8_t *below = y + 1 < h ? image.rows[y + 1] : nullptr;
+        for (int x = 0; x < w; ++x) {
+            if (x + 1 < w) {
+                int d = row[x + 1] - row[x];
+                sum += static_cast<uint64_t>(d * d);
+            }
+            if (below) {
+                int d = below[x] - row[x];
+                sum += static_cast<uint64_t>(d * d);
+            }
+        }
+    }
+    const double pairs = 4.0 * w * h - 2.0 * w - 2.0 * h;
+    return static_cast<float>(2.0 * static_cast<double>(sum) / pairs);
+}
+
+std::vector<BinaryPass> CKXGrayToBinaryEx::ResolvePasses(const CRawImage &image) const {
+    std::vector<BinaryPass> resolved;
+    for (const BinaryPass &pass : passes) {
+        if (pass.method != kAutoBinaryMethod) {
+            resolved.push_back(pass);
+            continue;
+        }
+        const float e = GradientEnergy(image);
+        if (e < 35.0f) {
+            resolved.push_back({3, 1});
+            resolved.push_back({6, 1});
+        } else if (e < 60.0f) {
+            resolved.push_back({6, 1});
+            resolved.push_back({9, 1});
+        } else if (e < 100.0f) {
+            resolved.push_back({8, 1});
+        } else {
+            const int aspect = image.height > 0 ? image.width / image.height : 0;
+            resolved.push_back({9, 1});
+            resolved.push_back({7, aspect < 5 ? 1 : 2});
+        }
+    }
+    return resolved;
+}
+
+int CKXGrayToBinaryEx::Process(CRawImage &image) {
+    if (image.IsEmpty() || image.bitsPerPixel != 8) {
+        // Only gray input yields results; without any the image ends empty.
+        image.Release();
+        return 0;
+    }
+    const std::vector<BinaryPass> resolved = ResolvePasses(image);
+    CRawImage combined;
+    bool first = true;
+    for (const BinaryPass &pass : resolved) {
+        CRawImage result;
+        image.GrayToBinaryStrips(&result, pass.strips, pass.method);
+        if (result.IsEmpty() || result.bitsPerPixel != 1 || result.width != image.width ||
+            result.height != image.height)
+            continue;
+        if (first) {
+            combined.CopyFrom(result);
+            first = false;
+            continue;
+        }
+        // A pixel stays black only where every pass made it black.
+        const size_t bytes = static_cast<size_t>(std::min(combined.rowStride, result.rowStride));
+        for (int y = 0; y < combined.height; ++y) {
+            uint8_t *dst = combined.rows[y];
+            const uint8_t *src = result.rows[y];
+            for (size_t i = 0; i < bytes; ++i) dst[i] &= src[i];
+        }
+    }
+    if (first)
+        image.Release();
+    else
+        image.CopyFrom(combined);
+    return 0;
+}
+
+namespace {
+
+struct ComponentCounts {
+    int noise = 0;
+    std::vector<ComponentBox> characters;
+};
+
+ComponentCounts ClassifyComponents(const CRawImage &binary) {
+    ComponentCounts counts;
+    for (ComponentBox box : FindComponents(binary)) {
+        box.bottom = std::min(box.bottom, binary.height - 1);
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        if (h < 6 || w < 4) ++counts.noise;
+        if (h > 5 && h <= 40 && w > 3 && w <= 50) counts.characters.push_back(box);
+    }
+    return counts;
+}
+
+bool Overlaps(const ComponentBox &a, const ComponentBox &b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+int CountOverlapping(const std::vector<ComponentBox> &from, const std::vector<ComponentBox> &to) {
+    int n = 0;
+    for (const ComponentBox &a : from)
+        for (const ComponentBox &b : to)
+            if (Overlaps(a, b)) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+}  // namespace
+
+int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
+    if (image.IsEmpty()) return methodA;
+    // Operations given a destination leave their source unchanged.
+    CRawImage &source = const_cast<CRawImage &>(image);
+    CRawImage work;
+    if (image.bitsPerPixel == 24)
+        source.ColorToGray(&work, 0);
+    else if (image.bitsPerPixel == 1)
+        source.BinaryToGray(&work);
+    else if (image.bitsPerPixel == 8)
+        work.CopyFrom(image);
+    if (work.IsEmpty() || work.bitsPerPixel != 8) return methodA;
+    if (static_cast<long long>(work.width) * work.height / 10000 > 100) work.Shrink(nullptr, 2);
+
+    CRawImage binaryA, binaryB;
+    work.GrayToBinary(&binaryA, methodA);
+    work.GrayToBinary(&binaryB, methodB);
+    const ComponentCounts a = ClassifyComponents(binaryA);
+    const ComponentCounts b = ClassifyComponents(binaryB);
+
+    if (a.noise >= 701 && b.noise <= 699) return methodB;
+    if (b.noise >= 701 && a.noise <= 699) return methodA;
+    if (a.noise >= 701 && b.noise >= 701) return b.noise >= a.noise ? methodA : methodB;
+    const int aOverB = CountOverlapping(a.characters, b.characters);
+    const int bOverA = CountOverlapping(b.characters, a.characters);
+    if ((aOverB == 0 || bOverA == 0) && b.characters.size() >= a.characters.size())
+        return methodB;
+    return methodA;
+}
+
+int CKXEvaluateBinary::Process(CRawImage &image) {
+    if (image.IsEmpty() || image.bitsPerPixel != 8) return 0;
+    const int chosen = ChooseMethod(image);
+    const int strips = chosen == methodA ? stripsA : stripsB;
+    return image.GrayToBinaryStrips(nullptr, strips, chosen);
+}

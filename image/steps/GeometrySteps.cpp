@@ -1,0 +1,148 @@
+// Steps that move the card: deskew, crop to the card found in a frame,
+// quarter and half turns, and the camera-frame chain that combines them.
+#include <algorithm>
+#include <cmath>
+
+#include "image/steps/CardRegion.h"
+#include "image/steps/ProcessStep.h"
+#include "image/steps/StepComponents.h"
+
+namespace {
+
+bool SkewInRange(double skew, double minSkew, double maxSkew) {
+    const double a = std::fabs(skew);
+    return std::isfinite(a) && a >= minSkew && a <= maxSkew;
+}
+
+// Crops to the first rectangle found, clamped inside the image.
+void CropToRegion(CRawImage &image, const CardRegionResult &found) {
+    if (found.rects.empty()) return;
+    const CardRegionRect &r = found.rects.front();
+    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+    const int right = std::min(r.right, image.width - 1);
+    const int bottom = std::min(r.bottom, image.height - 1);
+    if (right <= left || bottom <= top) return;
+    image.Crop(nullptr, left, top, right, bottom);
+}
+
+}  // namespace
+
+int CKXTiltCorrection::Process(CRawImage &image) {
+    if (image.IsEmpty()) return 0;
+    const int w = image.width, h = image.height;
+    CRawImage work;
+    if (!image.Crop(&work, w / 40, h / 20, w * 39 / 40, h * 49 / 50)) return 0;
+    if (work.bitsPerPixel == 24) work.ColorToGray(nullptr, 0);
+    if (work.bitsPerPixel == 8) work.GrayToBinary(nullptr, 6);
+    if (work.IsEmpty() || work.bitsPerPixel != 1) return 0;
+    const double skew = work.EstimateSkew();
+    if (SkewInRange(skew, minSkew, maxSkew))
+        image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0);
+    return 0;
+}
+
+int CKXAutoCropImage::Process(CRawImage &image) {
+    if (image.IsEmpty()) return kCardRegionBadInput;
+    CardRegionResult found;
+    const int code = FindCardRegion(image, found);
+    CropToRegion(image, found);
+    return code;
+}
+
+namespace {
+
+// Text components of a reduced binary copy; more of them upright than after
+// a quarter turn means the text runs the way the copy is turned.
+int CountTextComponents(const CRawImage &binary) {
+    int count = 0;
+    for (const ComponentBox &box : FindComponents(binary)) {
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        // Characters of a line grown sideways into words: wider than high.
+        if (h >= 4 && h <= 60 && w >= h * 2) ++count;
+    }
+    return count;
+}
+
+bool PrepareSideTestCopy(const CRawImage &image, CRawImage &binary) {
+    CRawImage work;
+    if (!work.CopyFrom(image)) return false;
+    if (work.height > 450) {
+        const int factor = std::max(1, work.height / 300);
+        if (factor > 1) work.Shrink(nullptr, factor);
+    }
+    if (work.bitsPerPixel == 24) work.ColorToGray(nullptr, 0);
+    if (work.bitsPerPixel == 1) work.BinaryToGray(nullptr);
+    if (work.bitsPerPixel != 8) return false;
+    if (!work.GrayToBinary(&binary, 8)) return false;
+    // Join the letters of a word so that lines, not letters, are counted.
+    binary.Close(2, 5);
+    return binary.bitsPerPixel == 1;
+}
+
+}  // namespace
+
+bool CKXRotateImage::LiesOnItsSide(const CRawImage &image) {
+    quarterTurnEvidence.clear();
+    CRawImage upright;
+    if (!PrepareSideTestCopy(image, upright)) return false;
+    CRawImage turnedSource;
+    // Rotating into a destination leaves the source unchanged.
+    if (!const_cast<CRawImage &>(image).Rotate(&turnedSource, 1, 0.0)) return false;
+    CRawImage turned;
+    if (!PrepareSideTestCopy(turnedSource, turned)) return false;
+    const int asIs = CountTextComponents(upright);
+    const int afterTurn = CountTextComponents(turned);
+    quarterTurnEvidence = {asIs, afterTurn};
+    return afterTurn > asIs;
+}
+
+int CKXRotateImage::Process(CRawImage &image) {
+    if (image.IsEmpty()) return -1;
+    int code = 0;
+    if (mode != 2 && LiesOnItsSide(image)) {
+        image.Rotate(nullptr, 1, 0.0);
+        code = 1;
+        if (mode == 1) return code;
+    }
+    if (mode == 1) return code;
+    const OrientationHooks &hooks = GetOrientationHooks();
+    if (hooks.isUpsideDown != nullptr && hooks.isUpsideDown(image)) {
+        image.Rotate(nullptr, 2, 0.0);
+        code += 2;
+    }
+    return code;
+}
+
+int CKXAutoProcess::Process(CRawImage &image) {
+    if (image.IsEmpty()) return 0;
+    CardRegionResult found;
+    FindCardRegion(image, found);
+    CropToRegion(image, found);
+    int layoutFlag = found.layoutFlag;
+    double skew = found.skew;
+    if (found.rects.empty()) {
+        layoutFlag = 0;
+        skew = 0.0;
+    }
+
+    CKXReSizeImage(1400, 800).Process(image);
+
+    int hint = orientationHint;
+    if (layoutFlag == 0) {
+        if (hint == 3) hint = 2;
+        else if (hint == 1) hint = 0;
+    } else if (layoutFlag == 1) {
+        if (hint == 3) hint = 1;
+        else if (hint == 2) hint = 0;
+    }
+    const OrientationHooks &hooks = GetOrientationHooks();
+    int quarterTurns = 0;
+    if (hint != 0 && hooks.detectOrientation != nullptr &&
+        hooks.detectOrientation(image, hint, &quarterTurns) && quarterTurns >= 1 &&
+        quarterTurns <= 3)
+        image.Rotate(nullptr, quarterTurns, 0.0);
+
+    if (SkewInRange(skew, minSkew, maxSkew))
+        image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0);
+    return 0;
+}
