@@ -4,18 +4,26 @@
  * caller-owned workspace; the dictionary bytes stay owned by the caller and
  * must remain valid until ZYRAX_KernelEnd. Every call returns 0 on success.
  *
- * Range codes (ZYRAX_SetRange) are a bit set over character groups:
- *   0x001  CJK ideographs (hanzi)
- *   0x002  full-width and CJK punctuation and symbols
+ * Range codes (ZYRAX_SetRange) are a bit set; the classes selected are the
+ * union of the groups of every set bit:
+ *   0x001, 0x002  Chinese text: everything (hanzi, full-width and CJK
+ *                 punctuation and symbols, digits, Latin letters, ASCII
+ *                 punctuation), since Chinese lines carry all of these
  *   0x004  digits 0-9
  *   0x008  Latin letters A-Z a-z
  *   0x010  ASCII punctuation and symbols
- *   0x020  other symbols in the dictionary
- * The Chinese codes 1 and 2 used by text lines, and 255, select everything the
- * dictionary holds (a Chinese line still carries digits, Latin and
- * punctuation). 256 (0x100) selects an English line: digits, Latin letters and
- * ASCII punctuation only. 257 and 511 select everything (orientation tests).
- * Any other value whose group bits (0x3F) select no class is refused.
+ *   0x020  full-width and CJK punctuation and symbols, other non-ASCII symbols
+ *   0x040  hanzi
+ *   0x080  reserved (selects nothing)
+ *   0x100  English text: digits, Latin letters and ASCII punctuation
+ * So 255, 257 and 511 select everything, 1 and 2 everything, 256 English
+ * only. Bits above 0x100 are ignored. A range that selects no class of the
+ * dictionary (0, negative, or groups the dictionary lacks) is refused with a
+ * non-zero result and the previous range stays in force.
+ *
+ * Dictionary files carry their own size (see GlyphDictionaryFormat.h,
+ * glyph::DeclaredDictionarySize): a loader must check the file length against
+ * it before calling ZYRAX_KernelInit, which cannot see the length.
  */
 #ifndef KARVEX_KERNEL_GLYPHCORE_H
 #define KARVEX_KERNEL_GLYPHCORE_H
