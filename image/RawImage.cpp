@@ -7,8 +7,12 @@
 #include <new>
 
 #include "image/BasicProcessors.h"
+#include "image/ColorAdjuster.h"
+#include "image/MedianFilter.h"
+#include "image/MorphoProcessor.h"
 #include "image/PixelOps.h"
 #include "image/Rotator.h"
+#include "image/TrueColorToGray.h"
 #include "image/codec/DibReaderWriter.h"
 
 CDib::CDib() : fileCodec(MakeDefaultCodec()) {}
@@ -252,15 +256,17 @@ int CRawImage::RotateEx(CRawImage *dst, int mode, double angle, bool interpolate
 }
 
 double CRawImage::EstimateSkew() { return 0.0; }
-int CRawImage::ColorToGray(CRawImage *, int) { return 0; }
+int CRawImage::ColorToGray(CRawImage *dst, int method) {
+    return CTrueColorToGray(*this, method).Run(dst);
+}
 int CRawImage::GrayToBinary(CRawImage *, int) { return 0; }
 int CRawImage::GrayToBinaryStrips(CRawImage *, int, int) { return 0; }
-int CRawImage::MedianFilter(CRawImage *) { return 0; }
-int CRawImage::AutoContrast(CRawImage *) { return 0; }
-int CRawImage::Dilate(int, int) { return 0; }
-int CRawImage::Erode(int, int) { return 0; }
-int CRawImage::Open(int, int) { return 0; }
-int CRawImage::Close(int, int) { return 0; }
+int CRawImage::MedianFilter(CRawImage *dst) { return CMedianFilter(*this).Run(dst); }
+int CRawImage::AutoContrast(CRawImage *dst) { return CColorAdjuster(*this).Run(dst); }
+int CRawImage::Dilate(int direction, int size) { return CMorphoProcessor(*this, size).Dilate(direction); }
+int CRawImage::Erode(int direction, int size) { return CMorphoProcessor(*this, size).Erode(direction); }
+int CRawImage::Open(int direction, int size) { return CMorphoProcessor(*this, size).Open(direction); }
+int CRawImage::Close(int direction, int size) { return CMorphoProcessor(*this, size).Close(direction); }
 int CRawImage::WarpPerspective(CRawImage *, float, float, float, float, float, float, float, float,
                                int, int) {
     return 0;
