@@ -1,0 +1,310 @@
+#include "layout/LayoutTextLines.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "layout/TextLayout.h"
+
+namespace {
+
+struct BandStats {
+    double density = -1;  // share of black pixels; -1 for a band without area
+    long long graySum = 0;
+    long long area = 0;
+    int left = 0;
+};
+
+// Band [x0, x1] x [y0, y1] (inclusive), clamped to rows and columns
+// 1 .. size - 1 of both images.
+BandStats MeasureBand(const CRawImage &binary, const CRawImage &gray, int x0, int y0, int x1,
+                      int y1) {
+    BandStats s;
+    const int w = std::min(binary.width, gray.width), h = std::min(binary.height, gray.height);
+    x0 = std::max(x0, 1);
+    y0 = std::max(y0, 1);
+    x1 = std::min(x1, w - 1);
+    y1 = std::min(y1, h - 1);
+    s.left = x0;
+    if (x1 < x0 || y1 < y0) return s;
+    long long ink = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t *b = binary.rows[y];
+        const uint8_t *g = gray.rows[y];
+        for (int x = x0; x <= x1; ++x) {
+            ink += (b[x >> 3] & BitMask(x)) != 0;
+            s.graySum += g[x];
+        }
+    }
+    s.area = static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1);
+    s.density = static_cast<double>(ink) / static_cast<double>(s.area);
+    return s;
+}
+
+int HorizontalOverlap(const TextLine &a, const TextLine &b) {
+    return std::min(a.right, b.right) - std::max(a.left, b.left);
+}
+
+int VerticalOverlap(const TextLine &a, const TextLine &b) {
+    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+}
+
+long long Area(const TextLine &l) {
+    return static_cast<long long>(std::max(l.Width(), 0)) * std::max(l.Height(), 0);
+}
+
+void UniteInto(TextLine &a, const TextLine &b) {
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+
+bool Usable(const CRawImage &binary, const CRawImage &gray) {
+    return !binary.IsEmpty() && binary.bitsPerPixel == 1 && !gray.IsEmpty() && gray.bitsPerPixel == 8;
+}
+
+}  // namespace
+
+int PolarityContrast(const TextLine &line, const CRawImage &binary, const CRawImage &gray) {
+    if (!Usable(binary, gray)) return 0;
+    const int imageW = std::min(binary.width, gray.width), imageH = std::min(binary.height, gray.height);
+    const int m = std::min(line.Width() + 1, line.Height() + 1);
+    if (m <= 0) return 0;
+    const int b = m < 21 ? 2 * m : m;
+    const BandStats leftBand = MeasureBand(binary, gray, line.left - b, line.top, line.left - 1, line.top + m);
+    const BandStats rightBand =
+        MeasureBand(binary, gray, line.right + 1, line.bottom - m, line.right + b, line.bottom);
+    const bool leftIsReference = leftBand.density >= 0 && !(leftBand.density > rightBand.density &&
+                                                            rightBand.density >= 0);
+    BandStats reference = leftIsReference ? leftBand : rightBand;
+    const bool bigNearLeftEdge = 7 * m > imageH && 8 * reference.left < imageW;
+    if (!(reference.density >= 0 && reference.density < 0.098 && !bigNearLeftEdge)) {
+        // Fallback: thin bands just above and below the line; the cleaner of
+        // the two stands for the background.
+        const int t = std::clamp(line.Height() / 4, 2, 10);
+        const BandStats above = MeasureBand(binary, gray, line.left, line.top - t, line.right, line.top - 1);
+        const BandStats below =
+            MeasureBand(binary, gray, line.left, line.bottom + 1, line.right, line.bottom + t);
+        if (above.density < 0 && below.density < 0) {
+            if (reference.density < 0) return 0;
+        } else if (above.density >= 0 && (below.density < 0 || above.density <= below.density)) {
+            reference = above;
+        } else {
+            reference = below;
+        }
+    }
+    if (reference.area <= 0) return 0;
+
+    long long inkSum = 0, inkCount = 0;
+    const int x0 = std::max(line.left, 0), x1 = std::min(line.right, imageW);
+    const int y0 = std::max(line.top, 0), y1 = std::min(line.bottom, imageH);
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t *bits = binary.rows[y];
+        const uint8_t *g = gray.rows[y];
+        for (int x = x0; x < x1; ++x)
+            if (bits[x >> 3] & BitMask(x)) {
+                inkSum += g[x];
+                ++inkCount;
+            }
+    }
+    if (inkCount == 0) return 0;
+    const double bandMean = static_cast<double>(reference.graySum) / static_cast<double>(reference.area);
+    const double inkMean = static_cast<double>(inkSum) / static_cast<double>(inkCount);
+    return static_cast<int>(std::abs(bandMean - inkMean));
+}
+
+std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<TextLine> inverted,
+                                      const PolarityView &normalView,
+                                      const PolarityView &invertedView) {
+    for (TextLine &l : normal) {
+        l.polarity = kPolarityDarkOnLight;
+        l.selected = false;
+    }
+    for (TextLine &l : inverted) {
+        l.polarity = kPolarityLightOnDark;
+        l.selected = false;
+    }
+    const int W = normalView.binary.width, H = normalView.binary.height;
+    std::vector<int> invertedContrast(inverted.size(), -1);  // measured on demand, once
+
+    for (TextLine &N : normal) {
+        const int cN = PolarityContrast(N, normalView.binary, normalView.gray);
+        for (size_t v = 0; v < inverted.size() && !N.selected; ++v) {
+            TextLine &V = inverted[v];
+            if (V.selected) continue;
+            const int minH = std::max(std::min(N.Height(), V.Height()), 1);
+            const int minW = std::max(std::min(N.Width(), V.Width()), 1);
+            const double fv = static_cast<double>(VerticalOverlap(N, V)) / minH;
+            const double fh = static_cast<double>(HorizontalOverlap(N, V)) / minW;
+            if (!(fv > 0.05 && fh >= 0.05)) continue;
+            if (invertedContrast[v] < 0)
+                invertedContrast[v] = PolarityContrast(V, invertedView.binary, invertedView.gray);
+            const int cV = invertedContrast[v];
+            if (cV < cN) {
+                V.selected = true;
+            } else if (cV > cN) {
+                const long long aN = Area(N), aV = Area(V);
+                const int dc = std::abs(cN - cV);
+                const bool inside =
+                    V.left > N.left && V.top > N.top && V.right < N.right && V.bottom < N.bottom;
+                if ((inside && 10 * aV < aN) || (fh > 0.9 && fv > 0.9 && 3 * aV < aN && dc < 5) ||
+                    (5 * aV < aN && dc < 6)) {
+                    V.selected = true;
+                } else if ((20LL * V.Width() > 19LL * W && 6LL * V.Height() > H) ||
+                           ((V.left < 10 || V.top < 10) && 5LL * N.Width() > W)) {
+                    V.selected = true;
+                } else {
+                    N.selected = true;
+                }
+            } else if (V.Width() < N.Width()) {
+                V.selected = true;
+            } else {
+                N.selected = true;
+            }
+        }
+    }
+
+    std::vector<TextLine> lines;
+    lines.reserve(normal.size() + inverted.size());
+    for (TextLine &l : normal)
+        if (!l.selected) lines.push_back(std::move(l));
+    for (TextLine &l : inverted)
+        if (!l.selected) lines.push_back(std::move(l));
+
+    // Near-duplicates found on both images become one line.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = i + 1; j < lines.size();) {
+                const int minH = std::min(lines[i].Height(), lines[j].Height());
+                const int minW = std::min(lines[i].Width(), lines[j].Width());
+                if (VerticalOverlap(lines[i], lines[j]) > 0.8 * minH &&
+                    HorizontalOverlap(lines[i], lines[j]) > 0.8 * minW) {
+                    UniteInto(lines[i], lines[j]);
+                    if (lines[i].polarity != lines[j].polarity) lines[i].polarity = kPolarityMerged;
+                    lines.erase(lines.begin() + static_cast<long>(j));
+                    changed = true;
+                } else {
+                    ++j;
+                }
+            }
+    }
+
+    std::vector<uint8_t> drop(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].polarity == kPolarityDarkOnLight) continue;
+        for (size_t j = 0; j < lines.size() && !drop[i]; ++j) {
+            if (i == j) continue;
+            const int minH = std::min(lines[i].Height(), lines[j].Height());
+            const int minW = std::min(lines[i].Width(), lines[j].Width());
+            if (VerticalOverlap(lines[i], lines[j]) > 0.1 * minH &&
+                HorizontalOverlap(lines[i], lines[j]) > 0.1 * minW)
+                drop[i] = 1;
+        }
+    }
+    std::vector<TextLine> kept;
+    kept.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!drop[i]) kept.push_back(std::move(lines[i]));
+    return kept;
+}
+
+void FilterLinesBySize(std::vector<TextLine> &lines, const LayoutConfig &config) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const TextLine &l) {
+                                   const int h = l.Height();
+                                   return h < config.minLineHeight || h > config.maxLineHeight ||
+                                          (l.Width() > config.maxLineWidth && l.segments.size() >= 2);
+                               }),
+                lines.end());
+}
+
+void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int imageHeight) {
+    const int S = std::max(imageWidth, imageHeight);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        for (size_t k = i + 1; k < lines.size();) {
+            TextLine &a = lines[i];
+            const TextLine &b = lines[k];
+            const int ov = VerticalOverlap(a, b);
+            if (ov < -10) break;
+            const int ha = a.Height(), hb = b.Height();
+            const bool sameRow = ov >= 0.7 * std::max(ha, hb) &&
+                                 (ov >= 0.93 * std::min(ha, hb) || std::abs(ha - hb) <= 2);
+            if (!sameRow) {
+                ++k;
+                continue;
+            }
+            const int gap = std::max(a.left, b.left) - std::min(a.right, b.right);
+            const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
+            const int wider = std::max(a.Width(), b.Width());
+            if (20 * gap > S || (40 * gap > S && (3 * unionWidth > S || 7 * wider > S))) {
+                ++k;
+                continue;
+            }
+            UniteInto(a, b);
+            lines.erase(lines.begin() + static_cast<long>(k));
+        }
+    }
+}
+
+namespace {
+
+void AnalyzeBinary(const CRawImage &binary, const LayoutConfig &config, int templateId,
+                   std::vector<TextLine> &lines, std::vector<TextLine> &columns) {
+    // Block layout (kind 2) is never selected by the shipped templates; it
+    // runs the same chaining analysis.
+    CTextLayout layout(config, templateId);
+    layout.Analyze(lines, config.textDirections, binary, columns);
+}
+
+}  // namespace
+
+bool LayoutTextLines(std::vector<TextLine> &columns, const CRawImage &cardImage, int templateId,
+                     CRawImage &recognitionImage, const LayoutConfig &config,
+                     std::vector<TextLine> &lines) {
+    if (config.methods.empty()) return false;
+    const LayoutMethod &method = config.methods.front();
+    lines.clear();
+    columns.clear();
+
+    CRawImage normal(cardImage);
+    CRawImage inverted(cardImage);
+    if (config.detectInvertedText && !inverted.IsEmpty()) inverted.Invert(nullptr, 0, 0, 0, 0);
+    recognitionImage.CopyFrom(normal);
+    CRawImage invertedGray(inverted);
+
+    method.normalSteps.Run(normal);
+    if (config.detectInvertedText) method.invertedSteps.Run(inverted);
+
+    std::vector<TextLine> normalLines, normalColumns, invertedLines, invertedColumns;
+    if (config.detectInvertedText)
+        AnalyzeBinary(inverted, config, templateId, invertedLines, invertedColumns);
+    AnalyzeBinary(normal, config, templateId, normalLines, normalColumns);
+
+    if (config.detectInvertedText) {
+        const PolarityView normalView{normal, recognitionImage};
+        const PolarityView invertedView{inverted, invertedGray};
+        lines = ResolvePolarity(std::move(normalLines), std::move(invertedLines), normalView, invertedView);
+        columns = ResolvePolarity(std::move(normalColumns), std::move(invertedColumns), normalView,
+                                  invertedView);
+    } else {
+        lines = std::move(normalLines);
+        columns = std::move(normalColumns);
+    }
+
+    FilterLinesBySize(lines, config);
+    FilterLinesBySize(columns, config);
+    if (config.mergeOverlappingLines)
+        MergeOverlappingLines(lines, cardImage.width, cardImage.height);
+
+    if (config.detectInvertedText && !invertedGray.IsEmpty() &&
+        invertedGray.bitsPerPixel == recognitionImage.bitsPerPixel) {
+        for (const TextLine &l : lines)
+            if (l.polarity == kPolarityLightOnDark)
+                recognitionImage.PasteFrom(invertedGray, l.left, l.top, l.right, l.bottom, l.left, l.top);
+    }
+
+    const int nl = static_cast<int>(lines.size()), nc = static_cast<int>(columns.size());
+    return config.minLineCount <= nl && nl <= config.maxLineCount && config.minColumnCount <= nc &&
+           nc <= config.maxColumnCount;
+}

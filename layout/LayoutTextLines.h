@@ -1,0 +1,43 @@
+// Text-line layout of a preprocessed card: normal and inverted analysis,
+// reconciliation of the two, size filter, overlap merge and the 8-bit image
+// that line recognition crops from.
+#pragma once
+
+#include <vector>
+
+#include "image/RawImage.h"
+#include "layout/LayoutConfig.h"
+#include "layout/TextLine.h"
+
+// `config` must already be scaled to the card. `lines` receives horizontal
+// lines, `columns` vertical ones; `recognitionImage` is the gray card with
+// light-on-dark lines pasted in dark-on-light. True when both counts lie in
+// the configured ranges. Without a layout method nothing is touched.
+bool LayoutTextLines(std::vector<TextLine> &columns, const CRawImage &cardImage, int templateId,
+                     CRawImage &recognitionImage, const LayoutConfig &config,
+                     std::vector<TextLine> &lines);
+
+// Ink-to-background contrast of a line: mean gray of a nearby background band
+// against the mean gray of the line's ink pixels (ink = black in `binary`).
+int PolarityContrast(const TextLine &line, const CRawImage &binary, const CRawImage &gray);
+
+// The images each side of the reconciliation measures on.
+struct PolarityView {
+    const CRawImage &binary;
+    const CRawImage &gray;
+};
+
+// Keeps, for every place where a normal and an inverted line compete, the one
+// with the better contrast; merges near-duplicates (polarity 2) and drops
+// inverted or merged lines that still overlap others.
+std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<TextLine> inverted,
+                                      const PolarityView &normalView,
+                                      const PolarityView &invertedView);
+
+// Drops lines whose height is outside the configured bounds and over-wide
+// lines that were put together from two or more fragments.
+void FilterLinesBySize(std::vector<TextLine> &lines, const LayoutConfig &config);
+
+// Joins lines that share one text row and sit close together (English lines
+// broken at wide word gaps). Lines are expected in top-to-bottom order.
+void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int imageHeight);
