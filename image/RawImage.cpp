@@ -8,6 +8,7 @@
 
 #include "image/BasicProcessors.h"
 #include "image/ColorAdjuster.h"
+#include "image/GrayToBinary.h"
 #include "image/MedianFilter.h"
 #include "image/MorphoProcessor.h"
 #include "image/PixelOps.h"
@@ -259,8 +260,12 @@ double CRawImage::EstimateSkew() { return 0.0; }
 int CRawImage::ColorToGray(CRawImage *dst, int method) {
     return CTrueColorToGray(*this, method).Run(dst);
 }
-int CRawImage::GrayToBinary(CRawImage *, int) { return 0; }
-int CRawImage::GrayToBinaryStrips(CRawImage *, int, int) { return 0; }
+int CRawImage::GrayToBinary(CRawImage *dst, int method) {
+    return CGrayToBinary(*this, method).Run(dst);
+}
+int CRawImage::GrayToBinaryStrips(CRawImage *dst, int strips, int method) {
+    return CGrayToBinaryBlock(*this, strips, method).Run(dst);
+}
 int CRawImage::MedianFilter(CRawImage *dst) { return CMedianFilter(*this).Run(dst); }
 int CRawImage::AutoContrast(CRawImage *dst) { return CColorAdjuster(*this).Run(dst); }
 int CRawImage::Dilate(int direction, int size) { return CMorphoProcessor(*this, size).Dilate(direction); }
