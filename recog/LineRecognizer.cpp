@@ -1,0 +1,665 @@
+#include "recog/LineRecognizer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "recog/CandidateScoring.h"
+#include "recog/GeneralRecog.h"
+#include "recog/LineComponents.h"
+
+namespace {
+
+// Too many components for any card line: refuse before the quadratic passes.
+constexpr int kUnlimitedBoxCap = 140;
+// Groups of at most this many boxes are tried as one character.
+constexpr int kMaxGroup = 5;
+
+int Aspect(int w, int h) { return static_cast<int>(100LL * w / std::max(h, 1)); }
+int Aspect(const LayoutRect &r) { return Aspect(r.Width(), r.Height()); }
+
+LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
+    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+bool SameRect(const LayoutRect &a, const LayoutRect &b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void SortByLeft(std::vector<LayoutRect> &boxes) {
+    std::stable_sort(boxes.begin(), boxes.end(), [](const LayoutRect &a, const LayoutRect &b) {
+        return a.left != b.left ? a.left < b.left : a.top < b.top;
+    });
+}
+
+int MedianHeight(const std::vector<LayoutRect> &boxes) {
+    if (boxes.empty()) return 0;
+    std::vector<int> h;
+    h.reserve(boxes.size());
+    for (const LayoutRect &b : boxes) h.push_back(b.Height());
+    std::nth_element(h.begin(), h.begin() + h.size() / 2, h.end());
+    return h[h.size() / 2];
+}
+
+// Image the line's boxes live in (for bounds); the gray line is cut first.
+const CRawImage &LineImageOf(const LineRecognition &rec) {
+    return rec.grayLine.IsEmpty() ? rec.workImage : rec.grayLine;
+}
+
+void RemoveNoiseBoxes(LineRecognition &rec) {
+    int wLimit = rec.maxNoiseWidth, hLimit = rec.maxNoiseHeight;
+    if (rec.noiseCapFive) {
+        wLimit = std::min(wLimit, 5);
+        hLimit = std::min(hLimit, 5);
+    }
+    auto &boxes = rec.charBoxes;
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [&](const LayoutRect &b) {
+                                   return b.Width() <= wLimit && b.Height() <= hLimit;
+                               }),
+                boxes.end());
+}
+
+// Keeps boxes, results and choices in step when boxes are removed.
+void KeepBoxes(LineRecognition &rec, const std::vector<bool> &keep) {
+    size_t n = rec.charBoxes.size();
+    bool withResults = rec.charResults.size() == n, withChoices = rec.charChoices.size() == n;
+    size_t out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        rec.charBoxes[out] = rec.charBoxes[i];
+        if (withResults) rec.charResults[out] = rec.charResults[i];
+        if (withChoices) rec.charChoices[out] = rec.charChoices[i];
+        ++out;
+    }
+    rec.charBoxes.resize(out);
+    if (withResults) rec.charResults.resize(out);
+    if (withChoices) rec.charChoices.resize(out);
+}
+
+int InkInColumn(const CRawImage &img, int x, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) n += img.GetBit(x, y) ? 1 : 0;
+    return n;
+}
+
+// Shrinks a box to the black pixels inside it; unchanged when it has none.
+LayoutRect TightenToInk(const CRawImage &img, LayoutRect box) {
+    if (img.IsEmpty() || img.bitsPerPixel != 1) return box;
+    int l = box.right, r = box.left, t = box.bottom, b = box.top;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (img.GetBit(x, y)) {
+                l = std::min(l, x);
+                r = std::max(r, x + 1);
+                t = std::min(t, y);
+                b = std::max(b, y + 1);
+            }
+    if (l >= r || t >= b) return box;
+    return LayoutRect{l, t, r, b};
+}
+
+LayoutRect ClipTo(const LayoutRect &box, int width, int height) {
+    LayoutRect r = box;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, width);
+    r.bottom = std::min(r.bottom, height);
+    return r;
+}
+
+// Column at which to cut a box that holds more than one character.
+int FindCut(const LineRecognition &rec, const LayoutRect &box) {
+    const CRawImage &img = rec.workImage;
+    int w = box.Width(), h = box.Height();
+    int from = box.left + 2 * w / 7, to = box.left + 5 * w / 7, target = box.left + w / 2;
+    if (rec.splitWideAlt) {
+        // Characters of one line are about as wide as high: cut at the first
+        // character pitch, where a run of touching square glyphs meets.
+        int pieces = std::max(2, (w + h / 2) / std::max(h, 1));
+        target = box.left + w / pieces;
+        from = std::max(box.left + w / 7, target - h / 4);
+        to = std::min(box.left + 6 * w / 7, target + h / 4);
+    }
+    from = std::max(from, box.left + 1);
+    to = std::min(to, box.right - 1);
+    if (from > to) return -1;
+    int best = -1, bestInk = 0;
+    for (int x = from; x <= to; ++x) {
+        int ink = InkInColumn(img, x, box.top, box.bottom);
+        if (best < 0 || ink < bestInk ||
+            (ink == bestInk && std::abs(x - target) < std::abs(best - target))) {
+            best = x;
+            bestInk = ink;
+        }
+    }
+    return best;
+}
+
+bool GroupGeometryOk(const LineRecognition &rec, const std::vector<LayoutRect> &boxes, int i,
+                     int j, LayoutRect &u, bool &scorable) {
+    u = boxes[i];
+    int gapSum = 0, gapMax = 0;
+    for (int k = i + 1; k <= j; ++k) {
+        int gap = std::max(0, boxes[k].left - std::max(u.right, boxes[k - 1].right));
+        gapSum += gap;
+        gapMax = std::max(gapMax, gap);
+        u = Union(u, boxes[k]);
+    }
+    int gaps = (j - i == 1) ? gapMax : gapSum;
+    scorable = false;
+    if (u.Width() > rec.maxCharWidth || u.Height() > rec.maxCharHeight ||
+        Aspect(u) > rec.maxAspect || gaps > rec.maxGapSum)
+        return false;
+    if (Aspect(u) < rec.minAspect || u.Width() < rec.minCharWidth || u.Height() < rec.minCharHeight)
+        return false;
+    scorable = true;
+    return true;
+}
+
+// Shape-only score of a candidate character: near-square boxes of the
+// line's typical height whose parts nearly touch look like one character.
+int ShapeScore(const LineRecognition &rec, const LayoutRect &u, int typicalHeight, int parts) {
+    if (parts == 1 && Aspect(u) >= rec.shapeAspect) return 100;
+    int a = Aspect(u);
+    int aspectPenalty = std::abs(std::min(a, 100) - 100) / 2;
+    int heightPenalty =
+        typicalHeight > 0 ? std::abs(u.Height() - typicalHeight) * 50 / typicalHeight : 0;
+    return std::max(0, 100 - aspectPenalty - heightPenalty);
+}
+
+}  // namespace
+
+LayoutRect HeightenBox(const LayoutRect &box, int imageHeight) {
+    LayoutRect r = box;
+    if (r.Height() > 10) {
+        r.bottom = std::min(r.bottom + 2, imageHeight);
+        r.top = std::max(r.top - 1, 0);
+    }
+    return r;
+}
+
+int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
+    LineRecognition &rec = line.recognition;
+    rec.ClearCharacters();
+    rec.readings.clear();
+    rec.left = line.left;
+    rec.top = line.top;
+    rec.right = line.right;
+    rec.bottom = line.bottom;
+    if (recognitionImage.IsEmpty()) return 1;
+    LayoutRect cut = ClipTo(LayoutRect{line.left, line.top, line.right, line.bottom},
+                            recognitionImage.width, recognitionImage.height);
+    if (cut.Width() <= 0 || cut.Height() <= 0) return 1;
+    // Boxes are kept relative to the part of the line that lies on the image.
+    rec.left = cut.left;
+    rec.top = cut.top;
+    rec.right = cut.right;
+    rec.bottom = cut.bottom;
+    CRawImage lineImage;
+    if (!recognitionImage.IsEmpty() &&
+        !const_cast<CRawImage &>(recognitionImage).Crop(&lineImage, cut.left, cut.top, cut.right,
+                                                         cut.bottom))
+        return 1;
+    // Images of another line are of no use to strategies that reuse them.
+    if (rec.binaryLine.width != lineImage.width || rec.binaryLine.height != lineImage.height)
+        rec.binaryLine.Release();
+    if (lineImage.bitsPerPixel == 8) rec.grayLine.CopyFrom(lineImage);
+    int rc = SegmentLine(lineImage, rec);
+    for (LayoutRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
+    RecognizeChars(rec);
+    return rc;
+}
+
+int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
+    if (lineImage.IsEmpty()) {
+        rec.ClearCharacters();
+        return 1;
+    }
+    for (const SegmentStrategy &strategy : rec.strategies) {
+        rec.workImage.CopyFrom(lineImage);
+        for (const ProcessStepEntry &step : strategy.steps) {
+            if (!step.second) continue;
+            step.second->Process(rec.workImage);
+            if (rec.workImage.IsEmpty()) {
+                if (rec.binaryLine.IsEmpty() || rec.binaryLine.bitsPerPixel != 1) break;
+                rec.workImage.CopyFrom(rec.binaryLine);
+            } else if (rec.workImage.bitsPerPixel == 8) {
+                rec.grayLine.CopyFrom(rec.workImage);
+                rec.readings.clear();
+            } else if (rec.workImage.bitsPerPixel == 1) {
+                rec.binaryLine.CopyFrom(rec.workImage);
+            }
+        }
+        if (strategy.method == 1) {
+            if (SegmentByComponents(rec) != 0) continue;
+        } else if (strategy.method == 3) {
+            // Whole-line reading: every setting of the card road refuses it.
+            if (rec.settings.empty() || rec.settings[0].perCharOnly) continue;
+            continue;
+        } else if (strategy.method != 2) {
+            continue;
+        }
+        if (CheckBoxes(rec) != 0) continue;
+        int n = static_cast<int>(rec.charBoxes.size());
+        bool done = rec.exactCount
+                        ? (n == rec.minChars || n == rec.maxChars)
+                        : (n >= rec.minChars && (rec.maxChars == -1 || n <= rec.maxChars));
+        if (done) return 0;
+    }
+    int n = static_cast<int>(rec.charBoxes.size());
+    if (rec.maxChars == -1 || n <= rec.maxChars || n - rec.maxChars >= 4) {
+        rec.ClearCharacters();
+        return 1;
+    }
+    std::vector<bool> keep(static_cast<size_t>(n), true);
+    int excess = n - rec.maxChars;
+    for (int k = 0; k < excess; ++k) keep[rec.trimFromFront ? k : n - 1 - k] = false;
+    KeepBoxes(rec, keep);
+    return 0;
+}
+
+int SegmentByComponents(LineRecognition &rec) {
+    rec.ClearCharacters();
+    if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return 1;
+    bool noiseFirst = rec.removeNoise && rec.removeNoiseFirst;
+    LineComponentLimits limits;
+    int c = noiseFirst ? std::max(rec.maxNoiseWidth, rec.maxNoiseHeight) : 1;
+    limits.minSide = c / 2;
+    limits.minArea = noiseFirst ? rec.maxNoiseWidth * rec.maxNoiseHeight / 2 : 0;
+    limits.maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
+    std::vector<LayoutRect> oversized;
+    ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized);
+    int cap = rec.maxChars == -1 ? kUnlimitedBoxCap : 4 * rec.maxChars;
+    bool flatRule = oversized.size() == 1 && oversized[0].Width() > 5 * oversized[0].Height() &&
+                    oversized[0].Height() < 20;
+    if (static_cast<int>(rec.charBoxes.size()) > cap || oversized.size() >= 2 ||
+        (oversized.size() == 1 && !flatRule)) {
+        rec.charBoxes.clear();
+        return 1;
+    }
+    if (noiseFirst) RemoveNoiseBoxes(rec);
+    if (RefineBoxes(rec) != 0) {
+        rec.ClearCharacters();
+        return 1;
+    }
+    if (rec.removeNoise && !rec.removeNoiseFirst) {
+        RemoveNoiseBoxes(rec);
+        rec.charChoices.clear();
+        rec.charResults.clear();
+    }
+    return 0;
+}
+
+int RefineBoxes(LineRecognition &rec) {
+    int n = static_cast<int>(rec.charBoxes.size());
+    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return 1;
+    MergeFragments(rec);
+    n = static_cast<int>(rec.charBoxes.size());
+    int limit = rec.maxChars == -1 ? 70
+                                   : std::max({70, rec.maxChars + 20, 2 * rec.maxChars});
+    if (n >= limit) return 1;
+    int before = n;
+    SplitWideBoxes(rec);
+    n = static_cast<int>(rec.charBoxes.size());
+    if (!rec.mergeByRecognition) {
+        if (HasSecondTextLine(rec.charBoxes)) return 1;
+        if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return 1;
+    }
+    if ((rec.mergeByRecognition || rec.mergeByShape) && n > rec.minChars) BestPathMerge(rec);
+    return 0;
+}
+
+void MergeFragments(LineRecognition &rec) {
+    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [](const LayoutRect &b) {
+                                   return b.Width() < 2 || (b.Height() <= 5 && b.top <= 1);
+                               }),
+                boxes.end());
+    SortByLeft(boxes);
+    // Pieces that share most of their columns belong to one character: the
+    // strokes of 二 or 旦, the dot of i, the two dots of a colon. Pieces side
+    // by side are left to the recognition-scored merge, which can tell a
+    // split radical from two narrow characters.
+    auto fits = [&](const LayoutRect &u) {
+        return u.Width() <= rec.maxCharWidth && u.Height() <= rec.maxCharHeight &&
+               Aspect(u) <= rec.maxAspect;
+    };
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].left < boxes[i].right; ++j) {
+                int overlap = std::min(boxes[i].right, boxes[j].right) -
+                              std::max(boxes[i].left, boxes[j].left);
+                int narrow = std::min(boxes[i].Width(), boxes[j].Width());
+                if (2 * overlap < narrow) continue;
+                LayoutRect u = Union(boxes[i], boxes[j]);
+                if (!fits(u)) continue;
+                boxes[i] = u;
+                boxes.erase(boxes.begin() + static_cast<long>(j));
+                merged = true;
+                --j;
+            }
+        }
+    }
+    if (!rec.noiseCapFive || boxes.size() < 3) return;
+    // Small fragments (broken strokes of thin type) join the neighbour they
+    // nearly touch, judged by the line's own height and spacing.
+    int typical = MedianHeight(boxes);
+    std::vector<int> gaps;
+    for (size_t i = 1; i < boxes.size(); ++i)
+        gaps.push_back(std::max(0, boxes[i].left - boxes[i - 1].right));
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    int typicalGap = gaps[gaps.size() / 2];
+    for (size_t i = 0; i < boxes.size() && boxes.size() > 1; ++i) {
+        const LayoutRect &b = boxes[i];
+        if (2 * b.Height() >= typical || 2 * b.Width() >= typical) continue;
+        int gl = i > 0 ? b.left - boxes[i - 1].right : 1 << 30;
+        int gr = i + 1 < boxes.size() ? boxes[i + 1].left - b.right : 1 << 30;
+        size_t other = gl <= gr ? i - 1 : i + 1;
+        int gap = std::min(gl, gr);
+        if (gap > std::max(1, typicalGap / 2)) continue;
+        LayoutRect u = Union(b, boxes[other]);
+        if (!fits(u)) continue;
+        size_t keep = std::min(i, other);
+        boxes[keep] = u;
+        boxes.erase(boxes.begin() + static_cast<long>(std::max(i, other)));
+        i = keep;
+    }
+}
+
+void SplitWideBoxes(LineRecognition &rec) {
+    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    if (boxes.empty() || rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return;
+    long sumH = 0, count = 0;
+    for (const LayoutRect &b : boxes)
+        if (Aspect(b) < 200) {
+            sumH += b.Height();
+            ++count;
+        }
+    int hm = count ? static_cast<int>(sumH / count) : MedianHeight(boxes);
+    int lowest = std::min(hm / 3, rec.minCharHeight + 15);
+    int aspectLimit = std::min(rec.splitAspect, rec.maxAspect);
+    LayoutRect bounds{0, 0, rec.workImage.width, rec.workImage.height};
+    std::vector<LayoutRect> out, pending(boxes.rbegin(), boxes.rend());
+    // Every cut makes the pieces narrower, so this ends; the cap guards
+    // against pathological images all the same.
+    size_t budget = 4 * boxes.size() + 64;
+    while (!pending.empty()) {
+        LayoutRect b = ClipTo(pending.back(), bounds.right, bounds.bottom);
+        pending.pop_back();
+        int w = b.Width(), h = b.Height(), a = Aspect(b);
+        bool cut = w >= 2 && h > 0 && w >= rec.minCharWidth && h >= lowest &&
+                   (w > rec.maxCharWidth ||
+                    (a > aspectLimit && a <= 4 * rec.maxAspect && w >= 2 * rec.minCharWidth));
+        int x = (cut && budget > 0) ? FindCut(rec, b) : -1;
+        if (x <= b.left || x >= b.right) {
+            out.push_back(b);
+            continue;
+        }
+        --budget;
+        LayoutRect right = TightenToInk(rec.workImage, LayoutRect{x, b.top, b.right, b.bottom});
+        LayoutRect left = TightenToInk(rec.workImage, LayoutRect{b.left, b.top, x, b.bottom});
+        pending.push_back(right);
+        pending.push_back(left);
+    }
+    boxes.swap(out);
+}
+
+bool HasSecondTextLine(const std::vector<LayoutRect> &boxes) {
+    int n = static_cast<int>(boxes.size());
+    int pairs = 0;
+    for (int i = 0; i < n; ++i) {
+        const LayoutRect &a = boxes[i];
+        if (a.Height() <= 6) continue;
+        int seen = 0;
+        for (int j = i + 1; j < n && seen < 4; ++j) {
+            const LayoutRect &b = boxes[j];
+            if (b.Height() <= 6) continue;
+            ++seen;
+            bool apart = b.bottom <= a.top || b.top >= a.bottom;
+            if (apart && b.Height() < 2 * a.Height() && a.Height() < 2 * b.Height()) ++pairs;
+        }
+    }
+    return pairs > 0 && pairs >= std::max(n / 10, 2);
+}
+
+void BestPathMerge(LineRecognition &rec) {
+    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    int n = static_cast<int>(boxes.size());
+    if (n < 2) return;
+    int imageHeight = LineImageOf(rec).height;
+    bool byRecognition = rec.mergeByRecognition;
+    int typical = MedianHeight(boxes);
+
+    // Scores of single boxes and of groups i..i+len-1 (len 2..5).
+    std::vector<int> single(n, 0);
+    std::vector<CharChoice> singleChoice(n);
+    std::vector<bool> singleRead(n, false);
+    for (int i = 0; i < n; ++i) {
+        const LayoutRect &b = boxes[i];
+        bool ok = b.Width() >= rec.minCharWidth && b.Height() >= rec.minCharHeight &&
+                  Aspect(b) >= rec.minAspect;
+        if (ok && rec.mergeGap > 0 && i > 0 && b.left - boxes[i - 1].right < rec.mergeGap)
+            ok = false;
+        single[i] = ok ? (byRecognition ? 100 : ShapeScore(rec, b, typical, 1)) : 0;
+    }
+    std::vector<int> group(static_cast<size_t>(n) * (kMaxGroup + 1), 0);
+    std::vector<CharChoice> groupChoice(static_cast<size_t>(n) * (kMaxGroup + 1));
+    auto at = [](int i, int len) { return static_cast<size_t>(i) * (kMaxGroup + 1) + len; };
+    std::vector<bool> zeroSingle(n, false);
+    for (int i = 0; i < n; ++i) {
+        for (int len = 2; len <= kMaxGroup && i + len <= n; ++len) {
+            int j = i + len - 1;
+            LayoutRect u;
+            bool scorable = false;
+            GroupGeometryOk(rec, boxes, i, j, u, scorable);
+            if (!scorable) continue;
+            if (!byRecognition) {
+                group[at(i, len)] = ShapeScore(rec, u, typical, len);
+                continue;
+            }
+            CharChoice choice;
+            CharResult result;
+            RecognizeBoxWithSettings(rec, choice, HeightenBox(u, imageHeight), result);
+            group[at(i, len)] = choice.score;
+            groupChoice[at(i, len)] = choice;
+            for (int k = i; k <= j; ++k) {
+                if (singleRead[k]) continue;
+                singleRead[k] = true;
+                CharChoice sc;
+                CharResult sr;
+                RecognizeBoxWithSettings(rec, sc, HeightenBox(boxes[k], imageHeight), sr);
+                singleChoice[k] = sc;
+                single[k] = sc.score;
+            }
+            int lastGap = boxes[j].left - boxes[j - 1].right;
+            if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (zeroSingle[i]) single[i] = 0;
+
+    // Best path: maximise sum of (group length x score). On equal sums two
+    // boxes beat one, and shorter groups beat longer ones.
+    std::vector<long> best(n + 1, -1);
+    std::vector<int> take(n + 1, 1);
+    best[0] = 0;
+    static const int kOrder[] = {2, 3, 4, 5, 1};
+    for (int k = 1; k <= n; ++k) {
+        for (int len : kOrder) {
+            if (len > k) continue;
+            int i = k - len;
+            long s = len == 1 ? single[i] : static_cast<long>(len) * group[at(i, len)];
+            if (len > 1 && group[at(i, len)] <= 0) s = -1;  // never merge unscored groups
+            if (s < 0 || best[i] < 0) continue;
+            if (best[i] + s > best[k]) {
+                best[k] = best[i] + s;
+                take[k] = len;
+            }
+        }
+    }
+    std::vector<LayoutRect> merged;
+    std::vector<CharChoice> choices;
+    for (int k = n; k > 0;) {
+        int len = take[k], i = k - len;
+        LayoutRect u = boxes[i];
+        for (int m = i + 1; m < k; ++m) u = Union(u, boxes[m]);
+        merged.push_back(u);
+        choices.push_back(len == 1 ? singleChoice[i] : groupChoice[at(i, len)]);
+        k = i;
+    }
+    std::reverse(merged.begin(), merged.end());
+    std::reverse(choices.begin(), choices.end());
+    boxes.swap(merged);
+    rec.charResults.clear();
+    rec.charChoices = byRecognition ? choices : std::vector<CharChoice>();
+}
+
+int CheckBoxes(LineRecognition &rec) {
+    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    int n = static_cast<int>(boxes.size());
+    if (n < rec.minChars) return 1;
+    if (n > rec.minChars) {
+        int typical = MedianHeight(boxes);
+        int flatAspect = std::max(rec.maxAspect, 160);
+        bool withResults = rec.charResults.size() == boxes.size();
+        std::vector<bool> keep(boxes.size(), true);
+        int kept = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const LayoutRect &b = boxes[i];
+            int a = Aspect(b);
+            if (a > flatAspect && 2 * b.Height() < typical) a = rec.maxAspect;
+            bool bad = b.Width() < rec.minCharWidth || b.Height() < rec.minCharHeight ||
+                       b.Width() > rec.maxCharWidth || b.Height() > rec.maxCharHeight ||
+                       a < rec.minAspect || a > rec.maxAspect;
+            if (bad && withResults && rec.charResults[i].codes[0] == u' ') bad = false;
+            keep[i] = !bad;
+            kept += bad ? 0 : 1;
+        }
+        if (kept < rec.minChars) {
+            rec.ClearCharacters();
+            return 1;
+        }
+        KeepBoxes(rec, keep);
+    }
+    // Word grouping is not asked for by any line setting; boxes stay as they are.
+    const CRawImage &img = LineImageOf(rec);
+    if (rec.expandBoxes && rec.expandMinHeight < img.height) {
+        int count = static_cast<int>(boxes.size());
+        std::vector<LayoutRect> grown = boxes;
+        for (int i = 0; i < count; ++i) {
+            LayoutRect &g = grown[i];
+            int leftLimit = i > 0 ? boxes[i - 1].right : 0;
+            int rightLimit = i + 1 < count ? boxes[i + 1].left : img.width;
+            g.left = std::max({boxes[i].left - rec.expandBy, leftLimit, 0});
+            g.right = std::min({boxes[i].right + 3, std::max(rightLimit, boxes[i].right), img.width});
+            g.top = std::max(boxes[i].top - rec.expandBy, 0);
+            g.bottom = std::min(boxes[i].bottom + rec.expandBy, img.height);
+        }
+        boxes.swap(grown);
+    }
+    return 0;
+}
+
+int RecognizeChars(LineRecognition &rec) {
+    if (rec.settings.empty()) return 1;
+    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return 0;
+    size_t n = rec.charBoxes.size();
+    rec.charResults.resize(n);
+    rec.charChoices.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (rec.settings.size() == 1) rec.charChoices[i].setting = 0;
+        RecognizeCharWithSettings(rec, rec.charChoices[i], static_cast<int>(i), rec.charResults[i]);
+    }
+    return 0;
+}
+
+int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out) {
+    if (box < 0 || box >= static_cast<int>(rec.charBoxes.size())) {
+        out = CharResult{};
+        choice = CharChoice{};
+        return 1;
+    }
+    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out);
+}
+
+int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const LayoutRect &box,
+                             CharResult &out) {
+    int count = static_cast<int>(rec.settings.size());
+    int a = Aspect(box);
+    int firstSetting = 0, lastSetting = count;
+    if (choice.setting >= 0 && choice.setting < count && (count == 1 || (a >= 91 && a <= 199))) {
+        firstSetting = choice.setting;
+        lastSetting = choice.setting + 1;
+    }
+    // The rules of all settings, concatenated in setting order.
+    std::vector<CandidateRule> rules;
+    std::vector<int> ruleStart(static_cast<size_t>(count) + 1, 0);
+    for (int s = 0; s < count; ++s) {
+        ruleStart[s] = static_cast<int>(rules.size());
+        rules.insert(rules.end(), rec.settings[s].rules.begin(), rec.settings[s].rules.end());
+    }
+    ruleStart[count] = static_cast<int>(rules.size());
+
+    out = CharResult{};
+    out.left = box.left;
+    out.top = box.top;
+    out.right = box.right;
+    out.bottom = box.bottom;
+    choice = CharChoice{};
+    bool haveResult = false, matchedOnce = false;
+    for (int s = firstSetting; s < lastSetting; ++s) {
+        RecognizerSetting &setting = rec.settings[s];
+        const CRawImage &source = setting.imageSelect == 1 ? rec.binaryLine : rec.grayLine;
+        CharResult result;
+        int rc = 1;
+        auto cached = std::find_if(rec.readings.begin(), rec.readings.end(),
+                                   [&](const CachedReading &r) {
+                                       return r.setting == s && SameRect(r.box, box);
+                                   });
+        if (cached != rec.readings.end()) {
+            rc = cached->rc;
+            result = cached->result;
+        } else {
+            EnsureRecognizerLoaded(setting);
+            ApplyRecognizerSetting(setting);
+            RecogRequest request;
+            request.left = box.left;
+            request.top = box.top;
+            request.right = box.right;
+            request.bottom = box.bottom;
+            request.rows = source.rows;
+            request.bitsPerPixel = source.bitsPerPixel;
+            request.width = source.width;
+            request.height = source.height;
+            rc = RecognizeCharImage(request, result);
+            rec.readings.push_back(CachedReading{box, s, rc, result});
+        }
+        if (rc != 0) continue;
+        result.left = box.left;
+        result.top = box.top;
+        result.right = box.right;
+        result.bottom = box.bottom;
+        int matched = -1;
+        ApplyRules(result, rules, ruleStart[s], ruleStart[s + 1], matched);
+        if (matched < 0) {
+            if (!matchedOnce && !haveResult) {
+                out = result;
+                choice = CharChoice{s, -1, 0};
+            }
+            haveResult = true;
+            continue;
+        }
+        int score = ScoreCandidates(result, rules[static_cast<size_t>(ruleStart[s] + matched)]);
+        if (!matchedOnce || score > choice.score) {
+            out = result;
+            choice = CharChoice{s, matched, score};
+        }
+        matchedOnce = true;
+        haveResult = true;
+    }
+    return haveResult ? 0 : 1;
+}

@@ -1,0 +1,40 @@
+// Line recognition: cuts a text line out of the recognition image, segments
+// it into character boxes (binarising it in up to several ways), merges and
+// splits boxes until they look like characters, and reads every box with the
+// line's recogniser settings.
+#pragma once
+
+#include <vector>
+
+#include "image/RawImage.h"
+#include "recog/LineResult.h"
+
+// Entry of the pipeline and of field analysis. Returns 0 when the line was
+// segmented; the line may still end with no characters.
+int RecognizeLine(LineResult &line, const CRawImage &recognitionImage);
+
+// Tries the line's strategies in order until one gives an acceptable number
+// of boxes. 0 success.
+int SegmentLine(const CRawImage &lineImage, LineRecognition &rec);
+
+// Steps of segmentation, public for tests and tools. All return 0 on success.
+int SegmentByComponents(LineRecognition &rec);
+int RefineBoxes(LineRecognition &rec);
+void MergeFragments(LineRecognition &rec);
+void SplitWideBoxes(LineRecognition &rec);
+// True when the boxes look like two text lines stacked in one.
+bool HasSecondTextLine(const std::vector<LayoutRect> &boxes);
+void BestPathMerge(LineRecognition &rec);
+int CheckBoxes(LineRecognition &rec);
+
+int RecognizeChars(LineRecognition &rec);
+// Reads box `box` with the settings that `choice` allows, keeping the best
+// rule-scored result in `out` and `choice`. 0 when some setting gave a result.
+int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out);
+// Same for a box that is not (yet) one of the line's boxes.
+int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const LayoutRect &box,
+                             CharResult &out);
+
+// The box grown as recognition reads it: boxes taller than 10 pixels gain a
+// row above and two below, within the line image.
+LayoutRect HeightenBox(const LayoutRect &box, int imageHeight);

@@ -1,0 +1,92 @@
+// One text line being recognised: its place on the card, the settings that
+// say how to segment and read it, its line images and the per-character
+// boxes, results and choices (always edited together).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image/RawImage.h"
+#include "image/steps/ProcessStep.h"
+#include "layout/TextLine.h"
+#include "recog/RecogTypes.h"
+
+// method: 1 component segmentation, 2 keep the boxes already present,
+// 3 whole-line recognition.
+struct SegmentStrategy {
+    int method = 1;
+    uint8_t flag = 1;
+    ProcessStepList steps;  // copied deeply
+};
+
+// Raw recogniser output for one box and setting, kept while a line is being
+// recognised so that a box read during merging is not read again.
+struct CachedReading {
+    LayoutRect box;
+    int setting = 0;
+    int rc = 1;
+    CharResult result;
+};
+
+struct LineRecognition {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    CRawImage grayLine;
+    CRawImage binaryLine;
+    CRawImage workImage;
+
+    // Segmentation settings; lengths in pixels once the template is scaled.
+    bool noiseCapFive = false;
+    bool removeNoiseFirst = false;
+    bool removeNoise = false;
+    int maxNoiseWidth = 0, maxNoiseHeight = 0;
+    bool exactCount = false;
+    int minChars = 2, maxChars = 150;  // maxChars -1: no limit
+    int minCharWidth = 0, maxCharWidth = 0;
+    int minCharHeight = 0, maxCharHeight = 0;
+    int mergeGap = 0;
+    int maxGapSum = 0;
+    int minAspect = 10, maxAspect = 180;
+    int unusedA = 0, unusedB = 0;
+    bool splitWords = false;
+    bool expandBoxes = false;
+    int expandMinHeight = 0, expandBy = 0;
+    bool trimFromFront = false;
+    bool splitWideAlt = false;
+    int splitAspect = 160;
+    bool mergeByRecognition = false;
+    bool mergeByShape = false;
+    bool reRecognizeGroups = false;
+    int shapeAspect = 180;
+    int unusedC = 0;
+
+    std::vector<SegmentStrategy> strategies;
+    std::vector<LayoutRect> charBoxes;        // line-image coordinates, left to right
+    std::vector<CharResult> charResults;  // one per box after recognition
+    std::vector<RecognizerSetting> settings;
+    std::vector<CharChoice> charChoices;  // one per box
+
+    // Readings of the current line images; cleared whenever they change.
+    std::vector<CachedReading> readings;
+
+    // Scales the eight length settings from per ten thousand of a side.
+    void ScaleToImage(int longSide, int shortSide);
+    void ClearCharacters();
+};
+
+// The layout fields (rectangle, fragments, polarity) come first, as found.
+struct LineResult : TextLine {
+    static constexpr int kTextUnits = 500;
+
+    LineRecognition recognition;
+    bool flagA = false, flagB = false;
+    KXChar text[kTextUnits] = {0};
+    int assignedField = 18;
+    int fieldScore = -1;
+
+    LineResult() = default;
+    explicit LineResult(const TextLine &line) : TextLine(line) {}
+    // Takes the layout fields of `line`, keeping the settings.
+    void AssignLayout(const TextLine &line) { static_cast<TextLine &>(*this) = line; }
+    // The line's reading: the first candidate of every character.
+    KXString Text() const;
+};

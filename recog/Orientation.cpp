@@ -1,0 +1,90 @@
+#include "recog/Orientation.h"
+
+#include <cstring>
+
+#include "recog/GeneralRecog.h"
+
+namespace {
+
+const char16_t kAmbiguous[] = u"016789<>OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/";
+
+bool IsAmbiguous(uint16_t code) {
+    for (const char16_t *p = kAmbiguous; *p; ++p)
+        if (*p == code) return true;
+    return false;
+}
+
+bool IsDigitOrLatin(uint16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+
+bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const LayoutRect &box,
+             CharResult &result) {
+    RecogRequest request;
+    request.left = box.left;
+    request.top = box.top;
+    request.right = box.right;
+    request.bottom = box.bottom;
+    request.rows = img.rows;
+    request.bitsPerPixel = img.bitsPerPixel;
+    request.width = img.width;
+    request.height = img.height;
+    ApplyRecognizerSetting(setting);
+    return RecognizeCharImage(request, result) == 0 && result.codes[0] != 0 &&
+           result.codes[0] != kRejectedCode;
+}
+
+// 1 - first distance / second distance: how clearly the reading stands out.
+double Margin(const CharResult &r) {
+    if (r.codes[1] == 0 || r.distances[1] == 0) return 0.0;
+    return 1.0 - static_cast<double>(r.distances[0]) / r.distances[1];
+}
+
+}  // namespace
+
+int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
+                 const std::vector<LayoutRect> &boxes, bool &upsideDown, OrientationVote vote) {
+    upsideDown = false;
+    if (normal.IsEmpty() || turned.IsEmpty() || normal.width != turned.width ||
+        normal.height != turned.height || normal.bitsPerPixel != 8 || turned.bitsPerPixel != 8)
+        return 1;
+    RecognizerSetting setting;
+    setting.engineType = 1;
+    setting.subtype = 12;
+    setting.range = 511;
+    setting.flags = 1;
+    if (EnsureRecognizerLoaded(setting) != 0) return 1;
+
+    int normalWins = 0, turnedWins = 0, pairs = 0;
+    for (const LayoutRect &box : boxes) {
+        if (box.Width() <= 0 || box.Height() <= 0) continue;
+        LayoutRect mirrored{normal.width - box.right, normal.height - box.bottom,
+                            normal.width - box.left, normal.height - box.top};
+        CharResult n, t;
+        if (!ReadBox(setting, normal, box, n) || !ReadBox(setting, turned, mirrored, t)) continue;
+        if (IsAmbiguous(n.codes[0]) || IsAmbiguous(t.codes[0])) continue;
+        ++pairs;
+        if (vote == OrientationVote::kWeighted) {
+            int dn = n.distances[0], dt = t.distances[0];
+            if (!(dn < 20001 || dt <= 20000)) continue;
+            if (dt < dn && Margin(t) > 0.2)
+                turnedWins += IsDigitOrLatin(t.codes[0]) ? 1 : 2;
+            else if (dt >= dn && Margin(n) > 0.2)
+                normalWins += IsDigitOrLatin(n.codes[0]) ? 1 : 2;
+        } else {
+            bool nCounts = IsDigitOrLatin(n.codes[0]) || IsIdeograph(n.codes[0]);
+            bool tCounts = IsDigitOrLatin(t.codes[0]) || IsIdeograph(t.codes[0]);
+            double mn = nCounts ? Margin(n) : 0.0, mt = tCounts ? Margin(t) : 0.0;
+            if (mt > mn && mt > 0.2) ++turnedWins;
+            else if (mn > mt && mn > 0.2) ++normalWins;
+        }
+    }
+    if (vote == OrientationVote::kWeighted) {
+        upsideDown = turnedWins > normalWins;
+    } else {
+        upsideDown = pairs > 4 && turnedWins > 3 && turnedWins >= 5 * normalWins;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Upside-down test by recognition: every character box is read as it stands
+// and at the point-mirrored place of the half-turned image; the readings that
+// are clearly better vote.
+#pragma once
+
+#include <vector>
+
+#include "image/RawImage.h"
+#include "layout/TextLine.h"
+
+enum class OrientationVote {
+    kWeighted,  // every clear win counts, ideographs twice
+    kStrict     // needs more than four pairs and a five-to-one majority
+};
+
+// `turned` is `normal` turned by half a turn; boxes are in `normal`'s
+// coordinates. Returns 0 when the vote could run (upsideDown set), 1 when the
+// images do not fit each other or the recogniser is not available.
+int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
+                 const std::vector<LayoutRect> &boxes, bool &upsideDown,
+                 OrientationVote vote = OrientationVote::kWeighted);

@@ -1,0 +1,61 @@
+// Records shared by the recogniser facade and line recognition: which
+// recogniser reads a box, how its candidates are scored, and what it returned.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "api/platform/KxText.h"
+
+constexpr int kCandidateCount = 10;
+constexpr uint16_t kRejectedCode = 0xFFFF;
+
+// kind: 0 any, 1 CJK ideograph, 2 digit, 3 upper-case ASCII, 4 lower-case
+// ASCII, 5 code up to 255, 6 ASCII letter, 10 one of `chars`.
+struct CandidateRule {
+    static constexpr int kCharsUnits = 20;
+    int kind = 0;
+    int aspect = 0;  // expected 100 * width / height
+    KXChar chars[kCharsUnits] = {0};
+};
+
+CandidateRule MakeRule(int kind, int aspect, const char *charsUtf8 = "");
+
+struct RecognizerSetting {
+    static constexpr int kCharListUnits = 500;
+    bool loaded = false;
+    int engineType = 1;
+    int subtype = 12;
+    int range = 0;
+    int flags = 0;
+    KXChar charList[kCharListUnits] = {0};
+    int perCharOnly = 1;
+    int imageSelect = 0;  // 0 gray line image, 1 binary line image
+    std::vector<CandidateRule> rules;
+};
+
+struct CharResult {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    uint16_t codes[kCandidateCount] = {0};
+    uint16_t distances[kCandidateCount] = {0};
+
+    void ClearCandidates();
+    // Candidates before the first 0 code.
+    int CandidateCount() const;
+};
+
+// One box of a source image; right and bottom are exclusive.
+struct RecogRequest {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    const uint8_t *const *rows = nullptr;
+    int bitsPerPixel = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Which setting and rule produced a character's kept result.
+struct CharChoice {
+    int setting = -1;
+    int rule = -1;
+    int score = 0;
+};

@@ -1,0 +1,161 @@
+// Whole-line recognition over the stand-in classifier: recognition-scored
+// merging, reuse of earlier readings, setting choice and bad lines.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "RecogTestSupport.h"
+#include "recog/GeneralRecog.h"
+#include "recog/LineRecognizer.h"
+
+namespace {
+
+const char16_t kSquare = u'口';
+
+class LineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recogtest::UseFakeRecognizers();
+        recogtest::SetUpTestLine(line_.recognition, 1,
+                                 {MakeRule(1, 100), MakeRule(5, 50), MakeRule(10, 200, "-")});
+    }
+    void TearDown() override { FreeRecognizers(); }
+    // Places the line over the whole image and recognises it.
+    int Recognize(const CRawImage &card) {
+        line_.left = 0;
+        line_.top = 0;
+        line_.right = card.width;
+        line_.bottom = card.height;
+        return RecognizeLine(line_, card);
+    }
+    LineResult line_;
+};
+
+TEST_F(LineFixture, SplitCharacterIsMergedByRecognition) {
+    // A square, a square in two narrow halves, a square: three characters.
+    CRawImage card = recogtest::DrawBoxes(
+        120, 30, {{5, 5, 25, 25}, {35, 5, 43, 25}, {47, 5, 55, 25}, {65, 5, 85, 25}});
+    ASSERT_EQ(Recognize(card), 0);
+    const LineRecognition &rec = line_.recognition;
+    ASSERT_EQ(rec.charBoxes.size(), 3u);
+    EXPECT_EQ(rec.charBoxes[1].left, 35);
+    EXPECT_EQ(rec.charBoxes[1].right, 55);
+    EXPECT_EQ(line_.Text(), KXString(3, kSquare));
+    ASSERT_EQ(rec.charChoices.size(), 3u);
+    EXPECT_EQ(rec.charChoices[1].setting, 0);
+    EXPECT_EQ(rec.charChoices[1].rule, 0);
+    EXPECT_GT(rec.charChoices[1].score, 90);
+    // Boxes were heightened for reading (top - 1, bottom + 2).
+    EXPECT_EQ(rec.charBoxes[0].top, 4);
+    EXPECT_EQ(rec.charBoxes[0].bottom, 27);
+}
+
+TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
+    std::vector<LayoutRect> ink;
+    for (int i = 0; i < 20; ++i) ink.push_back({5 + i * 30, 5, 25 + i * 30, 25});
+    ink.push_back({610, 5, 618, 25});
+    ink.push_back({622, 5, 630, 25});
+    CRawImage card = recogtest::DrawBoxes(640, 30, ink);
+    ResetRecognitionCallCount();
+    ASSERT_EQ(Recognize(card), 0);
+    ASSERT_EQ(line_.recognition.charBoxes.size(), 21u);
+    // 22 pieces, one pair read as a group: merging readings are reused when
+    // the characters are read.
+    EXPECT_LE(RecognitionCallCount(), 23);
+}
+
+TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
+    LineRecognition &rec = line_.recognition;
+    RecognizerSetting second = rec.settings[0];
+    rec.settings.push_back(second);
+    rec.grayLine = recogtest::DrawBoxes(100, 30, {{5, 5, 25, 25}, {40, 5, 80, 25}});
+    struct Case {
+        LayoutRect box;
+        long long reads;
+    } cases[] = {{{5, 5, 25, 25}, 1}, {{40, 5, 80, 25}, 2}};
+    for (const Case &c : cases) {
+        rec.readings.clear();
+        rec.charBoxes = {c.box};
+        CharChoice choice{1, 0, 50};
+        CharResult out;
+        ResetRecognitionCallCount();
+        EXPECT_EQ(RecognizeCharWithSettings(rec, choice, 0, out), 0);
+        EXPECT_EQ(RecognitionCallCount(), c.reads) << c.box.Width();
+    }
+}
+
+TEST_F(LineFixture, SecondSettingWinsOnlyWithAHigherScore) {
+    LineRecognition &rec = line_.recognition;
+    // English range sees only Latin classes: the square reads as 'o'.
+    RecognizerSetting latin = rec.settings[0];
+    latin.range = 256;
+    latin.rules = {MakeRule(4, 100), MakeRule(10, 200, "-")};
+    rec.settings.push_back(latin);
+    CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
+    ASSERT_EQ(Recognize(card), 0);
+    ASSERT_EQ(rec.charChoices.size(), 2u);
+    for (const CharChoice &c : rec.charChoices) EXPECT_GE(c.setting, 0);
+    EXPECT_EQ(line_.Text().size(), 2u);
+}
+
+TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
+    CRawImage empty;
+    EXPECT_NE(Recognize(empty), 0);
+    EXPECT_TRUE(line_.recognition.charBoxes.empty());
+
+    CRawImage dot = recogtest::DrawBoxes(1, 1, {{0, 0, 1, 1}});
+    Recognize(dot);
+    EXPECT_TRUE(line_.recognition.charResults.size() == line_.recognition.charBoxes.size());
+
+    // Line rectangles outside the image or inverted.
+    CRawImage card = recogtest::DrawBoxes(50, 20, {{5, 5, 15, 15}, {25, 5, 35, 15}});
+    for (LayoutRect r : {LayoutRect{-100, -100, -50, -50}, LayoutRect{40, 10, 10, 5},
+                         LayoutRect{-10, -10, 1000, 1000}}) {
+        line_.left = r.left;
+        line_.top = r.top;
+        line_.right = r.right;
+        line_.bottom = r.bottom;
+        RecognizeLine(line_, card);
+        EXPECT_EQ(line_.recognition.charResults.size(), line_.recognition.charBoxes.size());
+    }
+
+    // Pure noise and a line of 400 boxes: refused, not recognised.
+    std::mt19937 rng(7);
+    std::vector<LayoutRect> specks;
+    for (int i = 0; i < 3000; ++i) {
+        int x = static_cast<int>(rng() % 1600), y = static_cast<int>(rng() % 28);
+        specks.push_back({x, y, x + 2, y + 2});
+    }
+    ResetRecognitionCallCount();
+    Recognize(recogtest::DrawBoxes(1600, 30, specks));
+    EXPECT_TRUE(line_.recognition.charBoxes.empty());
+    std::vector<LayoutRect> many;
+    for (int i = 0; i < 400; ++i) many.push_back({2 + i * 4, 5, 4 + i * 4, 25});
+    Recognize(recogtest::DrawBoxes(1610, 30, many));
+    EXPECT_TRUE(line_.recognition.charBoxes.empty());
+    EXPECT_EQ(RecognitionCallCount(), 0);
+}
+
+TEST_F(LineFixture, MissingClassifierLeavesBoxesWithoutCandidates) {
+    FreeRecognizers();
+    SetRecognizerDataFolder(recogtest::MakeScratchFolder("nodict"));
+    CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
+    EXPECT_EQ(Recognize(card), 0);
+    const LineRecognition &rec = line_.recognition;
+    ASSERT_EQ(rec.charBoxes.size(), 2u);
+    ASSERT_EQ(rec.charResults.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(rec.charResults[i].codes[0], 0);
+        EXPECT_EQ(rec.charChoices[i].setting, -1);
+    }
+    EXPECT_TRUE(line_.Text().empty());
+}
+
+TEST_F(LineFixture, NoSettingsMeansNoReading) {
+    line_.recognition.settings.clear();
+    CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
+    Recognize(card);
+    EXPECT_TRUE(line_.recognition.charResults.empty());
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "RecogTestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "kernel/GlyphDictionaryFormat.h"
+#include "recog/GeneralRecog.h"
+
+namespace recogtest {
+
+std::string MakeScratchFolder(const std::string &tag) {
+    std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                 ("karvex-recog-" + tag + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    return base.string() + "/";
+}
+
+void WriteDictionary(const std::string &path, uint32_t declaredSize, uint32_t actualSize) {
+    std::vector<uint8_t> bytes(std::max<uint32_t>(actualSize, 1), 0);
+    glyph::GlyphDictionaryHeader h{};
+    std::memcpy(h.magic, glyph::kDictionaryMagic, sizeof h.magic);
+    h.version = glyph::kDictionaryVersion;
+    h.headerSize = glyph::kDictionaryHeaderSize;
+    h.totalSize = declaredSize;
+    std::memcpy(bytes.data(), &h, std::min<size_t>(sizeof h, bytes.size()));
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(bytes.data(), 1, actualSize, f);
+    std::fclose(f);
+}
+
+std::string UseFakeRecognizers() {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = MakeScratchFolder("data");
+        for (const char *name : {"pntTVPENPDAKX.lib", "talvrenxingkai.lib", "KXCompany.lib"})
+            WriteDictionary(folder + name, 4096, 4096);
+    }
+    SetKernelModuleFolder(RECOG_FAKE_KERNEL_DIR);
+    SetRecognizerDataFolder(folder);
+    return folder;
+}
+
+CRawImage DrawBoxes(int width, int height, const std::vector<LayoutRect> &ink) {
+    CRawImage img;
+    img.Create(width, height, 8, 300);
+    for (int y = 0; y < height; ++y) std::memset(img.rows[y], 255, static_cast<size_t>(width));
+    for (const LayoutRect &r : ink)
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x) img.rows[y][x] = 0;
+    return img;
+}
+
+int CThresholdStep::Process(CRawImage &image) {
+    if (image.IsEmpty() || image.bitsPerPixel != 8) return 0;
+    CRawImage out;
+    if (!out.Create(image.width, image.height, 1, 300)) return 0;
+    for (int y = 0; y < image.height; ++y) {
+        std::memset(out.rows[y], 0, static_cast<size_t>(out.rowStride));
+        for (int x = 0; x < image.width; ++x)
+            if (image.rows[y][x] < 128) out.SetBit(x, y, true);
+    }
+    image.Assign(out);
+    return 1;
+}
+
+void SetUpTestLine(LineRecognition &rec, int range, std::vector<CandidateRule> rules) {
+    rec.minChars = 1;
+    rec.maxChars = 150;
+    rec.minCharWidth = 1;
+    rec.maxCharWidth = 200;
+    rec.minCharHeight = 1;
+    rec.maxCharHeight = 200;
+    rec.maxGapSum = 20;
+    rec.minAspect = 5;
+    rec.maxAspect = 180;
+    rec.splitAspect = 160;
+    rec.shapeAspect = 180;
+    rec.mergeByRecognition = true;
+    rec.strategies.clear();
+    SegmentStrategy s;
+    s.method = 1;
+    s.steps.emplace_back(kStepGrayToBinary, std::make_unique<CThresholdStep>());
+    rec.strategies.push_back(std::move(s));
+    RecognizerSetting setting;
+    setting.subtype = 12;
+    setting.range = range;
+    setting.rules = std::move(rules);
+    rec.settings = {setting};
+}
+
+}  // namespace recogtest

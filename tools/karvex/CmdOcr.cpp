@@ -1,0 +1,148 @@
+// ocr: preprocessing, layout and general-line recognition of one card image,
+// printing every line with its character boxes and confidences.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "api/platform/TextConvert.h"
+#include "image/RawImage.h"
+#include "image/steps/CaptureChains.h"
+#include "layout/LayoutConfig.h"
+#include "layout/LayoutTextLines.h"
+#include "recog/CandidateScoring.h"
+#include "recog/GeneralLineSettings.h"
+#include "recog/GeneralRecog.h"
+#include "recog/LineRecognizer.h"
+#include "tools/karvex/Cli.h"
+
+namespace {
+
+std::string Utf8(const KXString &text) { return Utf16ToUtf8(text); }
+
+std::string RectJson(int l, int t, int r, int b) {
+    return "[" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
+           std::to_string(b) + "]";
+}
+
+void DrawRect(CRawImage &img, int l, int t, int r, int b, uint8_t blue, uint8_t green,
+              uint8_t red) {
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, img.width) - 1;
+    b = std::min(b, img.height) - 1;
+    if (l > r || t > b) return;
+    auto put = [&](int x, int y) {
+        uint8_t *p = img.rows[y] + 3 * x;
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+    };
+    for (int x = l; x <= r; ++x) {
+        put(x, t);
+        put(x, b);
+    }
+    for (int y = t; y <= b; ++y) {
+        put(l, y);
+        put(r, y);
+    }
+}
+
+// 24-bit copy of an 8-bit image for drawing on.
+bool ColourCopy(const CRawImage &gray, CRawImage &out) {
+    if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !out.Create(gray.width, gray.height, 24, 300))
+        return false;
+    for (int y = 0; y < gray.height; ++y)
+        for (int x = 0; x < gray.width; ++x) {
+            uint8_t v = gray.rows[y][x];
+            uint8_t *p = out.rows[y] + 3 * x;
+            p[0] = p[1] = p[2] = v;
+        }
+    return true;
+}
+
+int Ocr(cli::Options &o) {
+    bool ok = true;
+    std::string value, overlay;
+    int source = 0, templateId = 1;
+    if (cli::TakeOption(o.args, "--source", value, ok) && !cli::ParseInt(value, source))
+        return cli::Fail("--source needs a number", 2);
+    if (cli::TakeOption(o.args, "--template", value, ok) &&
+        (!cli::ParseInt(value, templateId) || templateId < 0 || templateId > 3))
+        return cli::Fail("--template needs 0..3", 2);
+    cli::TakeOption(o.args, "--overlay", overlay, ok);
+    if (!ok || o.args.size() != 1) return cli::Fail("ocr takes one IMAGE argument", 2);
+
+    CRawImage card;
+    if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
+        return cli::Fail("cannot read " + o.args[0]);
+    ProcessStepList chain;
+    if (!BuildSourceChain(source, templateId, chain))
+        return cli::Fail("unknown capture source " + std::to_string(source), 2);
+    int longSide = std::max(card.width, card.height), shortSide = std::min(card.width, card.height);
+    chain.ScaleToImage(longSide, shortSide);
+    chain.Run(card);
+    if (card.bitsPerPixel == 24) card.ColorToGray(nullptr, 0);
+    if (card.bitsPerPixel == 1) card.BinaryToGray(nullptr);
+    if (card.IsEmpty() || card.bitsPerPixel != 8) return cli::Fail("preprocessing left no image");
+
+    longSide = std::max(card.width, card.height);
+    shortSide = std::min(card.width, card.height);
+    LayoutConfig config = DefaultLayoutConfig(source, templateId);
+    ScaleLayoutConfig(config, longSide, shortSide);
+    std::vector<TextLine> lines, columns;
+    CRawImage recognitionImage;
+    LayoutTextLines(columns, card, templateId, recognitionImage, config, lines);
+    if (recognitionImage.IsEmpty()) recognitionImage.CopyFrom(card);
+
+    SetRecognizerDataFolder(cli::DataDir(o));
+    LineResult general;
+    BuildGeneralLineSettings(source, templateId == 0 ? 1 : templateId, general);
+    general.recognition.ScaleToImage(longSide, shortSide);
+
+    CRawImage drawing;
+    bool draw = !overlay.empty() && ColourCopy(recognitionImage, drawing);
+    std::string json = "{\"width\":" + std::to_string(card.width) +
+                       ",\"height\":" + std::to_string(card.height) + ",\"lines\":[";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        LineResult line = general;
+        line.AssignLayout(lines[i]);
+        RecognizeLine(line, recognitionImage);
+        const LineRecognition &rec = line.recognition;
+        std::string text = Utf8(line.Text());
+        std::string chars;
+        for (size_t k = 0; k < rec.charBoxes.size() && k < rec.charResults.size(); ++k) {
+            const LayoutRect &b = rec.charBoxes[k];
+            const CharResult &r = rec.charResults[k];
+            int l = rec.left + b.left, t = rec.top + b.top, rr = rec.left + b.right,
+                bb = rec.top + b.bottom;
+            std::string c = (r.codes[0] && r.codes[0] != kRejectedCode)
+                                ? Utf8(KXString(1, static_cast<KXChar>(r.codes[0])))
+                                : std::string();
+            chars += std::string(k ? "," : "") + "{\"text\":" + cli::JsonString(c) +
+                     ",\"box\":" + RectJson(l, t, rr, bb) +
+                     ",\"confidence\":" + std::to_string(CandidateConfidence(r, 0)) + "}";
+            if (draw) DrawRect(drawing, l, t, rr, bb, 0, 0, 255);
+        }
+        if (draw) DrawRect(drawing, line.left, line.top, line.right, line.bottom, 255, 0, 0);
+        if (o.json) {
+            json += std::string(i ? "," : "") + "{\"text\":" + cli::JsonString(text) +
+                    ",\"rect\":" + RectJson(line.left, line.top, line.right, line.bottom) +
+                    ",\"polarity\":" + std::to_string(line.polarity) + ",\"chars\":[" + chars +
+                    "]}";
+        } else {
+            std::printf("%d,%d,%d,%d\t%s\n", line.left, line.top, line.right, line.bottom,
+                        text.c_str());
+        }
+    }
+    if (o.json) std::printf("%s]}\n", json.c_str());
+    FreeRecognizers();
+    if (draw && !drawing.Save(Utf8ToUtf16(overlay).c_str(), 0))
+        return cli::Fail("cannot write " + overlay);
+    return 0;
+}
+
+KARVEX_COMMAND(ocrCmd, "ocr", "[--source N] [--template T] [--overlay OUT.png] IMAGE",
+               "recognise every text line of a card image", Ocr);
+
+}  // namespace
