@@ -1,0 +1,255 @@
+#include "kernel/train/DictionaryTrainer.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+#include "kernel/GlyphDictionaryFormat.h"
+#include "kernel/GlyphFeatures.h"
+#include "kernel/train/GlyphRenderer.h"
+
+namespace glyph {
+namespace {
+
+using MatrixF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+uint64_t MixSeed(uint64_t a, uint64_t b) {
+    SampleRandom r(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull));
+    return r.Next();
+}
+
+// Runs work(t) for t in 0..threads-1 and waits.
+template <typename Fn>
+void RunThreads(int threads, Fn work) {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (auto &th : pool) th.join();
+}
+
+}  // namespace
+
+bool DictionaryTrainer::RenderSamples(std::string *error, std::ostream *log) {
+    const int threads = std::max(1, options_.threads);
+    const size_t classCount = options_.classes.size();
+    // Per class rendered rows, filled by the thread that owns the class.
+    std::vector<std::vector<float>> perClass(classCount);
+    RunThreads(threads, [&](int t) {
+        std::vector<std::unique_ptr<GlyphRenderer>> renderers;
+        for (const FontSpec &font : options_.fonts) {
+            renderers.emplace_back(new GlyphRenderer());
+            if (!renderers.back()->Open(font.path, font.faceIndex)) renderers.back().reset();
+        }
+        GlyphFeatureExtractor extractor;
+        GrayCrop crop;
+        std::vector<float> features(kFeatureDims);
+        for (size_t c = t; c < classCount; c += threads) {
+            const uint16_t code = options_.classes[c];
+            for (size_t f = 0; f < renderers.size(); ++f) {
+                if (!renderers[f] || !renderers[f]->HasGlyph(code)) continue;
+                for (int v = 0; v < options_.fonts[f].variants; ++v) {
+                    SampleRandom random(MixSeed(options_.seed, (uint64_t(code) << 24) ^ (f << 8) ^ v));
+                    RenderParams params;
+                    if (v == 0) {
+                        // One clean sample per font, at a common card size.
+                        params.pixelSize = int(random.Uniform(18, 40));
+                    } else {
+                        params = GlyphRenderer::RandomParams(random, v % 3 == 2);
+                    }
+                    if (!renderers[f]->Render(code, params, random, &crop)) continue;
+                    if (!extractor.Extract(crop.pixels.data(), crop.height, crop.width, features.data())) continue;
+                    perClass[c].insert(perClass[c].end(), features.begin(), features.end());
+                }
+            }
+        }
+    });
+    size_t total = 0;
+    for (size_t c = 0; c < classCount; ++c) total += perClass[c].size() / kFeatureDims;
+    samples_.clear();
+    samples_.reserve(total * kFeatureDims);
+    for (size_t c = 0; c < classCount; ++c) {
+        const uint32_t rows = uint32_t(perClass[c].size() / kFeatureDims);
+        if (rows < 2) {
+            if (log) *log << "glyphtrain: no font renders U+" << std::hex << options_.classes[c] << std::dec << ", dropped\n";
+            continue;
+        }
+        classes_.push_back(options_.classes[c]);
+        classRows_.push_back({uint32_t(samples_.size() / kFeatureDims), rows});
+        samples_.insert(samples_.end(), perClass[c].begin(), perClass[c].end());
+        std::vector<float>().swap(perClass[c]);
+    }
+    if (classes_.empty()) {
+        *error = "no class could be rendered from the fonts";
+        return false;
+    }
+    if (classes_.size() > 65535) {
+        *error = "too many classes";
+        return false;
+    }
+    if (log) *log << "glyphtrain: " << classes_.size() << " classes, " << samples_.size() / kFeatureDims << " samples\n";
+    return true;
+}
+
+void DictionaryTrainer::LearnProjection(std::ostream *log) {
+    const int dims = kFeatureDims;
+    const size_t classCount = classes_.size();
+    Eigen::Map<const MatrixF> all(samples_.data(), Eigen::Index(samples_.size() / dims), dims);
+
+    // Class means, and the global mean as the mean of class means.
+    MatrixF classMeans(classCount, dims);
+    for (size_t c = 0; c < classCount; ++c)
+        classMeans.row(c) = all.middleRows(classRows_[c].first, classRows_[c].count).colwise().mean();
+    Eigen::RowVectorXd globalMean = classMeans.cast<double>().colwise().mean();
+    mean_.assign(dims, 0.0f);
+    for (int k = 0; k < dims; ++k) mean_[k] = float(globalMean[k]);
+
+    // Within-class scatter, threads over fixed blocks of classes, summed in
+    // thread order so the result does not depend on timing.
+    const int threads = std::max(1, options_.threads);
+    std::vector<Eigen::MatrixXd> partial(threads, Eigen::MatrixXd::Zero(dims, dims));
+    const size_t blockClasses = 32;
+    RunThreads(threads, [&](int t) {
+        MatrixF block;
+        Eigen::MatrixXf product(dims, dims);
+        for (size_t startClass = t * blockClasses; startClass < classCount; startClass += threads * blockClasses) {
+            const size_t endClass = std::min(classCount, startClass + blockClasses);
+            size_t rows = 0;
+            for (size_t c = startClass; c < endClass; ++c) rows += classRows_[c].count;
+            block.resize(rows, dims);
+            size_t at = 0;
+            for (size_t c = startClass; c < endClass; ++c) {
+                const auto &cr = classRows_[c];
+                block.middleRows(at, cr.count) = all.middleRows(cr.first, cr.count).rowwise() - classMeans.row(c);
+                at += cr.count;
+            }
+            product.noalias() = block.transpose() * block;
+            partial[t] += product.cast<double>();
+        }
+    });
+    Eigen::MatrixXd within = Eigen::MatrixXd::Zero(dims, dims);
+    for (int t = 0; t < threads; ++t) within += partial[t];
+    within /= double(all.rows());
+    // Shrinkage keeps rarely-varying dimensions from dominating.
+    within += Eigen::MatrixXd::Identity(dims, dims) * (within.trace() / dims * 0.02);
+
+    Eigen::MatrixXd centredMeans = classMeans.cast<double>().rowwise() - globalMean;
+    Eigen::MatrixXd between = centredMeans.transpose() * centredMeans / double(classCount);
+
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(between, within);
+    const int projected = std::min<int>(options_.projectedDims, std::min<int>(dims, int(classCount) - 1 > 0 ? int(classCount) - 1 : 1));
+    options_.projectedDims = projected;
+    options_.coarseDims = std::min(options_.coarseDims, projected);
+    projection_.assign(size_t(projected) * dims, 0.0f);
+    // Largest eigenvalues first: the coarse pass uses the leading rows.
+    for (int r = 0; r < projected; ++r) {
+        const Eigen::VectorXd v = solver.eigenvectors().col(dims - 1 - r);
+        for (int k = 0; k < dims; ++k) projection_[size_t(r) * dims + k] = float(v[k]);
+    }
+    if (log) *log << "glyphtrain: projection " << dims << " -> " << projected << " dims\n";
+}
+
+void DictionaryTrainer::BuildPrototypes(std::ostream *log) {
+    const int dims = kFeatureDims, projected = options_.projectedDims;
+    Eigen::Map<const MatrixF> all(samples_.data(), Eigen::Index(samples_.size() / dims), dims);
+    Eigen::Map<const MatrixF> w(projection_.data(), projected, dims);
+    Eigen::Map<const Eigen::RowVectorXf> mean(mean_.data(), dims);
+
+    prototypes_.clear();
+    prototypeClasses_.clear();
+    std::vector<double> correctDistances;
+    for (size_t c = 0; c < classes_.size(); ++c) {
+        const auto &cr = classRows_[c];
+        MatrixF y = (all.middleRows(cr.first, cr.count).rowwise() - mean) * w.transpose();
+        // k-means from deterministic seeds: the class mean, then the sample
+        // farthest from it; shapes that differ by font (a/ɑ, g, 7) get their own centre.
+        const int k = cr.count >= 12 ? std::max(1, options_.prototypesPerClass) : 1;
+        MatrixF centres(k, projected);
+        centres.row(0) = y.colwise().mean();
+        for (int j = 1; j < k; ++j) {
+            Eigen::Index far = 0;
+            Eigen::VectorXf nearest(y.rows());
+            for (Eigen::Index i = 0; i < y.rows(); ++i)
+                nearest[i] = (centres.topRows(j).rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff();
+            nearest.maxCoeff(&far);
+            centres.row(j) = y.row(far);
+        }
+        std::vector<int> assign(y.rows(), 0);
+        for (int iter = 0; iter < (k > 1 ? 8 : 0); ++iter) {
+            for (Eigen::Index i = 0; i < y.rows(); ++i) {
+                Eigen::Index best;
+                (centres.rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff(&best);
+                assign[i] = int(best);
+            }
+            for (int j = 0; j < k; ++j) {
+                Eigen::RowVectorXf sum = Eigen::RowVectorXf::Zero(projected);
+                int n = 0;
+                for (Eigen::Index i = 0; i < y.rows(); ++i)
+                    if (assign[i] == j) { sum += y.row(i); ++n; }
+                if (n > 0) centres.row(j) = sum / float(n);
+            }
+        }
+        // Keep centres that own a fair share of the samples.
+        std::vector<int> owned(k, 0);
+        for (Eigen::Index i = 0; i < y.rows(); ++i) owned[assign[i]]++;
+        for (int j = 0; j < k; ++j) {
+            if (k > 1 && owned[j] * 8 < int(y.rows())) continue;
+            prototypes_.insert(prototypes_.end(), centres.row(j).data(), centres.row(j).data() + projected);
+            prototypeClasses_.push_back(uint16_t(c));
+        }
+        for (Eigen::Index i = 0; i < y.rows(); i += 3)
+            correctDistances.push_back(std::sqrt(double((centres.rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff())));
+    }
+    // Median distance of a sample to its own class maps to 4000.
+    std::nth_element(correctDistances.begin(), correctDistances.begin() + correctDistances.size() / 2,
+                     correctDistances.end());
+    const double median = std::max(1e-3, correctDistances[correctDistances.size() / 2]);
+    distanceScale_ = float(4000.0 / median);
+    if (log) *log << "glyphtrain: " << prototypeClasses_.size() << " prototypes, median own-class distance " << median << "\n";
+}
+
+std::vector<uint8_t> DictionaryTrainer::Serialise() const {
+    GlyphDictionaryHeader h{};
+    std::memcpy(h.magic, kDictionaryMagic, sizeof h.magic);
+    h.version = kDictionaryVersion;
+    h.headerSize = kDictionaryHeaderSize;
+    h.classCount = uint32_t(classes_.size());
+    h.prototypeCount = uint32_t(prototypeClasses_.size());
+    h.featureDims = kFeatureDims;
+    h.projectedDims = uint32_t(options_.projectedDims);
+    h.coarseDims = uint32_t(options_.coarseDims);
+    h.distanceScale = distanceScale_;
+    const GlyphDictionaryLayout layout = ComputeLayout(h);
+    h.totalSize = uint32_t(layout.total);
+    std::vector<uint8_t> out(layout.total, 0);
+    std::memcpy(out.data(), &h, sizeof h);
+    std::memcpy(&out[layout.codes], classes_.data(), classes_.size() * 2);
+    std::memcpy(&out[layout.prototypeClasses], prototypeClasses_.data(), prototypeClasses_.size() * 2);
+    std::memcpy(&out[layout.mean], mean_.data(), mean_.size() * 4);
+    std::memcpy(&out[layout.projection], projection_.data(), projection_.size() * 4);
+    std::memcpy(&out[layout.prototypes], prototypes_.data(), prototypes_.size() * 4);
+    const uint64_t checksum = GlyphChecksum(out.data(), size_t(layout.checksum));
+    std::memcpy(&out[layout.checksum], &checksum, 8);
+    return out;
+}
+
+bool DictionaryTrainer::Train(std::vector<uint8_t> *dictionary, std::string *error, std::ostream *log) {
+    if (options_.classes.empty() || options_.fonts.empty()) {
+        *error = "no characters or no fonts";
+        return false;
+    }
+    if (options_.projectedDims < 1 || options_.coarseDims < 1) {
+        *error = "bad dimensions";
+        return false;
+    }
+    if (!RenderSamples(error, log)) return false;
+    LearnProjection(log);
+    BuildPrototypes(log);
+    *dictionary = Serialise();
+    return true;
+}
+
+}  // namespace glyph
