@@ -39,10 +39,22 @@ bool CKXEraseBlackBorderEx::ScaleToImage(int longSide, int shortSide) {
 }
 
 int CKXEraseBlackBorderEx::Process(CRawImage &image) {
+    int l, t, r, b;
+    const int found = FindCardEdges(image, l, t, r, b);
+    if (found != 2) return found;
+    image.Crop(nullptr, l, t, r, b);
+    return 0;
+}
+
+int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, int &left, int &top, int &right,
+                                         int &bottom) const {
+    left = top = 0;
+    right = image.width;
+    bottom = image.height;
     if (image.IsEmpty() || image.bitsPerPixel == 1) return 1;
     CRawImage gray;
     if (image.bitsPerPixel == 24)
-        image.ColorToGray(&gray, 0);
+        const_cast<CRawImage &>(image).ColorToGray(&gray, 0);  // source unchanged
     else
         gray.CopyFrom(image);
     if (gray.IsEmpty() || gray.bitsPerPixel != 8) return 0;
@@ -64,7 +76,7 @@ int CKXEraseBlackBorderEx::Process(CRawImage &image) {
                static_cast<double>(columnSums[x]) / columnRows > static_cast<double>(threshold);
     };
 
-    int left = 0;
+    left = 0;
     if (leftLimit >= 0) {
         const int limit = std::min(leftLimit, w - 1);
         left = limit;
@@ -74,7 +86,7 @@ int CKXEraseBlackBorderEx::Process(CRawImage &image) {
                 break;
             }
     }
-    int right = std::clamp(rightLimit, 0, w - 1);
+    right = std::clamp(rightLimit, 0, w - 1);
     for (int x = w - 1, run = 0; x > rightLimit && x >= 0; --x) {
         run = columnBright(x) ? run + 1 : 0;
         if (run == 3) {
@@ -96,20 +108,19 @@ int CKXEraseBlackBorderEx::Process(CRawImage &image) {
         for (int x = left; x <= right; ++x) sum += row[x];
         return static_cast<double>(sum) / (right - left + 1) > static_cast<double>(threshold);
     };
-    int top = std::clamp(topLimit, 0, h - 1);
+    top = std::clamp(topLimit, 0, h - 1);
     for (int y = 0; y <= topLimit && y < h; ++y)
         if (rowBright(y)) {
             top = y;
             break;
         }
-    int bottom = std::clamp(bottomLimit, 0, h - 1);
+    bottom = std::clamp(bottomLimit, 0, h - 1);
     for (int y = h - 1; y > bottomLimit && y >= 0; --y)
         if (rowBright(y)) {
             bottom = y;
             break;
         }
-    image.Crop(nullptr, left, top, right, bottom);
-    return 0;
+    return 2;
 }
 
 bool CKXAutoRegionInvert::ScaleToImage(int longSide, int shortSide) {

@@ -1,21 +1,524 @@
+// Card search on a reduced copy of the frame: straight edges are collected by
+// a Hough transform restricted to each edge pixel's gradient direction, and
+// the quadrilateral of two roughly parallel pairs of lines whose sides are
+// best covered by edges is taken as the card. Working at about 480 pixels
+// keeps the search a few milliseconds and smooths away desk texture and text.
 #include "image/steps/CardRegion.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include "image/RawImage.h"
+
+namespace {
+
+constexpr int kWorkLongSide = 480;
+constexpr int kAngleSteps = 180;  // one degree
+constexpr int kVoteSpread = 10;   // degrees either side of the gradient direction
+constexpr int kMaxLines = 28;
+constexpr double kPi = 3.14159265358979323846;
+
+struct WorkImage {
+    int width = 0, height = 0, factor = 1;
+    std::vector<float> gray;    // 0..255
+    std::vector<float> chroma;  // max - min channel, 0 for gray frames
+};
+
+// Box-averaged gray (and colour spread) at 1/factor of the frame.
+bool Reduce(int bpp, int width, int height, const uint8_t *pixels, WorkImage &work) {
+    const int stride = CDib::PaddedStride(width, bpp);
+    if (stride <= 0) return false;
+    const int longSide = std::max(width, height);
+    work.factor = std::max(1, (longSide + kWorkLongSide - 1) / kWorkLongSide);
+    const int f = work.factor;
+    work.width = width / f;
+    work.height = height / f;
+    if (work.width < 8 || work.height < 8) return false;
+    const size_t n = static_cast<size_t>(work.width) * work.height;
+    work.gray.assign(n, 0.0f);
+    work.chroma.assign(n, 0.0f);
+    std::vector<uint32_t> sb(work.width), sg(work.width), sr(work.width);
+    const float area = static_cast<float>(f * f);
+    for (int by = 0; by < work.height; ++by) {
+        std::fill(sb.begin(), sb.end(), 0);
+        std::fill(sg.begin(), sg.end(), 0);
+        std::fill(sr.begin(), sr.end(), 0);
+        for (int dy = 0; dy < f; ++dy) {
+            const uint8_t *row = pixels + static_cast<size_t>(by * f + dy) * stride;
+            for (int bx = 0; bx < work.width; ++bx) {
+                for (int dx = 0; dx < f; ++dx) {
+                    const int x = bx * f + dx;
+                    if (bpp == 24) {
+                        sb[bx] += row[3 * x];
+                        sg[bx] += row[3 * x + 1];
+                        sr[bx] += row[3 * x + 2];
+                    } else if (bpp == 8) {
+                        sg[bx] += row[x];
+                    } else {
+                        sg[bx] += (row[x >> 3] & BitMask(x)) ? 0 : 255;
+                    }
+                }
+            }
+        }
+        for (int bx = 0; bx < work.width; ++bx) {
+            const size_t i = static_cast<size_t>(by) * work.width + bx;
+            if (bpp == 24) {
+                const float b = sb[bx] / area, g = sg[bx] / area, r = sr[bx] / area;
+                work.gray[i] = (150.0f * g + 77.0f * r + 29.0f * b) / 256.0f;
+                work.chroma[i] = std::max({b, g, r}) - std::min({b, g, r});
+            } else {
+                work.gray[i] = sg[bx] / area;
+            }
+        }
+    }
+    return true;
+}
+
+void Blur(std::vector<float> &plane, int w, int h) {
+    std::vector<float> tmp(plane.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float *r = &plane[static_cast<size_t>(y) * w];
+            const int xl = std::max(x - 1, 0), xr = std::min(x + 1, w - 1);
+            tmp[static_cast<size_t>(y) * w + x] = 0.25f * r[xl] + 0.5f * r[x] + 0.25f * r[xr];
+        }
+    for (int y = 0; y < h; ++y) {
+        const int yu = std::max(y - 1, 0), yd = std::min(y + 1, h - 1);
+        for (int x = 0; x < w; ++x)
+            plane[static_cast<size_t>(y) * w + x] = 0.25f * tmp[static_cast<size_t>(yu) * w + x] +
+                                                    0.5f * tmp[static_cast<size_t>(y) * w + x] +
+                                                    0.25f * tmp[static_cast<size_t>(yd) * w + x];
+    }
+}
+
+struct EdgeMap {
+    int width = 0, height = 0;
+    std::vector<float> magnitude;
+    std::vector<int16_t> direction;  // normal direction 0..179 degrees, -1 no edge
+};
+
+void Sobel(const std::vector<float> &p, int w, int h, int x, int y, float &gx, float &gy) {
+    auto at = [&](int xx, int yy) { return p[static_cast<size_t>(yy) * w + xx]; };
+    gx = (at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1)) -
+         (at(x - 1, y - 1) + 2 * at(x - 1, y) + at(x - 1, y + 1));
+    gy = (at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1)) -
+         (at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1));
+}
+
+// Edges: the stronger of the gray and colour gradients, thinned across the
+// edge and kept above a threshold relative to the frame's own contrast.
+EdgeMap FindEdges(const WorkImage &work) {
+    const int w = work.width, h = work.height;
+    EdgeMap edges;
+    edges.width = w;
+    edges.height = h;
+    const size_t n = static_cast<size_t>(w) * h;
+    std::vector<float> gxs(n, 0.0f), gys(n, 0.0f);
+    edges.magnitude.assign(n, 0.0f);
+    edges.direction.assign(n, -1);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            float gx, gy, cx, cy;
+            Sobel(work.gray, w, h, x, y, gx, gy);
+            Sobel(work.chroma, w, h, x, y, cx, cy);
+            const float mg = gx * gx + gy * gy, mc = 1.5f * (cx * cx + cy * cy);
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (mc > mg) {
+                gx = cx;
+                gy = cy;
+            }
+            gxs[i] = gx;
+            gys[i] = gy;
+            edges.magnitude[i] = std::sqrt(std::max(mg, mc));
+        }
+    // Threshold from the magnitude distribution: the strongest 12 % at most.
+    std::vector<float> sorted;
+    sorted.reserve(n / 4 + 1);
+    for (size_t i = 0; i < n; i += 4) sorted.push_back(edges.magnitude[i]);
+    const size_t k = sorted.size() * 88 / 100;
+    std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
+    const float threshold = std::max(40.0f, sorted[k]);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const float m = edges.magnitude[i];
+            if (m < threshold) continue;
+            double angle = std::atan2(gys[i], gxs[i]) * 180.0 / kPi;
+            if (angle < 0) angle += 180.0;
+            int sector = static_cast<int>((angle + 22.5) / 45.0) & 3;
+            int ox = 1, oy = 0;
+            if (sector == 1) { ox = 1; oy = 1; }
+            else if (sector == 2) { ox = 0; oy = 1; }
+            else if (sector == 3) { ox = -1; oy = 1; }
+            if (m < edges.magnitude[static_cast<size_t>(y + oy) * w + x + ox] ||
+                m < edges.magnitude[static_cast<size_t>(y - oy) * w + x - ox])
+                continue;
+            edges.direction[i] = static_cast<int16_t>(static_cast<int>(angle + 0.5) % 180);
+        }
+    return edges;
+}
+
+struct Line {
+    double theta;  // normal direction, radians 0..pi
+    double rho;    // x cos(theta) + y sin(theta) = rho
+    int votes;
+};
+
+std::vector<Line> HoughLines(const EdgeMap &edges, int minVotes) {
+    const int w = edges.width, h = edges.height;
+    const int maxRho = static_cast<int>(std::ceil(std::hypot(w, h)));
+    const int rhoBins = 2 * maxRho + 1;
+    std::vector<int> acc(static_cast<size_t>(rhoBins) * kAngleSteps, 0);
+    static std::array<float, kAngleSteps> cosT, sinT;
+    static bool tables = false;
+    if (!tables) {
+        for (int t = 0; t < kAngleSteps; ++t) {
+            cosT[t] = static_cast<float>(std::cos(t * kPi / kAngleSteps));
+            sinT[t] = static_cast<float>(std::sin(t * kPi / kAngleSteps));
+        }
+        tables = true;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int d = edges.direction[static_cast<size_t>(y) * w + x];
+            if (d < 0) continue;
+            for (int s = -kVoteSpread; s <= kVoteSpread; ++s) {
+                const int t = (d + s + kAngleSteps) % kAngleSteps;
+                // Wrapping past 180 degrees flips the sign of rho.
+                const int rho = static_cast<int>(std::lround(x * cosT[t] + y * sinT[t]));
+                acc[static_cast<size_t>(rho + maxRho) * kAngleSteps + t]++;
+            }
+        }
+    std::vector<Line> peaks;
+    for (int r = 0; r < rhoBins; ++r)
+        for (int t = 0; t < kAngleSteps; ++t) {
+            const int v = acc[static_cast<size_t>(r) * kAngleSteps + t];
+            if (v < minVotes) continue;
+            bool isMax = true;
+            for (int dr = -2; dr <= 2 && isMax; ++dr)
+                for (int dt = -2; dt <= 2; ++dt) {
+                    if (dr == 0 && dt == 0) continue;
+                    int rr = r + dr, tt = t + dt;
+                    if (tt < 0) { tt += kAngleSteps; rr = 2 * maxRho - rr; }
+                    if (tt >= kAngleSteps) { tt -= kAngleSteps; rr = 2 * maxRho - rr; }
+                    if (rr < 0 || rr >= rhoBins) continue;
+                    const int o = acc[static_cast<size_t>(rr) * kAngleSteps + tt];
+                    if (o > v || (o == v && (dr < 0 || (dr == 0 && dt < 0)))) {
+                        isMax = false;
+                        break;
+                    }
+                }
+            if (isMax) peaks.push_back({t * kPi / kAngleSteps, static_cast<double>(r - maxRho), v});
+        }
+    std::sort(peaks.begin(), peaks.end(), [](const Line &a, const Line &b) { return a.votes > b.votes; });
+    // Drop near-duplicates of stronger lines.
+    std::vector<Line> lines;
+    for (const Line &p : peaks) {
+        bool duplicate = false;
+        for (const Line &q : lines) {
+            double dt = std::fabs(p.theta - q.theta);
+            double dr = std::fabs(p.rho - q.rho);
+            if (dt > kPi / 2) {
+                dt = kPi - dt;
+                dr = std::fabs(p.rho + q.rho);
+            }
+            if (dt < 6 * kPi / 180 && dr < 8) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (!duplicate) lines.push_back(p);
+        if (static_cast<int>(lines.size()) >= kMaxLines) break;
+    }
+    return lines;
+}
+
+struct Point {
+    double x, y;
+};
+
+bool Intersect(const Line &a, const Line &b, Point &p) {
+    const double c1 = std::cos(a.theta), s1 = std::sin(a.theta);
+    const double c2 = std::cos(b.theta), s2 = std::sin(b.theta);
+    const double det = c1 * s2 - s1 * c2;
+    if (std::fabs(det) < 1e-6) return false;
+    p.x = (a.rho * s2 - b.rho * s1) / det;
+    p.y = (b.rho * c1 - a.rho * c2) / det;
+    return true;
+}
+
+double AngleBetween(const Line &a, const Line &b) {
+    double d = std::fabs(a.theta - b.theta);
+    if (d > kPi / 2) d = kPi - d;
+    return d;  // 0..pi/2
+}
+
+// Edge directions present around each pixel, as a mask of 15-degree bins,
+// so that a side's coverage costs one lookup a sample.
+std::vector<uint16_t> NearbyDirections(const EdgeMap &edges) {
+    const int w = edges.width, h = edges.height;
+    std::vector<uint16_t> own(edges.direction.size(), 0), near(edges.direction.size(), 0);
+    for (size_t i = 0; i < own.size(); ++i)
+        if (edges.direction[i] >= 0) own[i] = static_cast<uint16_t>(1u << (edges.direction[i] / 15));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t m = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= h) continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx;
+                    if (xx >= 0 && xx < w) m |= own[static_cast<size_t>(yy) * w + xx];
+                }
+            }
+            near[static_cast<size_t>(y) * w + x] = m;
+        }
+    return near;
+}
+
+// Share of a side's length that lies on edges running along it.
+double SideCoverage(const std::vector<uint16_t> &near, int w, int h, const Point &a,
+                    const Point &b) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len < 1.0) return 0.0;
+    double normal = std::atan2(b.x - a.x, -(b.y - a.y)) * 180.0 / kPi;
+    if (normal < 0) normal += 180.0;
+    if (normal >= 180.0) normal -= 180.0;
+    const int bin = static_cast<int>(normal / 15) % 12;
+    const uint16_t accept = static_cast<uint16_t>((1u << bin) | (1u << ((bin + 1) % 12)) |
+                                                  (1u << ((bin + 11) % 12)));
+    const int samples = static_cast<int>(len);
+    int hits = 0, inside = 0;
+    for (int s = 0; s <= samples; ++s) {
+        const double t = static_cast<double>(s) / samples;
+        const int x = static_cast<int>(a.x + (b.x - a.x) * t + 0.5);
+        const int y = static_cast<int>(a.y + (b.y - a.y) * t + 0.5);
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        ++inside;
+        hits += (near[static_cast<size_t>(y) * w + x] & accept) != 0;
+    }
+    // A side mostly outside the frame cannot be judged; treat it as unseen.
+    if (inside < samples / 2) return 0.0;
+    return static_cast<double>(hits) / std::max(inside, 1);
+}
+
+double PolygonArea(const std::array<Point, 4> &q) {
+    double a = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point &p = q[i], &r = q[(i + 1) % 4];
+        a += p.x * r.y - r.x * p.y;
+    }
+    return a / 2;
+}
+
+bool IsConvex(const std::array<Point, 4> &q) {
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point &a = q[i], &b = q[(i + 1) % 4], &c = q[(i + 2) % 4];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        if (s == 0) return false;
+        if (sign == 0) sign = s;
+        else if (s != sign) return false;
+    }
+    return true;
+}
+
+struct Quad {
+    std::array<Point, 4> corners;  // in order around the card
+    double score = -1;
+};
+
+Quad BestQuad(const EdgeMap &edges, const std::vector<Line> &lines) {
+    const std::vector<uint16_t> near = NearbyDirections(edges);
+    const double w = edges.width, h = edges.height;
+    const double minSide = std::min(w, h) / 5.0;
+    const double frameArea = w * h;
+    struct Pair {
+        int a, b;
+    };
+    std::vector<Pair> pairs;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            if (AngleBetween(lines[i], lines[j]) < 30 * kPi / 180)
+                pairs.push_back({static_cast<int>(i), static_cast<int>(j)});
+    Quad best;
+    const double margin = 0.06;
+    for (size_t p = 0; p < pairs.size(); ++p)
+        for (size_t q = p + 1; q < pairs.size(); ++q) {
+            const Line &a1 = lines[pairs[p].a], &a2 = lines[pairs[p].b];
+            const Line &b1 = lines[pairs[q].a], &b2 = lines[pairs[q].b];
+            const double cross = AngleBetween(a1, b1);
+            if (cross < 55 * kPi / 180) continue;
+            std::array<Point, 4> c;
+            if (!Intersect(a1, b1, c[0]) || !Intersect(b1, a2, c[1]) || !Intersect(a2, b2, c[2]) ||
+                !Intersect(b2, a1, c[3]))
+                continue;
+            bool inFrame = true;
+            for (const Point &pt : c)
+                if (pt.x < -margin * w || pt.x > (1 + margin) * w || pt.y < -margin * h ||
+                    pt.y > (1 + margin) * h)
+                    inFrame = false;
+            if (!inFrame || !IsConvex(c)) continue;
+            const double area = std::fabs(PolygonArea(c));
+            if (area < 0.04 * frameArea) continue;
+            double sides[4], coverage[4], total = 0, perimeter = 0, weakest = 1;
+            for (int i = 0; i < 4; ++i) {
+                sides[i] = std::hypot(c[(i + 1) % 4].x - c[i].x, c[(i + 1) % 4].y - c[i].y);
+                if (sides[i] < minSide) weakest = -1;
+            }
+            if (weakest < 0) continue;
+            for (int i = 0; i < 4; ++i) {
+                coverage[i] = SideCoverage(near, edges.width, edges.height, c[i], c[(i + 1) % 4]);
+                total += coverage[i] * sides[i];
+                perimeter += sides[i];
+                weakest = std::min(weakest, coverage[i]);
+            }
+            if (weakest < 0.3) continue;
+            const double meanCoverage = total / perimeter;
+            // A card's sides: long over short between 1.2 and 2.6 even in perspective.
+            const double longPair = std::max(sides[0] + sides[2], sides[1] + sides[3]);
+            const double shortPair = std::min(sides[0] + sides[2], sides[1] + sides[3]);
+            const double aspect = longPair / std::max(shortPair, 1.0);
+            double score = meanCoverage * (0.5 + 0.5 * std::sqrt(area / frameArea)) *
+                           (0.7 + 0.3 * weakest);
+            if (aspect < 1.15 || aspect > 2.8) score *= 0.6;
+            if (score > best.score) {
+                best.corners = c;
+                best.score = score;
+            }
+        }
+    return best;
+}
+
+// 1 when the text inside the card runs vertically: dark ink varies more from
+// column to column than from row to row. The card is sampled on a grid turned
+// by its skew, over the part that lies surely inside it.
+int TextRunsVertically(const WorkImage &work, const std::array<Point, 4> &corners, double skew) {
+    const double c = std::cos(skew), s = std::sin(skew);
+    double cx = 0, cy = 0;
+    for (const Point &p : corners) {
+        cx += p.x / 4;
+        cy += p.y / 4;
+    }
+    // Corner positions along the card's own axes (u right, v down).
+    std::array<double, 4> us, vs;
+    for (int i = 0; i < 4; ++i) {
+        const double dx = corners[i].x - cx, dy = corners[i].y - cy;
+        us[i] = dx * c - dy * s;
+        vs[i] = dx * s + dy * c;
+    }
+    std::sort(us.begin(), us.end());
+    std::sort(vs.begin(), vs.end());
+    // Inner bounds, then a margin that drops the card's own edges.
+    const double u0 = us[1], u1 = us[2], v0 = vs[1], v1 = vs[2];
+    const double mu = (u1 - u0) * 0.08, mv = (v1 - v0) * 0.08;
+    const int nu = static_cast<int>(u1 - u0 - 2 * mu), nv = static_cast<int>(v1 - v0 - 2 * mv);
+    if (nu < 16 || nv < 16) return 0;
+    std::vector<float> grid(static_cast<size_t>(nu) * nv, 255.0f);
+    double mean = 0;
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            const double u = u0 + mu + i, v = v0 + mv + j;
+            const int x = static_cast<int>(cx + u * c + v * s + 0.5);
+            const int y = static_cast<int>(cy - u * s + v * c + 0.5);
+            float g = 255.0f;
+            if (x >= 0 && y >= 0 && x < work.width && y < work.height)
+                g = work.gray[static_cast<size_t>(y) * work.width + x];
+            grid[static_cast<size_t>(j) * nu + i] = g;
+            mean += g;
+        }
+    mean /= static_cast<double>(nu) * nv;
+    std::vector<double> rowInk(nv, 0), columnInk(nu, 0);
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i)
+            if (grid[static_cast<size_t>(j) * nu + i] < mean - 25) {
+                rowInk[j] += 1;
+                columnInk[i] += 1;
+            }
+    auto ripple = [](const std::vector<double> &p) {
+        double change = 0, sum = 0;
+        for (size_t i = 1; i < p.size(); ++i) change += std::fabs(p[i] - p[i - 1]);
+        for (double v : p) sum += v;
+        return sum > 0 ? change * p.size() / sum : 0.0;
+    };
+    const double rows = ripple(rowInk), columns = ripple(columnInk);
+    return columns > 1.3 * rows && columns > 0 ? 1 : 0;
+}
+
+}  // namespace
 
 int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int width,
                    CardRegionResult &result) {
     result = CardRegionResult{};
-    if (pixels == nullptr || width <= 0 || height <= 0) return kCardRegionBadInput;
+    if (pixels == nullptr || width <= 0 || height <= 0 ||
+        (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24))
+        return kCardRegionBadInput;
     result.rects.push_back({0, 0, width - 1, height - 1});
     if (width < 100 || height < 100 || static_cast<long long>(width) * height < 40000)
         return kCardRegionTooSmall;
-    return kCardRegionNotFound;
+
+    WorkImage work;
+    if (!Reduce(bitsPerPixel, width, height, pixels, work)) return kCardRegionNotFound;
+    Blur(work.gray, work.width, work.height);
+    if (bitsPerPixel == 24) Blur(work.chroma, work.width, work.height);
+    const EdgeMap edges = FindEdges(work);
+    const int minVotes = std::max(10, std::min(work.width, work.height) / 10);
+    const std::vector<Line> lines = HoughLines(edges, minVotes);
+    const Quad quad = BestQuad(edges, lines);
+    if (quad.score < 0.35) return kCardRegionNotFound;
+
+    // Corners in frame pixels; the rectangle encloses the whole card.
+    const double f = work.factor;
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (const Point &p : quad.corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    CardRegionRect rect;
+    rect.left = std::max(1, static_cast<int>(minX * f + f / 2.0));
+    rect.top = std::max(1, static_cast<int>(minY * f + f / 2.0));
+    rect.right = std::min(width - 1, static_cast<int>(maxX * f + f / 2.0));
+    rect.bottom = std::min(height - 1, static_cast<int>(maxY * f + f / 2.0));
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return kCardRegionNotFound;
+    result.rects.front() = rect;
+
+    // Skew from the pair of sides nearest to the horizontal, in the sense of
+    // EstimateSkew: positive when the card rises to the right.
+    double skewSum = 0;
+    int skewCount = 0;
+    for (int i = 0; i < 4; ++i) {
+        Point a = quad.corners[i], b = quad.corners[(i + 1) % 4];
+        if (std::fabs(b.x - a.x) < std::fabs(b.y - a.y)) continue;
+        if (b.x < a.x) std::swap(a, b);
+        skewSum += std::atan((a.y - b.y) / (b.x - a.x));
+        ++skewCount;
+    }
+    result.skew = skewCount > 0 ? skewSum / skewCount : 0.0;
+
+    result.layoutFlag = TextRunsVertically(work, quad.corners, result.skew);
+    return kCardRegionFound;
 }
 
 int FindCardRegion(const CRawImage &image, CardRegionResult &result) {
     if (image.IsEmpty()) {
         result = CardRegionResult{};
         return kCardRegionBadInput;
+    }
+    if (image.rowLayout != 1) {
+        // Packed rows: the search reads padded rows, so hand it a padded copy.
+        CRawImage padded;
+        if (!padded.Create(image.width, image.height, image.bitsPerPixel, 300)) {
+            result = CardRegionResult{};
+            return kCardRegionBadInput;
+        }
+        const size_t bytes = static_cast<size_t>(std::min(image.rowStride, padded.rowStride));
+        for (int y = 0; y < image.height; ++y) std::copy(image.rows[y], image.rows[y] + bytes, padded.rows[y]);
+        return FindCardRegion(padded.bitsPerPixel, padded.height, padded.pixels, padded.width, result);
     }
     return FindCardRegion(image.bitsPerPixel, image.height, image.pixels, image.width, result);
 }

@@ -92,6 +92,10 @@ public:
           bottomLimit(bottomLimit) {}
     bool ScaleToImage(int longSide, int shortSide) override;
     int Process(CRawImage &image) override;
+    // The rectangle Process would crop to (right and bottom exclusive); 1 for
+    // empty and 1-bit images, 0 when the image is left alone, 2 when found.
+    int FindCardEdges(const CRawImage &image, int &left, int &top, int &right,
+                      int &bottom) const;
     int leftLimit, topLimit, rightLimit, bottomLimit;
 };
 

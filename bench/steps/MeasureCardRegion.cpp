@@ -1,0 +1,137 @@
+// Measures the card search on the camera-style sample cards and black-border
+// removal on the scan-style ones against the corners in truth.jsonl.
+//
+//   measure_card_region [CARDS_DIR] [--out DIR]
+//
+// Camera and guide frames: FindCardRegion's rectangle against the bounding
+// box of the true corners (found = IoU >= 0.9). Scans: the rectangle kept by
+// gray conversion + border removal with the scanner limits, against the
+// same box. With --out, the cropped images are written as PNG for viewing.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "image/RawImage.h"
+#include "image/steps/CardRegion.h"
+#include "image/steps/ProcessStep.h"
+
+namespace {
+
+struct Card {
+    std::string id, image, style;
+    double corners[4][2] = {};
+};
+
+bool ParseLine(const std::string &line, Card &card) {
+    std::smatch m;
+    static const std::regex id("\"id\": \"([^\"]+)\""), image("\"image\": \"([^\"]+)\""),
+        style("\"style\": \"([^\"]+)\""), corners("\"corners\": \\[\\[([^\\]]+)\\], \\[([^\\]]+)\\], \\[([^\\]]+)\\], \\[([^\\]]+)\\]\\]");
+    if (!std::regex_search(line, m, id)) return false;
+    card.id = m[1];
+    if (!std::regex_search(line, m, image)) return false;
+    card.image = m[1];
+    if (!std::regex_search(line, m, style)) return false;
+    card.style = m[1];
+    if (!std::regex_search(line, m, corners)) return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::sscanf(m[i + 1].str().c_str(), "%lf, %lf", &card.corners[i][0], &card.corners[i][1]) != 2)
+            return false;
+    return true;
+}
+
+double IoU(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2) {
+    const double iw = std::max(0.0, std::min(r1, r2) - std::max(l1, l2));
+    const double ih = std::max(0.0, std::min(b1, b2) - std::max(t1, t2));
+    const double inter = iw * ih;
+    const double uni = (r1 - l1) * (b1 - t1) + (r2 - l2) * (b2 - t2) - inter;
+    return uni > 0 ? inter / uni : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::string dir = KARVEX_CARDS_DIR, out;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) out = argv[++i];
+        else dir = a;
+    }
+    std::ifstream truth(dir + "/truth.jsonl");
+    if (!truth) {
+        std::fprintf(stderr, "cannot read %s/truth.jsonl\n", dir.c_str());
+        return 1;
+    }
+    int cameraTotal = 0, cameraFound = 0, cameraHit = 0, scanTotal = 0, scanHit = 0;
+    double cameraIoUSum = 0, scanIoUSum = 0, worstScan = 1;
+    std::string line;
+    while (std::getline(truth, line)) {
+        Card card;
+        if (!ParseLine(line, card)) continue;
+        CRawImage image;
+        KXString path = KxFromUtf8(dir + "/" + card.image);
+        if (image.Load(path.c_str()) != 0) {
+            std::printf("%s: cannot load\n", card.id.c_str());
+            continue;
+        }
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (auto &c : card.corners) {
+            l = std::min(l, c[0]);
+            r = std::max(r, c[0]);
+            t = std::min(t, c[1]);
+            b = std::max(b, c[1]);
+        }
+        if (card.style == "scan") {
+            CRawImage work;
+            work.CopyFrom(image);
+            CKXTrueColorToGrayEx(0).Process(work);
+            CKXEraseBlackBorderEx border(1000, 1000, 9000, 9000);
+            border.ScaleToImage(std::max(work.width, work.height), std::min(work.width, work.height));
+            const int w0 = work.width, h0 = work.height;
+            int bestX = 0, bestY = 0, right = w0, bottom = h0;
+            if (border.FindCardEdges(work, bestX, bestY, right, bottom) == 2)
+                work.Crop(nullptr, bestX, bestY, right, bottom);
+            const double iou = IoU(bestX, bestY, bestX + work.width, bestY + work.height, l, t, r, b);
+            ++scanTotal;
+            scanIoUSum += iou;
+            worstScan = std::min(worstScan, iou);
+            scanHit += iou >= 0.95;
+            std::printf("%s scan   %4dx%-4d -> crop (%d,%d,%d,%d) truth (%.0f,%.0f,%.0f,%.0f) IoU %.3f\n",
+                        card.id.c_str(), w0, h0, bestX, bestY, bestX + work.width, bestY + work.height,
+                        l, t, r, b, iou);
+            if (!out.empty()) {
+                KXString o = KxFromUtf8(out + "/" + card.id + "-border.png");
+                work.Save(o.c_str(), 0);
+            }
+            continue;
+        }
+        CardRegionResult found;
+        const auto start = std::chrono::steady_clock::now();
+        const int code = FindCardRegion(image, found);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const CardRegionRect rect = found.rects.empty() ? CardRegionRect{} : found.rects[0];
+        const double iou = IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b);
+        ++cameraTotal;
+        cameraFound += code == kCardRegionFound;
+        cameraHit += code == kCardRegionFound && iou >= 0.9;
+        cameraIoUSum += iou;
+        std::printf("%s %-6s %4dx%-4d code %d rect (%d,%d,%d,%d) truth (%.0f,%.0f,%.0f,%.0f) IoU %.3f "
+                    "skew %.3f flag %d %.1f ms\n",
+                    card.id.c_str(), card.style.c_str(), image.width, image.height, code, rect.left,
+                    rect.top, rect.right, rect.bottom, l, t, r, b, iou, found.skew, found.layoutFlag, ms);
+        if (!out.empty()) {
+            CRawImage crop;
+            image.Crop(&crop, rect.left, rect.top, rect.right, rect.bottom);
+            KXString o = KxFromUtf8(out + "/" + card.id + "-region.png");
+            crop.Save(o.c_str(), 0);
+        }
+    }
+    std::printf("camera+guide: %d frames, region found %d, IoU >= 0.9: %d, mean IoU %.3f\n",
+                cameraTotal, cameraFound, cameraHit, cameraTotal ? cameraIoUSum / cameraTotal : 0.0);
+    std::printf("scan: %d cards, border IoU >= 0.95: %d, mean IoU %.3f, worst %.3f\n", scanTotal,
+                scanHit, scanTotal ? scanIoUSum / scanTotal : 0.0, worstScan);
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The card search and the steps built on it: crop and camera-frame chain.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "image/steps/CardRegion.h"
+#include "image/steps/ProcessStep.h"
+#include "tests/steps/SyntheticCard.h"
+
+namespace {
+
+struct FrameCase {
+    int width, height;
+    synth::CardPlacement card;
+};
+
+class CardRegionFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(CardRegionFrames, FindsTheCardRectangleAndItsSkew) {
+    const FrameCase &c = GetParam();
+    CRawImage frame;
+    synth::MakeFrame(frame, c.width, c.height, c.card);
+    CardRegionResult found;
+    ASSERT_EQ(FindCardRegion(frame, found), kCardRegionFound);
+    ASSERT_FALSE(found.rects.empty());
+    double l, t, r, b;
+    synth::CardBounds(c.card, l, t, r, b);
+    const CardRegionRect &rect = found.rects.front();
+    EXPECT_GT(synth::IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b), 0.9)
+        << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    EXPECT_NEAR(found.skew, c.card.angle, 0.03);
+    EXPECT_EQ(found.layoutFlag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, CardRegionFrames,
+    ::testing::Values(FrameCase{1280, 720, {640, 360, 700, 420, 0.0}},
+                      FrameCase{1280, 720, {600, 380, 760, 456, 0.12}},
+                      FrameCase{1920, 1080, {960, 540, 1000, 600, -0.2}},
+                      FrameCase{800, 600, {400, 300, 500, 300, 0.05}}));
+
+TEST(CardRegion, SmallFramesGiveTheWholeImage) {
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{99, 500}, Case{500, 99}, Case{150, 150}}) {
+        CRawImage frame;
+        frame.Create(c.w, c.h, 8, 300);
+        CardRegionResult found;
+        found.skew = 3;
+        found.layoutFlag = 1;
+        EXPECT_EQ(FindCardRegion(frame, found), kCardRegionTooSmall);
+        ASSERT_EQ(found.rects.size(), 1u);
+        EXPECT_EQ(found.rects[0].right, c.w - 1);
+        EXPECT_EQ(found.rects[0].bottom, c.h - 1);
+        EXPECT_EQ(found.skew, 0.0);
+        EXPECT_EQ(found.layoutFlag, 0);
+    }
+}
+
+TEST(CardRegion, NoCardGivesTheWholeImageAndBadInputNothing) {
+    CRawImage flat;
+    flat.Create(640, 480, 8, 300);
+    std::fill(flat.pixels, flat.pixels + flat.rowStride * 480, 128);
+    CardRegionResult found;
+    EXPECT_EQ(FindCardRegion(flat, found), kCardRegionNotFound);
+    ASSERT_EQ(found.rects.size(), 1u);
+    EXPECT_EQ(found.rects[0].right, 639);
+
+    EXPECT_EQ(FindCardRegion(24, 480, nullptr, 640, found), kCardRegionBadInput);
+    EXPECT_TRUE(found.rects.empty());
+    uint8_t pixel[4] = {0};
+    EXPECT_EQ(FindCardRegion(16, 1, pixel, 1, found), kCardRegionBadInput);
+    EXPECT_EQ(FindCardRegion(8, -5, pixel, 1, found), kCardRegionBadInput);
+    CRawImage empty;
+    EXPECT_EQ(FindCardRegion(empty, found), kCardRegionBadInput);
+}
+
+TEST(CardRegion, VerticalTextSetsTheLayoutFlag) {
+    CRawImage frame;
+    synth::CardPlacement card{640, 360, 420, 620, 0.0};
+    synth::MakeFrame(frame, 1280, 720, card, true);
+    CardRegionResult found;
+    ASSERT_EQ(FindCardRegion(frame, found), kCardRegionFound);
+    EXPECT_EQ(found.layoutFlag, 1);
+}
+
+TEST(AutoCropImage, CropsToTheCard) {
+    CRawImage frame;
+    synth::CardPlacement card{640, 360, 700, 420, 0.0};
+    synth::MakeFrame(frame, 1280, 720, card);
+    EXPECT_EQ(CKXAutoCropImage().Process(frame), kCardRegionFound);
+    EXPECT_NEAR(frame.width, 700, 20);
+    EXPECT_NEAR(frame.height, 420, 20);
+}
+
+TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
+    CRawImage frame;
+    synth::CardPlacement card{960, 540, 1000, 600, 0.1};
+    synth::MakeFrame(frame, 1920, 1080, card);
+    CKXAutoProcess step(0, false, 1, 0.006, 0.3);
+    EXPECT_EQ(step.Process(frame), 0);
+    // Cropped near 1040 x 690, not resized (f = 1.35), then turned back by
+    // 0.1 rad into a larger canvas.
+    EXPECT_GT(frame.width, 1000);
+    EXPECT_LT(frame.width, 1300);
+    CRawImage gray, binary;
+    frame.ColorToGray(&gray, 0);
+    gray.GrayToBinary(&binary, 6);
+    EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
+}
+
+TEST(AutoProcess, UsesTheOrientationHookWithTheAdjustedHint) {
+    static int seenHint = -1;
+    OrientationHooks hooks;
+    hooks.detectOrientation = [](const CRawImage &, int hint, int *code) {
+        seenHint = hint;
+        *code = 2;
+        return true;
+    };
+    SetOrientationHooks(hooks);
+    CRawImage frame;
+    synth::CardPlacement card{640, 360, 700, 420, 0.0};
+    synth::MakeFrame(frame, 1280, 720, card);
+    CRawImage turned;
+    turned.CopyFrom(frame);
+    CKXAutoProcess(3).Process(turned);  // horizontal text: hint 3 becomes 2
+    EXPECT_EQ(seenHint, 2);
+    seenHint = -1;
+    CKXAutoProcess(1).Process(frame);  // horizontal text: hint 1 becomes 0, no test
+    EXPECT_EQ(seenHint, -1);
+    SetOrientationHooks(OrientationHooks{});
+}
+
+TEST(RotateImage, TurnsACardLyingOnItsSide) {
+    CRawImage frame;
+    synth::CardPlacement card{200, 330, 360, 620, 0.0};
+    synth::MakeFrame(frame, 400, 660, card, true);  // text runs down the image
+    CKXRotateImage step(1);
+    EXPECT_EQ(step.Process(frame), 1);
+    EXPECT_EQ(frame.width, 660);
+    CRawImage upright;
+    synth::MakeFrame(upright, 660, 400, synth::CardPlacement{330, 200, 620, 360, 0.0});
+    EXPECT_EQ(CKXRotateImage(1).Process(upright), 0);
+    CRawImage empty;
+    EXPECT_EQ(CKXRotateImage().Process(empty), -1);
+}
+
+}  // namespace
