@@ -9,8 +9,10 @@
 namespace glyph {
 namespace {
 
-// Candidates kept from the coarse pass for full matching.
-constexpr int kPreselect = 96;
+// Prototypes kept by the coarse pass on the leading dims. The full Euclidean
+// distance ranks worse than the leading dims alone on unseen styles, so the
+// survivors go straight to the quadratic discriminant.
+constexpr size_t kCoarseKeep = 320;
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 #define GLYPH_MULTIVERSION __attribute__((target_clones("avx2", "default")))
@@ -50,7 +52,39 @@ void Project(const float *matrix, const float *mean, const float *features, int 
     }
 }
 
+GLYPH_MULTIVERSION
+float AxisProjection(const int8_t *axis, const float *difference, int n) {
+    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) acc[k] += float(axis[i + k]) * difference[i + k];
+    float sum = 0.0f;
+    for (; i < n; ++i) sum += float(axis[i]) * difference[i];
+    for (int k = 0; k < 8; ++k) sum += acc[k];
+    return sum;
+}
+
 }  // namespace
+
+float GlyphClassifier::Discriminant(const GlyphDictionary &d, uint32_t cls, const float *projected,
+                                    float *difference) {
+    const int dims = int(d.ProjectedDims());
+    const float *mean = d.ClassMean(cls);
+    float squared = 0.0f;
+    for (int k = 0; k < dims; ++k) {
+        difference[k] = projected[k] - mean[k];
+        squared += difference[k] * difference[k];
+    }
+    float value = squared / d.MinorVariance() + d.LogTerm(cls);
+    const int8_t *axes = d.Axes(cls);
+    const float *weights = d.AxisWeights(cls);
+    const float *scales = d.AxisScales(cls);
+    for (uint32_t j = 0; j < d.MqdfAxes(); ++j) {
+        const float p = AxisProjection(axes + size_t(j) * dims, difference, dims) * scales[j];
+        value -= weights[j] * p * p;
+    }
+    return value > 0.0f ? value : 0.0f;
+}
 
 std::unique_ptr<GlyphClassifier> GlyphClassifier::Create(const void *dictionary, std::string *error) {
     std::unique_ptr<GlyphDictionary> dict = GlyphDictionary::Open(dictionary, error);
@@ -72,6 +106,7 @@ GlyphClassifier::GlyphClassifier(std::unique_ptr<GlyphDictionary> dict) : dict_(
     }
     features_.resize(kFeatureDims);
     projected_.resize(d.ProjectedDims() + d.FeatureDims());
+    difference_.resize(d.ProjectedDims());
     classBest_.assign(d.ClassCount(), std::numeric_limits<float>::infinity());
     activePrototypes_.reserve(d.PrototypeCount());
     coarse_.reserve(d.PrototypeCount());
@@ -108,27 +143,28 @@ bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uin
     coarse_.clear();
     for (uint32_t p : activePrototypes_)
         coarse_.emplace_back(SquaredDistance(projected, d.Prototype(p), coarseDims), p);
-    const size_t keep = std::min(coarse_.size(), size_t(kPreselect));
-    if (keep == 0) {
+    if (coarse_.empty()) {
         codes[0] = kRejectCode;
         distances[0] = 0xFFFF;
         return true;
     }
+    size_t keep = std::min(coarse_.size(), kCoarseKeep);
     std::nth_element(coarse_.begin(), coarse_.begin() + (keep - 1), coarse_.end());
 
-    // Full distances; a class counts by its closest prototype.
+    // Candidate classes of the closest prototypes, each scored once with its
+    // quadratic discriminant: distance to the class mean, less what the
+    // class's principal axes of variation (font and print style) explain.
     touchedClasses_.clear();
     for (size_t i = 0; i < keep; ++i) {
-        const uint32_t p = coarse_[i].second;
-        const uint32_t cls = d.PrototypeClass(p);
-        const float dist = SquaredDistance(projected, d.Prototype(p), projectedDims);
-        if (classBest_[cls] == std::numeric_limits<float>::infinity()) touchedClasses_.push_back(cls);
-        classBest_[cls] = std::min(classBest_[cls], dist);
+        const uint32_t cls = d.PrototypeClass(coarse_[i].second);
+        if (classBest_[cls] != std::numeric_limits<float>::infinity()) continue;
+        classBest_[cls] = 0.0f;
+        touchedClasses_.push_back(cls);
     }
     std::vector<std::pair<float, uint32_t>> &ranked = coarse_;
     ranked.clear();
     for (uint32_t cls : touchedClasses_) {
-        ranked.emplace_back(classBest_[cls], cls);
+        ranked.emplace_back(Discriminant(d, cls, projected, difference_.data()), cls);
         classBest_[cls] = std::numeric_limits<float>::infinity();
     }
     const size_t shown = std::min(ranked.size(), size_t(kCandidates));

@@ -57,6 +57,9 @@ bool GlyphDictionary::Bind(const uint8_t *base, std::string *error) {
     if (h.coarseDims == 0 || h.coarseDims > h.projectedDims) return Fail(error, "bad coarse dimensions");
     if (!std::isfinite(h.distanceScale) || h.distanceScale <= 0.0f || h.distanceScale > 1e6f)
         return Fail(error, "bad distance scale");
+    if (h.mqdfAxes > h.projectedDims) return Fail(error, "bad axis count");
+    if (!std::isfinite(h.minorVariance) || h.minorVariance <= 1e-6f || h.minorVariance > 1e6f)
+        return Fail(error, "bad minor variance");
     const GlyphDictionaryLayout layout = ComputeLayout(h);
     if (layout.total != h.totalSize) return Fail(error, "sections do not match the total size");
 
@@ -69,14 +72,28 @@ bool GlyphDictionary::Bind(const uint8_t *base, std::string *error) {
     mean_ = reinterpret_cast<const float *>(base + layout.mean);
     projection_ = reinterpret_cast<const float *>(base + layout.projection);
     prototypes_ = reinterpret_cast<const float *>(base + layout.prototypes);
+    classMeans_ = reinterpret_cast<const float *>(base + layout.classMeans);
+    axisWeights_ = reinterpret_cast<const float *>(base + layout.axisWeights);
+    logTerms_ = reinterpret_cast<const float *>(base + layout.logTerms);
+    axisScales_ = reinterpret_cast<const float *>(base + layout.axisScales);
+    axes_ = reinterpret_cast<const int8_t *>(base + layout.axes);
 
     for (uint32_t c = 0; c < h.classCount; ++c)
         if (codes_[c] == 0 || codes_[c] == 0xFFFF) return Fail(error, "bad class code");
     for (uint32_t p = 0; p < h.prototypeCount; ++p)
         if (prototypeClasses_[p] >= h.classCount) return Fail(error, "prototype class out of range");
     if (!AllFinite(mean_, h.featureDims) || !AllFinite(projection_, size_t(h.projectedDims) * h.featureDims) ||
-        !AllFinite(prototypes_, size_t(h.prototypeCount) * h.projectedDims))
+        !AllFinite(prototypes_, size_t(h.prototypeCount) * h.projectedDims) ||
+        !AllFinite(classMeans_, size_t(h.classCount) * h.projectedDims) ||
+        !AllFinite(axisWeights_, size_t(h.classCount) * h.mqdfAxes) || !AllFinite(logTerms_, h.classCount) ||
+        !AllFinite(axisScales_, size_t(h.classCount) * h.mqdfAxes))
         return Fail(error, "non-finite model value");
+    // The discriminant must stay non-negative: weights in [0, 1/minor], log terms >= 0.
+    const float maxWeight = 1.0f / h.minorVariance;
+    for (size_t i = 0; i < size_t(h.classCount) * h.mqdfAxes; ++i)
+        if (axisWeights_[i] < 0.0f || axisWeights_[i] > maxWeight * 1.0001f) return Fail(error, "bad axis weight");
+    for (uint32_t c = 0; c < h.classCount; ++c)
+        if (logTerms_[c] < 0.0f) return Fail(error, "bad log term");
     return true;
 }
 

@@ -28,6 +28,13 @@ public:
     const float *Mean() const { return mean_; }
     const float *Projection() const { return projection_; }
     const float *Prototype(uint32_t proto) const { return prototypes_ + size_t(proto) * header_.projectedDims; }
+    uint32_t MqdfAxes() const { return header_.mqdfAxes; }
+    float MinorVariance() const { return header_.minorVariance; }
+    const float *ClassMean(uint32_t cls) const { return classMeans_ + size_t(cls) * header_.projectedDims; }
+    const float *AxisWeights(uint32_t cls) const { return axisWeights_ + size_t(cls) * header_.mqdfAxes; }
+    float LogTerm(uint32_t cls) const { return logTerms_[cls]; }
+    const float *AxisScales(uint32_t cls) const { return axisScales_ + size_t(cls) * header_.mqdfAxes; }
+    const int8_t *Axes(uint32_t cls) const { return axes_ + size_t(cls) * header_.mqdfAxes * header_.projectedDims; }
 
 private:
     GlyphDictionary() = default;
@@ -40,6 +47,11 @@ private:
     const float *mean_ = nullptr;
     const float *projection_ = nullptr;
     const float *prototypes_ = nullptr;
+    const float *classMeans_ = nullptr;
+    const float *axisWeights_ = nullptr;
+    const float *logTerms_ = nullptr;
+    const float *axisScales_ = nullptr;
+    const int8_t *axes_ = nullptr;
 };
 
 }  // namespace glyph

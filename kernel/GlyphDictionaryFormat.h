@@ -7,6 +7,11 @@
 //     feature mean       featureDims   x float32
 //     projection         projectedDims x featureDims float32 (row-major)
 //     prototypes         prototypeCount x projectedDims float32
+//     class means        classCount x projectedDims float32
+//     axis weights       classCount x mqdfAxes float32 (1/minor - 1/eigenvalue)
+//     log terms          classCount float32 (sum of log(eigenvalue / minor))
+//     axis scales        classCount x mqdfAxes float32 (int8 step of each axis)
+//     axes               classCount x mqdfAxes x projectedDims int8
 //   then an 8-byte checksum (GlyphChecksum of every byte before it).
 // totalSize in the header counts every byte including the checksum, so a
 // reader that holds only the start of the file knows how long it must be.
@@ -34,13 +39,16 @@ struct GlyphDictionaryHeader {
     uint32_t featureDims;
     uint32_t projectedDims;
     uint32_t coarseDims;      // leading projected dims used for pre-selection
-    float distanceScale;      // output distance = sqrt(squared distance) * scale
-    uint32_t reserved[5];
+    float distanceScale;      // output distance = sqrt(discriminant) * scale
+    uint32_t mqdfAxes;        // principal axes per class of the quadratic discriminant
+    float minorVariance;      // variance assumed along every other axis
+    uint32_t reserved[3];
 };
 static_assert(sizeof(GlyphDictionaryHeader) == kDictionaryHeaderSize, "header layout");
 
 struct GlyphDictionaryLayout {
-    uint64_t codes, prototypeClasses, mean, projection, prototypes, checksum, total;
+    uint64_t codes, prototypeClasses, mean, projection, prototypes, classMeans, axisWeights, logTerms, axisScales,
+        axes, checksum, total;
 };
 
 inline uint64_t AlignSection(uint64_t offset) { return (offset + 15) & ~uint64_t(15); }
@@ -54,7 +62,12 @@ inline GlyphDictionaryLayout ComputeLayout(const GlyphDictionaryHeader &h) {
     l.mean = AlignSection(l.prototypeClasses + uint64_t(h.prototypeCount) * 2);
     l.projection = AlignSection(l.mean + uint64_t(h.featureDims) * 4);
     l.prototypes = AlignSection(l.projection + uint64_t(h.projectedDims) * h.featureDims * 4);
-    l.checksum = AlignSection(l.prototypes + uint64_t(h.prototypeCount) * h.projectedDims * 4);
+    l.classMeans = AlignSection(l.prototypes + uint64_t(h.prototypeCount) * h.projectedDims * 4);
+    l.axisWeights = AlignSection(l.classMeans + uint64_t(h.classCount) * h.projectedDims * 4);
+    l.logTerms = AlignSection(l.axisWeights + uint64_t(h.classCount) * h.mqdfAxes * 4);
+    l.axisScales = AlignSection(l.logTerms + uint64_t(h.classCount) * 4);
+    l.axes = AlignSection(l.axisScales + uint64_t(h.classCount) * h.mqdfAxes * 4);
+    l.checksum = AlignSection(l.axes + uint64_t(h.classCount) * h.mqdfAxes * h.projectedDims);
     l.total = l.checksum + 8;
     return l;
 }

@@ -154,61 +154,153 @@ void DictionaryTrainer::LearnProjection(std::ostream *log) {
 
 void DictionaryTrainer::BuildPrototypes(std::ostream *log) {
     const int dims = kFeatureDims, projected = options_.projectedDims;
+    const size_t classCount = classes_.size();
+    const int axes = std::max(0, std::min(options_.mqdfAxes, projected - 1));
     Eigen::Map<const MatrixF> all(samples_.data(), Eigen::Index(samples_.size() / dims), dims);
     Eigen::Map<const MatrixF> w(projection_.data(), projected, dims);
     Eigen::Map<const Eigen::RowVectorXf> mean(mean_.data(), dims);
 
+    struct ClassModel {
+        std::vector<float> prototypes;       // centres, projected dims each
+        std::vector<float> mean;             // projected class mean
+        std::vector<float> eigenvalues;      // principal variances, largest first
+        std::vector<float> axes;             // unit axes, projected dims each
+        double residual = 0.0;               // mean variance off the principal axes
+        MatrixF projectedSamples;
+    };
+    std::vector<ClassModel> models(classCount);
+    const int threads = std::max(1, options_.threads);
+    RunThreads(threads, [&](int t) {
+        for (size_t c = t; c < classCount; c += threads) {
+            ClassModel &m = models[c];
+            const auto &cr = classRows_[c];
+            MatrixF y = (all.middleRows(cr.first, cr.count).rowwise() - mean) * w.transpose();
+            const Eigen::RowVectorXf classMean = y.colwise().mean();
+            m.mean.assign(classMean.data(), classMean.data() + projected);
+
+            // k-means from deterministic seeds: the class mean, then the sample
+            // farthest from the centres so far; shapes that differ by font
+            // (a and ɑ, two forms of g) get their own centre.
+            const int k = cr.count >= 12 ? std::max(1, options_.prototypesPerClass) : 1;
+            MatrixF centres(k, projected);
+            centres.row(0) = classMean;
+            for (int j = 1; j < k; ++j) {
+                Eigen::VectorXf nearest(y.rows());
+                for (Eigen::Index i = 0; i < y.rows(); ++i)
+                    nearest[i] = (centres.topRows(j).rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff();
+                Eigen::Index far = 0;
+                nearest.maxCoeff(&far);
+                centres.row(j) = y.row(far);
+            }
+            std::vector<int> assign(y.rows(), 0);
+            for (int iter = 0; iter < (k > 1 ? 8 : 0); ++iter) {
+                for (Eigen::Index i = 0; i < y.rows(); ++i) {
+                    Eigen::Index best;
+                    (centres.rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff(&best);
+                    assign[i] = int(best);
+                }
+                for (int j = 0; j < k; ++j) {
+                    Eigen::RowVectorXf sum = Eigen::RowVectorXf::Zero(projected);
+                    int n = 0;
+                    for (Eigen::Index i = 0; i < y.rows(); ++i)
+                        if (assign[i] == j) { sum += y.row(i); ++n; }
+                    if (n > 0) centres.row(j) = sum / float(n);
+                }
+            }
+            // Keep centres that own a fair share of the samples.
+            std::vector<int> owned(k, 0);
+            for (Eigen::Index i = 0; i < y.rows(); ++i) owned[assign[i]]++;
+            for (int j = 0; j < k; ++j) {
+                if (k > 1 && owned[j] * 8 < int(y.rows())) continue;
+                m.prototypes.insert(m.prototypes.end(), centres.row(j).data(), centres.row(j).data() + projected);
+            }
+
+            // Principal axes of the class from the small Gram matrix (fewer
+            // samples than dimensions).
+            MatrixF centred = y.rowwise() - classMean;
+            const double n = double(y.rows());
+            Eigen::MatrixXd gram = (centred * centred.transpose()).cast<double>() / n;
+            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(gram);
+            const double trace = gram.trace();
+            double explained = 0.0;
+            const int usable = std::min<int>(axes, int(y.rows()) - 1);
+            for (int j = 0; j < axes; ++j) {
+                const int col = int(gram.rows()) - 1 - j;
+                double lambda = j < usable ? std::max(0.0, eig.eigenvalues()[col]) : 0.0;
+                Eigen::VectorXf axis = Eigen::VectorXf::Zero(projected);
+                if (lambda > 1e-9) {
+                    axis = (centred.transpose() * eig.eigenvectors().col(col).cast<float>());
+                    const float norm = axis.norm();
+                    if (norm > 0) axis /= norm;
+                    else lambda = 0.0;
+                }
+                explained += lambda;
+                m.eigenvalues.push_back(float(lambda));
+                m.axes.insert(m.axes.end(), axis.data(), axis.data() + projected);
+            }
+            m.residual = std::max(0.0, trace - explained) / double(projected - axes);
+            m.projectedSamples = std::move(y);
+        }
+    });
+
+    // One minor variance for all classes: the mean off-axis variance.
+    double residualSum = 0.0;
+    for (const ClassModel &m : models) residualSum += m.residual;
+    minorVariance_ = float(std::max(1e-3, residualSum / double(classCount) * options_.minorVarianceFactor));
+    mqdfAxes_ = axes;
+
     prototypes_.clear();
     prototypeClasses_.clear();
-    std::vector<double> correctDistances;
-    for (size_t c = 0; c < classes_.size(); ++c) {
-        const auto &cr = classRows_[c];
-        MatrixF y = (all.middleRows(cr.first, cr.count).rowwise() - mean) * w.transpose();
-        // k-means from deterministic seeds: the class mean, then the sample
-        // farthest from it; shapes that differ by font (a/ɑ, g, 7) get their own centre.
-        const int k = cr.count >= 12 ? std::max(1, options_.prototypesPerClass) : 1;
-        MatrixF centres(k, projected);
-        centres.row(0) = y.colwise().mean();
-        for (int j = 1; j < k; ++j) {
-            Eigen::Index far = 0;
-            Eigen::VectorXf nearest(y.rows());
-            for (Eigen::Index i = 0; i < y.rows(); ++i)
-                nearest[i] = (centres.topRows(j).rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff();
-            nearest.maxCoeff(&far);
-            centres.row(j) = y.row(far);
+    classMeans_.clear();
+    axisWeights_.clear();
+    logTerms_.clear();
+    axisScales_.clear();
+    axes_.clear();
+    std::vector<double> ownDistances;
+    for (size_t c = 0; c < classCount; ++c) {
+        ClassModel &m = models[c];
+        for (size_t p = 0; p < m.prototypes.size() / projected; ++p) prototypeClasses_.push_back(uint16_t(c));
+        prototypes_.insert(prototypes_.end(), m.prototypes.begin(), m.prototypes.end());
+        classMeans_.insert(classMeans_.end(), m.mean.begin(), m.mean.end());
+        double logTerm = 0.0;
+        for (int j = 0; j < axes; ++j) {
+            const double lambda = std::max(double(m.eigenvalues[j]), double(minorVariance_));
+            axisWeights_.push_back(float(std::max(0.0, 1.0 / minorVariance_ - 1.0 / lambda)));
+            logTerm += std::log(lambda / minorVariance_);
+            const float *axis = &m.axes[size_t(j) * projected];
+            float peak = 0.0f;
+            for (int k = 0; k < projected; ++k) peak = std::max(peak, std::fabs(axis[k]));
+            const float step = peak > 0 ? peak / 127.0f : 1.0f;
+            axisScales_.push_back(step);
+            for (int k = 0; k < projected; ++k) axes_.push_back(int8_t(std::lround(axis[k] / step)));
         }
-        std::vector<int> assign(y.rows(), 0);
-        for (int iter = 0; iter < (k > 1 ? 8 : 0); ++iter) {
-            for (Eigen::Index i = 0; i < y.rows(); ++i) {
-                Eigen::Index best;
-                (centres.rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff(&best);
-                assign[i] = int(best);
+        logTerms_.push_back(float(logTerm));
+        // Own-class discriminant of every third sample, for the distance scale.
+        for (Eigen::Index i = 0; i < m.projectedSamples.rows(); i += 3) {
+            double value = 0.0, squared = 0.0;
+            std::vector<float> diff(projected);
+            for (int k = 0; k < projected; ++k) {
+                diff[k] = m.projectedSamples(i, k) - m.mean[k];
+                squared += double(diff[k]) * diff[k];
             }
-            for (int j = 0; j < k; ++j) {
-                Eigen::RowVectorXf sum = Eigen::RowVectorXf::Zero(projected);
-                int n = 0;
-                for (Eigen::Index i = 0; i < y.rows(); ++i)
-                    if (assign[i] == j) { sum += y.row(i); ++n; }
-                if (n > 0) centres.row(j) = sum / float(n);
+            value = squared / minorVariance_ + logTerm;
+            for (int j = 0; j < axes; ++j) {
+                double p = 0.0;
+                for (int k = 0; k < projected; ++k) p += double(m.axes[size_t(j) * projected + k]) * diff[k];
+                value -= axisWeights_[c * axes + j] * p * p;
             }
+            ownDistances.push_back(std::sqrt(std::max(0.0, value)));
         }
-        // Keep centres that own a fair share of the samples.
-        std::vector<int> owned(k, 0);
-        for (Eigen::Index i = 0; i < y.rows(); ++i) owned[assign[i]]++;
-        for (int j = 0; j < k; ++j) {
-            if (k > 1 && owned[j] * 8 < int(y.rows())) continue;
-            prototypes_.insert(prototypes_.end(), centres.row(j).data(), centres.row(j).data() + projected);
-            prototypeClasses_.push_back(uint16_t(c));
-        }
-        for (Eigen::Index i = 0; i < y.rows(); i += 3)
-            correctDistances.push_back(std::sqrt(double((centres.rowwise() - y.row(i)).rowwise().squaredNorm().minCoeff())));
+        MatrixF().swap(m.projectedSamples);
     }
-    // Median distance of a sample to its own class maps to 4000.
-    std::nth_element(correctDistances.begin(), correctDistances.begin() + correctDistances.size() / 2,
-                     correctDistances.end());
-    const double median = std::max(1e-3, correctDistances[correctDistances.size() / 2]);
+    // The median own-class distance maps to 4000, leaving room below the
+    // 20000 that callers treat as a trustworthy match.
+    std::nth_element(ownDistances.begin(), ownDistances.begin() + ownDistances.size() / 2, ownDistances.end());
+    const double median = std::max(1e-3, ownDistances[ownDistances.size() / 2]);
     distanceScale_ = float(4000.0 / median);
-    if (log) *log << "glyphtrain: " << prototypeClasses_.size() << " prototypes, median own-class distance " << median << "\n";
+    if (log)
+        *log << "glyphtrain: " << prototypeClasses_.size() << " prototypes, " << axes << " axes per class, minor variance "
+             << minorVariance_ << ", median own-class distance " << median << "\n";
 }
 
 std::vector<uint8_t> DictionaryTrainer::Serialise() const {
@@ -222,6 +314,8 @@ std::vector<uint8_t> DictionaryTrainer::Serialise() const {
     h.projectedDims = uint32_t(options_.projectedDims);
     h.coarseDims = uint32_t(options_.coarseDims);
     h.distanceScale = distanceScale_;
+    h.mqdfAxes = uint32_t(mqdfAxes_);
+    h.minorVariance = minorVariance_;
     const GlyphDictionaryLayout layout = ComputeLayout(h);
     h.totalSize = uint32_t(layout.total);
     std::vector<uint8_t> out(layout.total, 0);
@@ -231,6 +325,11 @@ std::vector<uint8_t> DictionaryTrainer::Serialise() const {
     std::memcpy(&out[layout.mean], mean_.data(), mean_.size() * 4);
     std::memcpy(&out[layout.projection], projection_.data(), projection_.size() * 4);
     std::memcpy(&out[layout.prototypes], prototypes_.data(), prototypes_.size() * 4);
+    std::memcpy(&out[layout.classMeans], classMeans_.data(), classMeans_.size() * 4);
+    std::memcpy(&out[layout.axisWeights], axisWeights_.data(), axisWeights_.size() * 4);
+    std::memcpy(&out[layout.logTerms], logTerms_.data(), logTerms_.size() * 4);
+    std::memcpy(&out[layout.axisScales], axisScales_.data(), axisScales_.size() * 4);
+    std::memcpy(&out[layout.axes], axes_.data(), axes_.size());
     const uint64_t checksum = GlyphChecksum(out.data(), size_t(layout.checksum));
     std::memcpy(&out[layout.checksum], &checksum, 8);
     return out;

@@ -17,6 +17,8 @@ struct TrainOptions {
     int projectedDims = 160;
     int coarseDims = 32;
     int prototypesPerClass = 2;   // k-means centres of classes with enough samples
+    int mqdfAxes = 8;             // principal axes per class
+    double minorVarianceFactor = 1.0;
     uint64_t seed = 20261213;
     int threads = 2;              // fixed, not the core count: output must not depend on the machine
 };
@@ -47,6 +49,11 @@ private:
     std::vector<float> projection_;          // projectedDims x kFeatureDims
     std::vector<float> prototypes_;          // prototypeCount x projectedDims
     std::vector<uint16_t> prototypeClasses_;
+    std::vector<float> classMeans_;          // classCount x projectedDims
+    std::vector<float> axisWeights_, logTerms_, axisScales_;
+    std::vector<int8_t> axes_;
+    int mqdfAxes_ = 0;
+    float minorVariance_ = 1.0f;
     float distanceScale_ = 1.0f;
 };
 

@@ -47,6 +47,7 @@ RenderParams GlyphRenderer::RandomParams(SampleRandom &random, bool degraded) {
     const double spread = degraded ? 1.0 : 0.5;
     p.rotationDeg = random.Gaussian() * 1.5 * spread;
     p.shear = random.Gaussian() * 0.04 * spread;
+    p.xScale = std::exp(random.Gaussian() * 0.07);
     p.embolden = random.Chance(0.4) ? random.Uniform(-0.4, 1.0) * spread * p.pixelSize / 32.0 : 0.0;
     p.blurSigma = random.Chance(0.6) ? random.Uniform(0.2, degraded ? 1.3 : 0.9) : 0.0;
     p.noiseSigma = random.Chance(0.5) ? random.Uniform(0.0, degraded ? 14.0 : 6.0) : 0.0;
@@ -92,8 +93,8 @@ bool GlyphRenderer::Render(uint32_t code, const RenderParams &params, SampleRand
     if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(std::clamp(params.pixelSize, 4, 400))) != 0) return false;
     const double angle = params.rotationDeg * 3.14159265358979 / 180.0;
     FT_Matrix matrix;
-    matrix.xx = FT_Fixed(std::cos(angle) * 65536.0);
-    matrix.xy = FT_Fixed((-std::sin(angle) + params.shear) * 65536.0);
+    matrix.xx = FT_Fixed(std::cos(angle) * params.xScale * 65536.0);
+    matrix.xy = FT_Fixed((-std::sin(angle) + params.shear) * params.xScale * 65536.0);
     matrix.yx = FT_Fixed(std::sin(angle) * 65536.0);
     matrix.yy = FT_Fixed(std::cos(angle) * 65536.0);
     FT_Set_Transform(face_, &matrix, nullptr);

@@ -28,6 +28,7 @@ struct RenderParams {
     int pixelSize = 32;         // em size in pixels
     double rotationDeg = 0.0;
     double shear = 0.0;         // x += shear * y
+    double xScale = 1.0;        // width / height proportion of the face
     double embolden = 0.0;      // outline growth in pixels (negative thins)
     double blurSigma = 0.0;
     double noiseSigma = 0.0;    // gray levels

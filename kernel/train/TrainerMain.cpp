@@ -16,7 +16,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: glyphtrain --out FILE --chars LIST [--chars LIST ...] --fonts LIST [--fonts LIST ...]\n"
                  "                  [--font-root DIR] [--exclude FAMILY ...] [--limit N] [--variants-scale X]\n"
-                 "                  [--dims N] [--prototypes N] [--quiet]\n";
+                 "                  [--dims N] [--prototypes N] [--axes N] [--minor X] [--quiet]\n";
     return 2;
 }
 
@@ -44,6 +44,8 @@ int main(int argc, char **argv) {
         else if (arg == "--variants-scale") variantsScale = std::atof(v);
         else if (arg == "--dims") options.projectedDims = std::atoi(v);
         else if (arg == "--prototypes") options.prototypesPerClass = std::atoi(v);
+        else if (arg == "--axes") options.mqdfAxes = std::atoi(v);
+        else if (arg == "--minor") options.minorVarianceFactor = std::atof(v);
         else return Usage();
     }
     if (out.empty() || charLists.empty() || fontLists.empty()) return Usage();
