@@ -7,9 +7,11 @@
 // box of the true corners (found = IoU >= 0.9). Scans: the rectangle kept by
 // gray conversion + border removal with the scanner limits, against the
 // same box. With --out, the cropped images are written as PNG for viewing.
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -49,6 +51,31 @@ double IoU(double l1, double t1, double r1, double b1, double l2, double t2, dou
     const double inter = iw * ih;
     const double uni = (r1 - l1) * (b1 - t1) + (r2 - l2) * (b2 - t2) - inter;
     return uni > 0 ? inter / uni : 0.0;
+}
+
+void DrawBox(CRawImage &img, int l, int t, int r, int b, int blue, int green, int red) {
+    auto put = [&](int x, int y) {
+        for (int d = -2; d <= 2; ++d) {
+            const int xx = std::clamp(x + d, 0, img.width - 1), yy = std::clamp(y, 0, img.height - 1);
+            uint8_t *p = img.rows[yy] + 3 * xx;
+            p[0] = static_cast<uint8_t>(blue);
+            p[1] = static_cast<uint8_t>(green);
+            p[2] = static_cast<uint8_t>(red);
+            const int x2 = std::clamp(x, 0, img.width - 1), y2 = std::clamp(y + d, 0, img.height - 1);
+            p = img.rows[y2] + 3 * x2;
+            p[0] = static_cast<uint8_t>(blue);
+            p[1] = static_cast<uint8_t>(green);
+            p[2] = static_cast<uint8_t>(red);
+        }
+    };
+    for (int x = l; x <= r; ++x) {
+        put(x, t);
+        put(x, b);
+    }
+    for (int y = t; y <= b; ++y) {
+        put(l, y);
+        put(r, y);
+    }
 }
 
 }  // namespace
@@ -109,9 +136,10 @@ int main(int argc, char **argv) {
             continue;
         }
         CardRegionResult found;
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time: the machine is shared, wall time says little.
+        const std::clock_t start = std::clock();
         const int code = FindCardRegion(image, found);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         const CardRegionRect rect = found.rects.empty() ? CardRegionRect{} : found.rects[0];
         const double iou = IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b);
         ++cameraTotal;
@@ -123,10 +151,18 @@ int main(int argc, char **argv) {
                     card.id.c_str(), card.style.c_str(), image.width, image.height, code, rect.left,
                     rect.top, rect.right, rect.bottom, l, t, r, b, iou, found.skew, found.layoutFlag, ms);
         if (!out.empty()) {
-            CRawImage crop;
-            image.Crop(&crop, rect.left, rect.top, rect.right, rect.bottom);
+            // The frame at half size with the found rectangle in red and the
+            // true corners' box in green.
+            CRawImage view;
+            view.CopyFrom(image);
+            if (view.bitsPerPixel == 24) {
+                DrawBox(view, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 255);
+                DrawBox(view, static_cast<int>(l), static_cast<int>(t), static_cast<int>(r),
+                        static_cast<int>(b), 0, 255, 0);
+            }
+            view.Shrink(nullptr, 2);
             KXString o = KxFromUtf8(out + "/" + card.id + "-region.png");
-            crop.Save(o.c_str(), 0);
+            view.Save(o.c_str(), 0);
         }
     }
     std::printf("camera+guide: %d frames, region found %d, IoU >= 0.9: %d, mean IoU %.3f\n",

@@ -18,6 +18,11 @@ constexpr int kWorkLongSide = 480;
 constexpr int kAngleSteps = 180;  // one degree
 constexpr int kVoteSpread = 10;   // degrees either side of the gradient direction
 constexpr int kMaxLines = 28;
+constexpr int kMaxLinesPerSector = 8;  // of 30 degrees: desk grain cannot crowd out the card
+constexpr int kEdgePercentile = 80;
+constexpr float kMinEdgeMagnitude = 20.0f;
+constexpr double kMinSideCoverage = 0.2;
+constexpr double kMinQuadScore = 0.25;
 constexpr double kPi = 3.14159265358979323846;
 
 struct WorkImage {
@@ -133,13 +138,14 @@ EdgeMap FindEdges(const WorkImage &work) {
             gys[i] = gy;
             edges.magnitude[i] = std::sqrt(std::max(mg, mc));
         }
-    // Threshold from the magnitude distribution: the strongest 12 % at most.
+    // Threshold from the magnitude distribution: the strongest fifth at most,
+    // low enough for a white card on white paper.
     std::vector<float> sorted;
     sorted.reserve(n / 4 + 1);
     for (size_t i = 0; i < n; i += 4) sorted.push_back(edges.magnitude[i]);
-    const size_t k = sorted.size() * 88 / 100;
+    const size_t k = sorted.size() * kEdgePercentile / 100;
     std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
-    const float threshold = std::max(40.0f, sorted[k]);
+    const float threshold = std::max(kMinEdgeMagnitude, sorted[k]);
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
@@ -215,7 +221,10 @@ std::vector<Line> HoughLines(const EdgeMap &edges, int minVotes) {
     std::sort(peaks.begin(), peaks.end(), [](const Line &a, const Line &b) { return a.votes > b.votes; });
     // Drop near-duplicates of stronger lines.
     std::vector<Line> lines;
+    int perSector[6] = {0};
     for (const Line &p : peaks) {
+        const int sector = std::min(5, static_cast<int>(p.theta / (kPi / 6)));
+        if (perSector[sector] >= kMaxLinesPerSector) continue;
         bool duplicate = false;
         for (const Line &q : lines) {
             double dt = std::fabs(p.theta - q.theta);
@@ -229,7 +238,10 @@ std::vector<Line> HoughLines(const EdgeMap &edges, int minVotes) {
                 break;
             }
         }
-        if (!duplicate) lines.push_back(p);
+        if (!duplicate) {
+            lines.push_back(p);
+            ++perSector[sector];
+        }
         if (static_cast<int>(lines.size()) >= kMaxLines) break;
     }
     return lines;
@@ -278,31 +290,91 @@ std::vector<uint16_t> NearbyDirections(const EdgeMap &edges) {
     return near;
 }
 
-// Share of a side's length that lies on edges running along it.
-double SideCoverage(const std::vector<uint16_t> &near, int w, int h, const Point &a,
-                    const Point &b) {
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
-    if (len < 1.0) return 0.0;
-    double normal = std::atan2(b.x - a.x, -(b.y - a.y)) * 180.0 / kPi;
-    if (normal < 0) normal += 180.0;
-    if (normal >= 180.0) normal -= 180.0;
-    const int bin = static_cast<int>(normal / 15) % 12;
-    const uint16_t accept = static_cast<uint16_t>((1u << bin) | (1u << ((bin + 1) % 12)) |
-                                                  (1u << ((bin + 11) % 12)));
-    const int samples = static_cast<int>(len);
-    int hits = 0, inside = 0;
-    for (int s = 0; s <= samples; ++s) {
-        const double t = static_cast<double>(s) / samples;
-        const int x = static_cast<int>(a.x + (b.x - a.x) * t + 0.5);
-        const int y = static_cast<int>(a.y + (b.y - a.y) * t + 0.5);
-        if (x < 0 || y < 0 || x >= w || y >= h) continue;
-        ++inside;
-        hits += (near[static_cast<size_t>(y) * w + x] & accept) != 0;
+// Running counts along one line, so that any stretch of it between two
+// corners is judged in constant time: samples inside the frame, samples on
+// an edge running along the line, and the change across the line a few
+// pixels either way of it (a card edge separates card from desk, a printed
+// rule or a desk line does not).
+struct LineProfile {
+    double px = 0, py = 0, dx = 0, dy = 0;  // foot point and direction
+    int sMin = 0;
+    std::vector<int> inside, hits, judged;
+    std::vector<float> change;
+
+    void Build(const WorkImage &work, const std::vector<uint16_t> &near, const Line &line) {
+        const int w = work.width, h = work.height;
+        const double c = std::cos(line.theta), sn = std::sin(line.theta);
+        px = line.rho * c;
+        py = line.rho * sn;
+        dx = -sn;
+        dy = c;
+        const int reach = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+        sMin = -reach;
+        const size_t n = static_cast<size_t>(2 * reach + 1);
+        inside.assign(n + 1, 0);
+        hits.assign(n + 1, 0);
+        judged.assign(n + 1, 0);
+        change.assign(n + 1, 0.0f);
+        double normal = line.theta * 180.0 / kPi;
+        const int bin = static_cast<int>(normal / 15) % 12;
+        const uint16_t accept = static_cast<uint16_t>((1u << bin) | (1u << ((bin + 1) % 12)) |
+                                                      (1u << ((bin + 11) % 12)));
+        const double offset = 3.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double s = sMin + static_cast<double>(i);
+            const double fx = px + dx * s, fy = py + dy * s;
+            const int x = static_cast<int>(std::floor(fx + 0.5)), y = static_cast<int>(std::floor(fy + 0.5));
+            inside[i + 1] = inside[i];
+            hits[i + 1] = hits[i];
+            judged[i + 1] = judged[i];
+            change[i + 1] = change[i];
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            ++inside[i + 1];
+            hits[i + 1] += (near[static_cast<size_t>(y) * w + x] & accept) != 0;
+            const int ax = static_cast<int>(std::floor(fx + c * offset + 0.5));
+            const int ay = static_cast<int>(std::floor(fy + sn * offset + 0.5));
+            const int bx = static_cast<int>(std::floor(fx - c * offset + 0.5));
+            const int by = static_cast<int>(std::floor(fy - sn * offset + 0.5));
+            if (ax < 0 || ay < 0 || bx < 0 || by < 0 || ax >= w || bx >= w || ay >= h || by >= h)
+                continue;
+            const size_t ia = static_cast<size_t>(ay) * w + ax, ib = static_cast<size_t>(by) * w + bx;
+            ++judged[i + 1];
+            change[i + 1] += std::max(std::fabs(work.gray[ia] - work.gray[ib]),
+                                      std::fabs(work.chroma[ia] - work.chroma[ib]));
+        }
     }
-    // A side mostly outside the frame cannot be judged; treat it as unseen.
-    if (inside < samples / 2) return 0.0;
-    return static_cast<double>(hits) / std::max(inside, 1);
-}
+
+    void Range(const Point &a, const Point &b, size_t &i0, size_t &i1, double &samples) const {
+        double sa = (a.x - px) * dx + (a.y - py) * dy, sb = (b.x - px) * dx + (b.y - py) * dy;
+        if (sa > sb) std::swap(sa, sb);
+        samples = sb - sa;
+        const double last = static_cast<double>(inside.size() - 1);
+        i0 = static_cast<size_t>(std::clamp(std::floor(sa) - sMin, 0.0, last));
+        i1 = static_cast<size_t>(std::clamp(std::ceil(sb) - sMin, 0.0, last));
+    }
+
+    // Share of the stretch that lies on edges along the line.
+    double Coverage(const Point &a, const Point &b) const {
+        size_t i0, i1;
+        double samples;
+        Range(a, b, i0, i1, samples);
+        const int in = inside[i1] - inside[i0];
+        // A stretch mostly outside the frame cannot be judged; treat it as unseen.
+        if (samples < 1.0 || in < samples / 2) return 0.0;
+        return static_cast<double>(hits[i1] - hits[i0]) / in;
+    }
+
+    // Factor 0.4..1 from the mean change across the stretch.
+    double Contrast(const Point &a, const Point &b) const {
+        size_t i0, i1;
+        double samples;
+        Range(a, b, i0, i1, samples);
+        const int n = judged[i1] - judged[i0];
+        // Stretches along the frame border cannot be judged from outside.
+        if (n < samples / 2 || n <= 0) return 0.8;
+        return std::min(1.0, 0.4 + (change[i1] - change[i0]) / n / 25.0);
+    }
+};
 
 double PolygonArea(const std::array<Point, 4> &q) {
     double a = 0;
@@ -331,8 +403,10 @@ struct Quad {
     double score = -1;
 };
 
-Quad BestQuad(const EdgeMap &edges, const std::vector<Line> &lines) {
+Quad BestQuad(const WorkImage &work, const EdgeMap &edges, const std::vector<Line> &lines) {
     const std::vector<uint16_t> near = NearbyDirections(edges);
+    std::vector<LineProfile> profiles(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) profiles[i].Build(work, near, lines[i]);
     const double w = edges.width, h = edges.height;
     const double minSide = std::min(w, h) / 5.0;
     const double frameArea = w * h;
@@ -364,27 +438,34 @@ Quad BestQuad(const EdgeMap &edges, const std::vector<Line> &lines) {
             if (!inFrame || !IsConvex(c)) continue;
             const double area = std::fabs(PolygonArea(c));
             if (area < 0.04 * frameArea) continue;
-            double sides[4], coverage[4], total = 0, perimeter = 0, weakest = 1;
+            // Side i runs from corner i to corner i + 1.
+            const LineProfile *side[4] = {&profiles[pairs[q].a], &profiles[pairs[p].b],
+                                          &profiles[pairs[q].b], &profiles[pairs[p].a]};
+            double sides[4], total = 0, perimeter = 0, weakest = 1;
+            bool tooShort = false;
             for (int i = 0; i < 4; ++i) {
                 sides[i] = std::hypot(c[(i + 1) % 4].x - c[i].x, c[(i + 1) % 4].y - c[i].y);
-                if (sides[i] < minSide) weakest = -1;
+                tooShort = tooShort || sides[i] < minSide;
             }
-            if (weakest < 0) continue;
+            if (tooShort) continue;
             for (int i = 0; i < 4; ++i) {
-                coverage[i] = SideCoverage(near, edges.width, edges.height, c[i], c[(i + 1) % 4]);
-                total += coverage[i] * sides[i];
+                const double coverage = side[i]->Coverage(c[i], c[(i + 1) % 4]);
+                total += coverage * sides[i];
                 perimeter += sides[i];
-                weakest = std::min(weakest, coverage[i]);
+                weakest = std::min(weakest, coverage);
             }
-            if (weakest < 0.3) continue;
+            if (weakest < kMinSideCoverage) continue;
             const double meanCoverage = total / perimeter;
-            // A card's sides: long over short between 1.2 and 2.6 even in perspective.
+            // A card's sides: long over short between 1.15 and 2.8 even in perspective.
             const double longPair = std::max(sides[0] + sides[2], sides[1] + sides[3]);
             const double shortPair = std::min(sides[0] + sides[2], sides[1] + sides[3]);
             const double aspect = longPair / std::max(shortPair, 1.0);
             double score = meanCoverage * (0.5 + 0.5 * std::sqrt(area / frameArea)) *
                            (0.7 + 0.3 * weakest);
             if (aspect < 1.15 || aspect > 2.8) score *= 0.6;
+            double contrast = 0;
+            for (int i = 0; i < 4; ++i) contrast += side[i]->Contrast(c[i], c[(i + 1) % 4]) * sides[i];
+            score *= contrast / perimeter;
             if (score > best.score) {
                 best.corners = c;
                 best.score = score;
@@ -467,8 +548,8 @@ int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int widt
     const EdgeMap edges = FindEdges(work);
     const int minVotes = std::max(10, std::min(work.width, work.height) / 10);
     const std::vector<Line> lines = HoughLines(edges, minVotes);
-    const Quad quad = BestQuad(edges, lines);
-    if (quad.score < 0.35) return kCardRegionNotFound;
+    const Quad quad = BestQuad(work, edges, lines);
+    if (quad.score < kMinQuadScore) return kCardRegionNotFound;
 
     // Corners in frame pixels; the rectangle encloses the whole card.
     const double f = work.factor;
