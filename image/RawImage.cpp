@@ -11,8 +11,10 @@
 #include "image/GrayToBinary.h"
 #include "image/MedianFilter.h"
 #include "image/MorphoProcessor.h"
+#include "image/PerspectiveTransform.h"
 #include "image/PixelOps.h"
 #include "image/Rotator.h"
+#include "image/SkewEstimation.h"
 #include "image/TrueColorToGray.h"
 #include "image/codec/DibReaderWriter.h"
 
@@ -256,7 +258,10 @@ int CRawImage::RotateEx(CRawImage *dst, int mode, double angle, bool interpolate
     return CRotateProcessor(*this, mode, angle, interpolate, keepSize, whiteFill).Run(dst);
 }
 
-double CRawImage::EstimateSkew() { return 0.0; }
+double CRawImage::EstimateSkew() {
+    if (IsEmpty() || bitsPerPixel != 1) return 0.0;
+    return CSkewEstimation().Estimate(*this);
+}
 int CRawImage::ColorToGray(CRawImage *dst, int method) {
     return CTrueColorToGray(*this, method).Run(dst);
 }
@@ -272,7 +277,8 @@ int CRawImage::Dilate(int direction, int size) { return CMorphoProcessor(*this, 
 int CRawImage::Erode(int direction, int size) { return CMorphoProcessor(*this, size).Erode(direction); }
 int CRawImage::Open(int direction, int size) { return CMorphoProcessor(*this, size).Open(direction); }
 int CRawImage::Close(int direction, int size) { return CMorphoProcessor(*this, size).Close(direction); }
-int CRawImage::WarpPerspective(CRawImage *, float, float, float, float, float, float, float, float,
-                               int, int) {
-    return 0;
+int CRawImage::WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1, float x2,
+                               float y2, float x3, float y3, int targetWidth, int targetHeight) {
+    const float corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
+    return CPerspectiveTransform(*this, corners, targetWidth, targetHeight).Run(dst);
 }

@@ -87,6 +87,8 @@ public:
     int Shrink(CRawImage *dst, int factor);
     int Enlarge(double factor);
     int Rotate(CRawImage *dst, int mode, double slope);
+    // Positive angles turn the content clockwise on screen, so RotateEx(EstimateSkew())
+    // straightens lines that rise to the right.
     int RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
                  bool whiteFill);
     double EstimateSkew();

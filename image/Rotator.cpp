@@ -46,16 +46,134 @@ int QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
     return 1;
 }
 
+int CRotator::RotateBinaryBySlope(CRawImage &dst) {
+    const CRawImage &src = source_;
+    if (!CreateLike(dst, src, src.width, src.height, 1)) return 0;
+    dst.xDpi = dst.yDpi = 300;
+    const double a = std::atan(slope_), c = std::cos(a), s = std::sin(a);
+    const int cx = src.width / 2, cy = src.height / 2;
+    for (int y = 0; y < src.height; ++y) {
+        const uint8_t *row = src.rows[y];
+        for (int x = 0; x < src.width; ++x) {
+            if (!(row[x >> 3] & BitMask(x))) continue;
+            const double nx = cx + (x - cx) * c + (y - cy) * s;
+            const double ny = cy + (y - cy) * c - (x - cx) * s;
+            if (nx <= -1.0 || ny <= -1.0 || nx >= src.width || ny >= src.height) continue;
+            dst.SetBit(static_cast<int>(nx), static_cast<int>(ny), true);
+        }
+    }
+    return 1;
+}
+
+// Two shears with nearest sampling on a canvas grown by the sheared margins;
+// every output pixel is traced back through both shears in one pass.
+int CRotator::ShearBySlope(CRawImage &dst) {
+    const CRawImage &src = source_;
+    const double s = std::fabs(slope_);
+    const double growX = src.height * s, growY = src.width * s;
+    if (!(growX < 1e8 && growY < 1e8)) return 0;
+    const int ox = static_cast<int>(growX), oy = static_cast<int>(growY);
+    const int64_t cw64 = static_cast<int64_t>(src.width) + ox, ch64 = static_cast<int64_t>(src.height) + oy;
+    if (cw64 * ch64 > CRawImage::kMaxPixels) return 0;
+    const int cw = static_cast<int>(cw64), chgt = static_cast<int>(ch64);
+    if (!CreateLike(dst, src, cw, chgt, src.bitsPerPixel)) return 0;
+    dst.xDpi = dst.yDpi = 300;
+    const int bpp = BytesPerPixel(src.bitsPerPixel);
+    std::memset(dst.pixels, 255, static_cast<size_t>(dst.rowStride) * dst.height);
+    auto shift = [s](double v) { return static_cast<int>(s * v + 0.5); };
+    for (int y = 0; y < chgt; ++y) {
+        uint8_t *d = dst.rows[y];
+        for (int x = 0; x < cw; ++x) {
+            int x0, y0;
+            if (slope_ > 0) {
+                // Rows first (shifted by s * (canvasHeight - y)), then columns by s * x.
+                const int y1 = y + shift(x);
+                if (y1 >= chgt) continue;
+                x0 = x + shift(chgt - y1);
+                y0 = y1;
+            } else {
+                // Columns first (shifted by |s| * (canvasWidth - x)), then rows by |s| * y.
+                const int x1 = x + shift(y);
+                if (x1 >= cw) continue;
+                y0 = y + shift(cw - x1);
+                x0 = x1;
+            }
+            const int sx = x0 - ox, sy = y0 - oy;
+            if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
+            std::memcpy(d + x * bpp, src.rows[sy] + sx * bpp, bpp);
+        }
+    }
+    return 1;
+}
+
 int CRotator::ProcessTo(CRawImage &dst) {
     if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return 0;
     if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(source_, dst, mode_);
     if (!(std::fabs(slope_) >= 1e-7)) return dst.CopyFrom(source_);
-    return 0;
+    if (!std::isfinite(slope_)) return 0;
+    return source_.bitsPerPixel == 1 ? RotateBinaryBySlope(dst) : ShearBySlope(dst);
 }
 
 int CRotateProcessor::ProcessTo(CRawImage &dst) {
-    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return 0;
-    if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(source_, dst, mode_);
-    if (!(std::fabs(angle_) >= 1e-7)) return dst.CopyFrom(source_);
-    return 0;
+    const CRawImage &src = source_;
+    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return 0;
+    if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(src, dst, mode_);
+    if (!(std::fabs(angle_) >= 1e-7)) return dst.CopyFrom(src);
+    if (!std::isfinite(angle_)) return 0;
+
+    const double c = std::cos(angle_), s = std::sin(angle_);
+    int outW = src.width, outH = src.height;
+    if (!keepSize_) {
+        const double spanX = src.width - 1, spanY = src.height - 1;
+        outW = static_cast<int>(std::fabs(spanX * c) + std::fabs(spanY * s) + 0.5);
+        outH = static_cast<int>(std::fabs(spanX * s) + std::fabs(spanY * c) + 0.5);
+        outW = std::max(outW, 1);
+        outH = std::max(outH, 1);
+    }
+    if (!dst.Create(outW, outH, src.bitsPerPixel, 300)) return 0;
+    dst.xDpi = dst.yDpi = 300;
+    const bool fillWhite = whiteFill_;
+    const uint8_t fillByte = src.bitsPerPixel == 1 ? (fillWhite ? 0 : 255) : (fillWhite ? 255 : 0);
+    std::memset(dst.pixels, fillByte, static_cast<size_t>(dst.rowStride) * dst.height);
+
+    // Source position of an output pixel: its offset from the output centre
+    // turned back by the angle. A positive angle turns the content clockwise
+    // on screen, undoing the skew EstimateSkew reports for rising lines.
+    const double ocx = (outW - 1) / 2.0, ocy = (outH - 1) / 2.0;
+    const double scx = (src.width - 1) / 2.0, scy = (src.height - 1) / 2.0;
+    const int bpp = BytesPerPixel(src.bitsPerPixel);
+    const bool bilinear = interpolate_ && src.bitsPerPixel != 1;
+    for (int y = 0; y < outH; ++y) {
+        const double dy = y - ocy;
+        uint8_t *d = dst.rows[y];
+        for (int x = 0; x < outW; ++x) {
+            const double dx = x - ocx;
+            const double px = scx + dx * c + dy * s;
+            const double py = scy - dx * s + dy * c;
+            if (!bilinear) {
+                const double rx = std::floor(px + 0.5), ry = std::floor(py + 0.5);
+                if (rx < 0 || ry < 0 || rx >= src.width || ry >= src.height) continue;
+                const int sx = static_cast<int>(rx), sy = static_cast<int>(ry);
+                if (src.bitsPerPixel == 1) {
+                    dst.SetBit(x, y, src.GetBit(sx, sy));
+                } else {
+                    std::memcpy(d + x * bpp, src.rows[sy] + sx * bpp, bpp);
+                }
+                continue;
+            }
+            if (px < 0 || py < 0 || px > src.width - 1 || py > src.height - 1) continue;
+            const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
+            const int x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
+            // Weights in 1/256 steps keep the blend in integers.
+            const int fx = static_cast<int>((px - x0) * 256), fy = static_cast<int>((py - y0) * 256);
+            const uint8_t *r0 = src.rows[y0], *r1 = src.rows[y1];
+            for (int k = 0; k < bpp; ++k) {
+                const int top = r0[x0 * bpp + k] * (256 - fx) + r0[x1 * bpp + k] * fx;
+                const int bottom = r1[x0 * bpp + k] * (256 - fx) + r1[x1 * bpp + k] * fx;
+                const int v = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+                d[x * bpp + k] = static_cast<uint8_t>(std::min(v, 255));
+            }
+        }
+    }
+    return 1;
 }

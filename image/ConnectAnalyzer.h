@@ -1,0 +1,42 @@
+// Connected components of the black pixels of a 1-bit image (8-connected),
+// found in one pass over the runs of each row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image/RawImage.h"
+
+class CImageAnalyzer {
+public:
+    virtual ~CImageAnalyzer() = default;
+    // 1 on success, 0 for an empty or unsupported image.
+    virtual int Analyze() = 0;
+};
+
+struct ConnectComponent {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;       // one past the last column
+    int32_t bottom = 0;      // one past the last row, but at most height - 1
+    int32_t pixelCount = 0;
+    int32_t merged = 0;      // set on records absorbed by another
+    int32_t label = 0;
+    int32_t lastRow = 0;     // working: last row reached
+    int32_t parent = 0;      // working: union-find link
+};
+
+class CConnectAnalyzer : public CImageAnalyzer {
+public:
+    explicit CConnectAnalyzer(const CRawImage &image) : image_(image) {}
+    int Analyze() override;
+    // Surviving components in order of their first run (top to bottom, left to right).
+    const std::vector<ConnectComponent> &Components() const { return components_; }
+
+private:
+    int Find(int label);
+    void Merge(int a, int b);
+    const CRawImage &image_;
+    std::vector<ConnectComponent> records_;
+    std::vector<ConnectComponent> components_;
+};

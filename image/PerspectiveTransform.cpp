@@ -1,0 +1,112 @@
+#include "image/PerspectiveTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "image/PixelOps.h"
+
+namespace {
+
+using Mat3 = float[3][3];
+
+// Unit square (0,0), (1,0), (1,1), (0,1) onto the quadrilateral p0..p3 in
+// that order (Heckbert); false when the quadrilateral is degenerate.
+bool SquareToQuad(const float x[4], const float y[4], Mat3 m) {
+    const float sx = x[0] - x[1] + x[2] - x[3];
+    const float sy = y[0] - y[1] + y[2] - y[3];
+    float g = 0, h = 0;
+    if (sx != 0.0f || sy != 0.0f) {
+        const float dx1 = x[1] - x[2], dx2 = x[3] - x[2];
+        const float dy1 = y[1] - y[2], dy2 = y[3] - y[2];
+        const float det = dx1 * dy2 - dx2 * dy1;
+        if (det == 0.0f) return false;
+        g = (sx * dy2 - dx2 * sy) / det;
+        h = (dx1 * sy - sx * dy1) / det;
+    }
+    m[0][0] = x[1] - x[0] + g * x[1];
+    m[1][0] = x[3] - x[0] + h * x[3];
+    m[2][0] = x[0];
+    m[0][1] = y[1] - y[0] + g * y[1];
+    m[1][1] = y[3] - y[0] + h * y[3];
+    m[2][1] = y[0];
+    m[0][2] = g;
+    m[1][2] = h;
+    m[2][2] = 1.0f;
+    return true;
+}
+
+// Adjoint: the inverse up to a scale, which homogeneous coordinates ignore.
+void Adjoint(const Mat3 a, Mat3 b) {
+    b[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    b[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+    b[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+    b[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    b[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+    b[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+    b[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    b[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+    b[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+}
+
+void Multiply(const Mat3 a, const Mat3 b, Mat3 c) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+
+}  // namespace
+
+CPerspectiveTransform::CPerspectiveTransform(CRawImage &source, const float corners[8],
+                                             int targetWidth, int targetHeight)
+    : CImageProcessor(source), targetWidth_(targetWidth), targetHeight_(targetHeight) {
+    std::copy(corners, corners + 8, corners_);
+    for (float v : corners_)
+        if (!std::isfinite(v)) return;
+    if (targetWidth_ < 2 || targetHeight_ < 2) return;
+    // Square order: top-left, top-right, bottom-right, bottom-left.
+    const float qx[4] = {corners_[0], corners_[2], corners_[6], corners_[4]};
+    const float qy[4] = {corners_[1], corners_[3], corners_[7], corners_[5]};
+    const float w = static_cast<float>(targetWidth_ - 1), h = static_cast<float>(targetHeight_ - 1);
+    const float rx[4] = {0, w, w, 0};
+    const float ry[4] = {0, 0, h, h};
+    Mat3 toQuad, toRect, fromRect;
+    if (!SquareToQuad(qx, qy, toQuad) || !SquareToQuad(rx, ry, toRect)) return;
+    Adjoint(toRect, fromRect);
+    Multiply(fromRect, toQuad, matrix_);
+    for (auto &row : matrix_)
+        for (float v : row)
+            if (!std::isfinite(v)) return;
+    valid_ = true;
+}
+
+int CPerspectiveTransform::ProcessTo(CRawImage &dst) {
+    const CRawImage &src = source_;
+    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24) || !valid_) return 0;
+    if (!dst.Create(targetWidth_, targetHeight_, src.bitsPerPixel, 300)) return 0;
+    dst.xDpi = dst.yDpi = 300;
+    const int bpp = BytesPerPixel(src.bitsPerPixel);
+    const auto &m = matrix_;
+    for (int y = 0; y < targetHeight_; ++y) {
+        uint8_t *d = dst.rows[y];
+        for (int x = 0; x < targetWidth_; ++x) {
+            const float w = 1.0f / (m[0][2] * x + m[1][2] * y + m[2][2]);
+            const float sx = (m[0][0] * x + m[1][0] * y + m[2][0]) * w;
+            const float sy = (m[0][1] * x + m[1][1] * y + m[2][1]) * w;
+            // Outside (or not a number): white. The last source row and column
+            // are never sampled, so every pixel has four neighbours.
+            if (!(sx >= 0 && sy >= 0 && sx < src.width - 1 && sy < src.height - 1)) {
+                std::fill(d + x * bpp, d + (x + 1) * bpp, 255);
+                continue;
+            }
+            const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+            const float fx = sx - x0, fy = sy - y0;
+            const uint8_t *r0 = src.rows[y0] + x0 * bpp, *r1 = src.rows[y0 + 1] + x0 * bpp;
+            for (int k = 0; k < bpp; ++k) {
+                const float top = r0[k] + (r0[k + bpp] - r0[k]) * fx;
+                const float bottom = r1[k] + (r1[k + bpp] - r1[k]) * fx;
+                const float v = top + (bottom - top) * fy + 0.5f;
+                d[x * bpp + k] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+            }
+        }
+    }
+    return 1;
+}
