@@ -1,0 +1,83 @@
+// Runs a capture source's whole-image preprocessing chain on a picture and
+// writes the result, to see what preprocessing does to a card.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "image/RawImage.h"
+#include "image/steps/CaptureChains.h"
+#include "image/steps/CardRegion.h"
+#include "tools/karvex/Cli.h"
+
+namespace {
+
+int Preprocess(cli::Options &o) {
+    bool ok = true;
+    std::string sourceText = "0", templateText = "0";
+    cli::TakeOption(o.args, "--source", sourceText, ok);
+    cli::TakeOption(o.args, "--template", templateText, ok);
+    if (!ok) return 2;
+    int source = 0, templateId = 0;
+    if (!cli::ParseInt(sourceText, source)) return cli::Fail("--source takes a number", 2);
+    if (!cli::ParseInt(templateText, templateId) || templateId < 0 || templateId > 3)
+        return cli::Fail("--template takes 0..3", 2);
+    if (o.args.size() != 2) return cli::Fail("preprocess takes IMAGE and OUT.png", 2);
+
+    ProcessStepList chain;
+    if (!BuildSourceChain(source, templateId, chain))
+        return cli::Fail("unknown capture source " + sourceText + " (0, 1, 10, 11 or 12)", 2);
+
+    CRawImage image;
+    const KXString input = KxFromUtf8(o.args[0]);
+    if (image.Load(input.c_str()) != 0) return cli::Fail("cannot read " + o.args[0]);
+    const int inWidth = image.width, inHeight = image.height, inBits = image.bitsPerPixel;
+
+    // What the camera chains' card search sees, for the report.
+    CardRegionResult region;
+    const int regionCode = FindCardRegion(image, region);
+
+    // Templates store lengths per ten thousand of a side; scale a copy as a
+    // recognition run does.
+    chain.ScaleToImage(std::max(image.width, image.height), std::min(image.width, image.height));
+    const std::clock_t start = std::clock();
+    chain.Run(image);
+    const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (image.IsEmpty()) return cli::Fail("the chain left an empty image");
+
+    const KXString output = KxFromUtf8(o.args[1]);
+    std::remove(o.args[1].c_str());  // so that a failed write shows
+    image.Save(output.c_str(), 0);
+    if (FILE *f = std::fopen(o.args[1].c_str(), "rb"))
+        std::fclose(f);
+    else
+        return cli::Fail("cannot write " + o.args[1]);
+
+    std::string steps;
+    for (const ProcessStepEntry &entry : chain) steps += (steps.empty() ? "" : ",") + std::to_string(entry.first);
+    const CardRegionRect r = region.rects.empty() ? CardRegionRect{} : region.rects[0];
+    if (o.json) {
+        std::printf("{\"input\":{\"width\":%d,\"height\":%d,\"bits\":%d},"
+                    "\"output\":{\"width\":%d,\"height\":%d,\"bits\":%d},\"steps\":[%s],"
+                    "\"region\":{\"code\":%d,\"rect\":[%d,%d,%d,%d],\"skew\":%.4f,\"layoutFlag\":%d},"
+                    "\"cpuMs\":%.1f}\n",
+                    inWidth, inHeight, inBits, image.width, image.height, image.bitsPerPixel,
+                    steps.c_str(), regionCode, r.left, r.top, r.right, r.bottom, region.skew,
+                    region.layoutFlag, ms);
+    } else {
+        std::printf("input  %d x %d, %d bits\n", inWidth, inHeight, inBits);
+        std::printf("steps  %s\n", steps.c_str());
+        std::printf("card   code %d, rect (%d, %d, %d, %d), skew %.4f rad, text %s\n", regionCode,
+                    r.left, r.top, r.right, r.bottom, region.skew,
+                    region.layoutFlag ? "vertical" : "horizontal");
+        std::printf("output %d x %d, %d bits -> %s (%.1f ms)\n", image.width, image.height,
+                    image.bitsPerPixel, o.args[1].c_str(), ms);
+    }
+    return 0;
+}
+
+KARVEX_COMMAND(preprocessCmd, "preprocess", "[--source N] [--template T] IMAGE OUT.png",
+               "run a capture source's whole-image preprocessing chain and write the result",
+               Preprocess);
+
+}  // namespace
