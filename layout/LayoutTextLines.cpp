@@ -190,23 +190,26 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
             }
     }
 
-    std::vector<uint8_t> drop(lines.size(), 0);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].polarity == kPolarityDarkOnLight) continue;
-        for (size_t j = 0; j < lines.size() && !drop[i]; ++j) {
-            if (i == j) continue;
-            const int minH = std::min(lines[i].Height(), lines[j].Height());
-            const int minW = std::min(lines[i].Width(), lines[j].Width());
-            if (VerticalOverlap(lines[i], lines[j]) > 0.1 * minH &&
-                HorizontalOverlap(lines[i], lines[j]) > 0.1 * minW)
-                drop[i] = 1;
+    // Removed one at a time, in order: of two overlapping light-on-dark
+    // lines (a logo ring beside the band's text) the later one then no longer
+    // overlaps anything and stays.
+    for (size_t i = 0; i < lines.size();) {
+        bool overlaps = false;
+        if (lines[i].polarity != kPolarityDarkOnLight) {
+            for (size_t j = 0; j < lines.size() && !overlaps; ++j) {
+                if (i == j) continue;
+                const int minH = std::min(lines[i].Height(), lines[j].Height());
+                const int minW = std::min(lines[i].Width(), lines[j].Width());
+                overlaps = VerticalOverlap(lines[i], lines[j]) > 0.1 * minH &&
+                           HorizontalOverlap(lines[i], lines[j]) > 0.1 * minW;
+            }
         }
+        if (overlaps)
+            lines.erase(lines.begin() + static_cast<long>(i));
+        else
+            ++i;
     }
-    std::vector<TextLine> kept;
-    kept.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (!drop[i]) kept.push_back(std::move(lines[i]));
-    return kept;
+    return lines;
 }
 
 void FilterLinesBySize(std::vector<TextLine> &lines, const LayoutConfig &config) {

@@ -396,11 +396,17 @@ void CTextLayout::ComputeCandidateStats(LineCandidate &c) const {
     if (c.members.empty()) return;
     std::vector<int> order(c.members);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return nodes_[a].left < nodes_[b].left; });
-    long sumW = 0, sumH = 0, sumGap = 0;
+    // Character means count only members at least half as tall as the line:
+    // dots and strokes (the four dots under a character) would otherwise make
+    // a large name look like small body text.
+    long sumW = 0, sumH = 0, sumGap = 0, counted = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         const LayoutNode &n = nodes_[order[k]];
-        sumW += n.Width();
-        sumH += n.Height();
+        if (2 * n.Height() >= c.Height()) {
+            sumW += n.Width();
+            sumH += n.Height();
+            ++counted;
+        }
         if (k > 0) {
             const int gap = std::max(0, n.left - nodes_[order[k - 1]].right);
             sumGap += gap;
@@ -408,8 +414,15 @@ void CTextLayout::ComputeCandidateStats(LineCandidate &c) const {
         }
     }
     const long count = static_cast<long>(order.size());
-    c.meanCharWidth = static_cast<int>(sumW / count);
-    c.meanCharHeight = static_cast<int>(sumH / count);
+    if (counted == 0) {
+        for (int m : order) {
+            sumW += nodes_[m].Width();
+            sumH += nodes_[m].Height();
+        }
+        counted = count;
+    }
+    c.meanCharWidth = static_cast<int>(sumW / counted);
+    c.meanCharHeight = static_cast<int>(sumH / counted);
     c.meanGap = count > 1 ? static_cast<int>(sumGap / (count - 1)) : 0;
 }
 
@@ -512,10 +525,14 @@ void CTextLayout::ChainJoin() {
                 if (b.members.empty()) continue;
                 const int ha = a.Height(), hb = b.Height();
                 const int smaller = std::min(ha, hb), larger = std::max(ha, hb);
-                if (3 * std::abs(ha - hb) >= smaller) continue;
-                if (5 * VerticalOverlap(a.rect, b.rect) < 4 * larger) continue;
+                const int ov = VerticalOverlap(a.rect, b.rect);
                 const int distance = std::max(a.rect.left, b.rect.left) - std::min(a.rect.right, b.rect.right);
-                if (distance > charSize_) continue;
+                // Pieces that overlap each other and share most of a row are
+                // one line broken by a slight tilt or a tall letter.
+                const bool overlapping = distance < 0 && 2 * ov >= smaller;
+                const bool sameRow = 3 * std::abs(ha - hb) < smaller && 5 * ov >= 4 * larger &&
+                                     distance <= charSize_;
+                if (!overlapping && !sameRow) continue;
                 JoinWithBookkeeping(a, b, hLines_);
                 joined = true;
             }

@@ -340,15 +340,19 @@ void CTextLayout::ResolveStackedParts(int index, bool rightSide) {
             const LayoutNode &p = nodes_[parts[j]];
             const bool overlapX = std::min(u.right, p.right) - std::max(u.left, p.left) >= -5;
             const bool below = p.top >= u.bottom - 2;  // one above the other
-            if (!overlapX || !below || 2 * (p.top - u.bottom) > std::max(charSize_, 2)) break;
+            // Strokes of one character lie closer than a third of a character.
+            if (!overlapX || !below || 3 * (p.top - u.bottom) > std::max(charSize_, 3)) break;
             u = Union(u, Box(p));
         }
-        // Accept the stack when it looks like one character standing beside
-        // the anchor: about the anchor's height, on its line, not too wide.
+        // Accept the stack when it looks like one character standing right
+        // beside the anchor: about the anchor's height, on its line, close to
+        // it and not too wide.
         const int ah = anchor.Height();
+        const int distance = rightSide ? u.left - anchor.right : anchor.left - u.right;
         const bool sized = j - i >= 2 && u.Height() <= maxComponentSide_ &&
-                           10 * u.Height() <= 12 * ah + 20 && 10 * u.Height() >= 6 * ah &&
-                           u.Width() <= std::max(3 * charSize_ / 2, ah) + 2;
+                           4 * u.Height() <= 5 * ah + 8 && 10 * u.Height() >= 6 * ah &&
+                           u.Width() <= std::max(3 * charSize_ / 2, ah) + 2 &&
+                           distance <= std::max(charSize_, 4);
         if (sized && SameLineBand(u, anchor)) {
             LayoutNode &first = nodes_[parts[i]];
             for (size_t k = i + 1; k < j; ++k) {

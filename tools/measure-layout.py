@@ -20,6 +20,7 @@ counted apart. Drawn images go to --out for looking at.
 """
 import argparse
 import json
+import math
 import os
 import subprocess
 import sys
@@ -94,6 +95,7 @@ def main():
     ap.add_argument("--out", default="")
     ap.add_argument("--per-card", action="store_true")
     args = ap.parse_args()
+    args.cli = os.path.abspath(args.cli)
 
     groups = {}
     def bucket(name):
@@ -122,6 +124,12 @@ def main():
         verdicts = classify(truth_boxes, found)
         sp_in, sp_out = spurious(truth_boxes, found, bbox)
         names = ["all", "style:" + ("scan" if style == "scan" else "camera+guide")]
+        if style != "scan":
+            # Layout reads horizontal lines; a card turned by more than a few
+            # degrees needs the chain's deskew, which --keep-geometry leaves out.
+            c = card["corners"]
+            turn = abs(math.degrees(math.atan2(c[1][1] - c[0][1], c[1][0] - c[0][0])))
+            names.append("camera+guide, turn<=5" if turn <= 5 else "camera+guide, turn>5")
         if card.get("layout") == "band":
             names.append("light-on-dark bands")
         for name in names:
@@ -143,14 +151,15 @@ def main():
             except OSError:
                 pass
 
-    print("%-22s %5s %5s %6s %6s %6s %6s %8s %7s" % ("group", "cards", "truth", "good", "merged",
+    print("%-24s %5s %5s %6s %6s %6s %6s %8s %7s" % ("group", "cards", "truth", "good", "merged",
                                                   "split", "missed", "spurious", "outside"))
-    for name in ["all", "style:scan", "style:camera+guide", "light-on-dark bands"]:
+    for name in ["all", "style:scan", "style:camera+guide", "camera+guide, turn<=5",
+                 "camera+guide, turn>5", "light-on-dark bands"]:
         g = groups.get(name)
         if not g:
             continue
         t = max(g["truth"], 1)
-        print("%-22s %5d %5d %5.1f%% %5.1f%% %5.1f%% %5.1f%% %8d %7d" % (
+        print("%-24s %5d %5d %5.1f%% %5.1f%% %5.1f%% %5.1f%% %8d %7d" % (
             name, g["cards"], g["truth"], 100.0 * g["good"] / t, 100.0 * g["merged"] / t,
             100.0 * g["split"] / t, 100.0 * g["missed"] / t, g["spurious"], g["outside"]))
 
