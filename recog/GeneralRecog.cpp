@@ -80,7 +80,12 @@ CGrayChar *CGeneralRecog::Gray(int subtype) const {
 
 void CGeneralRecog::FreeAll() {
     for (int s = 0; s < kSubtypeCount; ++s) {
-        if (status_[s] != 0) continue;
+        // Objects that failed to load hold no kernel state but may hold a
+        // module: drop them too, so that the next load starts afresh.
+        if (status_[s] != 0) {
+            gray_[s].reset();
+            continue;
+        }
         if (CUnavailableRecognizer *member = Member(s)) member->Free();
         if (gray_[s]) {
             gray_[s]->Free();

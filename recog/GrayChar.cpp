@@ -43,6 +43,9 @@ uint64_t CGrayChar::DeclaredDictionarySize(const uint8_t *bytes, size_t availabl
 int CGrayChar::Init(const std::string &kernelPath, const std::string &dictionaryPath) {
     Free();
     dictionaryPath_ = dictionaryPath;
+    // A module from another folder (the host changed it) is not reused.
+    if (module_.IsOpen() && kernelPath != kernelPath_) module_.Close();
+    kernelPath_ = kernelPath;
     if (!module_.IsOpen() && !module_.Open(kernelPath)) return 1;
     kernelInit_ = reinterpret_cast<ZYRAX_KernelInitFn>(module_.Symbol("ZYRAX_KernelInit"));
     setRange_ = reinterpret_cast<ZYRAX_SetRangeFn>(module_.Symbol("ZYRAX_SetRange"));

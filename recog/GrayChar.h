@@ -49,6 +49,7 @@ private:
     std::unique_ptr<uint64_t[]> workspace_;
     const char *dictionaryFile_;
     std::string dictionaryPath_;
+    std::string kernelPath_;
     std::vector<uint8_t> dictionary_;
     std::vector<uint8_t> boxPixels_;
     CModuleLoader module_;

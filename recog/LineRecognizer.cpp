@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "recog/CandidateScoring.h"
 #include "recog/GeneralRecog.h"
@@ -206,8 +207,10 @@ int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
         rec.binaryLine.Release();
     if (lineImage.bitsPerPixel == 8) rec.grayLine.CopyFrom(lineImage);
     int rc = SegmentLine(lineImage, rec);
+    std::vector<LayoutRect> inkBoxes = rec.charBoxes;
     for (LayoutRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
     RecognizeChars(rec);
+    ApplyLineContext(rec, inkBoxes);
     return rc;
 }
 
@@ -662,4 +665,68 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Lay
         haveResult = true;
     }
     return haveResult ? 0 : 1;
+}
+
+namespace {
+
+bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Letters whose upper and lower case differ only in size.
+bool SizeOnlyCase(uint16_t c) {
+    switch (c | 0x20) {
+        case 'c': case 'o': case 's': case 'v': case 'w': case 'x': case 'z': return true;
+        default: return false;
+    }
+}
+
+int Median(std::vector<int> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBoxes) {
+    size_t n = std::min(rec.charResults.size(), inkBoxes.size());
+    if (n == 0) return;
+    // Reference heights: capitals, digits and ascenders stand at cap height;
+    // a e m n r u at x-height.
+    std::vector<int> capHeights, xHeights;
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t c = rec.charResults[i].codes[0];
+        int h = inkBoxes[i].Height();
+        if (SizeOnlyCase(c)) continue;
+        if ((c >= 'A' && c <= 'Z') || IsDigit(c) || (c < 128 && std::strchr("bdfhklt", c) && c))
+            capHeights.push_back(h);
+        else if (c < 128 && c && std::strchr("aemnru", c))
+            xHeights.push_back(h);
+    }
+    int cap = Median(capHeights), x = Median(xHeights);
+    if (cap == 0 && x == 0) {
+        // Only size-ambiguous letters: nothing to compare them with.
+    } else {
+        if (cap == 0) cap = x * 100 / 72;
+        if (x == 0) x = cap * 72 / 100;
+        if (cap > x) {
+            int threshold2 = cap + x;  // compare 2h with cap + x
+            for (size_t i = 0; i < n; ++i) {
+                uint16_t &c = rec.charResults[i].codes[0];
+                if (!SizeOnlyCase(c)) continue;
+                bool upper = 2 * inkBoxes[i].Height() >= threshold2;
+                c = static_cast<uint16_t>(upper ? (c & ~0x20) : (c | 0x20));
+            }
+        }
+    }
+    // O and o, l and I among digits are digits: telephone numbers, postcodes.
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t &c = rec.charResults[i].codes[0];
+        if (c != 'O' && c != 'o' && c != 'l' && c != 'I') continue;
+        uint16_t prev = i > 0 ? rec.charResults[i - 1].codes[0] : 0;
+        uint16_t next = i + 1 < n ? rec.charResults[i + 1].codes[0] : 0;
+        bool digitNear = IsDigit(prev) || IsDigit(next);
+        if (!digitNear || IsLetter(prev) || IsLetter(next)) continue;
+        c = (c == 'O' || c == 'o') ? u'0' : u'1';
+    }
 }

@@ -35,6 +35,12 @@ int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box,
 int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const LayoutRect &box,
                              CharResult &out);
 
+// Settles readings that a lone box cannot: the case of letters whose two
+// cases differ only in size (c o s v w x z) by the line's letter heights, and
+// O, o, l, I next to digits as digits. `inkBoxes` are the boxes before they
+// were heightened for reading.
+void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBoxes);
+
 // The box grown as recognition reads it: boxes taller than 10 pixels gain a
 // row above and two below, within the line image.
 LayoutRect HeightenBox(const LayoutRect &box, int imageHeight);

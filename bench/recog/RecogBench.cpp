@@ -1,0 +1,119 @@
+// Line recognition speed with the shipped dictionaries: one Chinese line of
+// 20 characters, one Latin line of 30, and every line of a scanned card.
+// Counters give characters per line and classifier calls per character.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "api/platform/ExecutablePath.h"
+#include "api/platform/TextConvert.h"
+#include "image/steps/CaptureChains.h"
+#include "layout/LayoutConfig.h"
+#include "layout/LayoutTextLines.h"
+#include "recog/GeneralLineSettings.h"
+#include "recog/GeneralRecog.h"
+#include "recog/LineRecognizer.h"
+#include "tests/recog/TextLineRenderer.h"
+
+namespace {
+
+bool UseShippedDictionaries(benchmark::State &state) {
+    std::string data = ExecutableFolder() + "../data/";
+    SetRecognizerDataFolder(data);
+    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) {
+        state.SkipWithError("no dictionary in <build>/data: run tools/build-data.sh");
+        return false;
+    }
+    return true;
+}
+
+LineResult GeneralLine(int source, int mode) {
+    LineResult line;
+    BuildGeneralLineSettings(source, mode, line);
+    line.recognition.ScaleToImage(1063, 638);  // a 300-dpi card
+    return line;
+}
+
+void RunLine(benchmark::State &state, const std::string &font, const std::string &text,
+             int pixels, int mode) {
+    if (!UseShippedDictionaries(state)) return;
+    CRawImage image;
+    if (font.empty() || !RenderTextLine(font, text, pixels, 6, image)) {
+        state.SkipWithError("font missing");
+        return;
+    }
+    LineResult line = GeneralLine(0, mode);
+    line.right = image.width;
+    line.bottom = image.height;
+    RecognizeLine(line, image);  // loads the recogniser
+    ResetRecognitionCallCount();
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecognizeLine(line, image);
+        chars += line.recognition.charBoxes.size();
+    }
+    state.counters["chars"] = static_cast<double>(line.recognition.charBoxes.size());
+    state.counters["calls_per_char"] =
+        static_cast<double>(RecognitionCallCount()) / static_cast<double>(std::max<size_t>(chars, 1));
+    state.SetItemsProcessed(static_cast<int64_t>(chars));
+    state.SetLabel(Utf16ToUtf8(line.Text()));
+}
+
+void BM_ChineseLine20(benchmark::State &state) {
+    RunLine(state,
+            FindFont({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}),
+            "北京市海淀区中关村大街二十七号科技大厦五层", 40, 1);
+}
+BENCHMARK(BM_ChineseLine20)->Unit(benchmark::kMillisecond);
+
+void BM_LatinLine30(benchmark::State &state) {
+    RunLine(state,
+            FindFont({"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}),
+            "Email:sophie.r@riverbend.io/02", 32, 3);
+}
+BENCHMARK(BM_LatinLine30)->Unit(benchmark::kMillisecond);
+
+// All lines of the first scanned Chinese sample card, laid out once.
+void BM_ScannedCardLines(benchmark::State &state) {
+    if (!UseShippedDictionaries(state)) return;
+    std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
+    CRawImage card;
+    if (card.Load(Utf8ToUtf16(path).c_str()) != 0) {
+        state.SkipWithError("sample card missing");
+        return;
+    }
+    ProcessStepList chain;
+    BuildSourceChain(0, 1, chain);
+    chain.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
+    chain.Run(card);
+    int longSide = std::max(card.width, card.height), shortSide = std::min(card.width, card.height);
+    LayoutConfig config = DefaultLayoutConfig(0, 1);
+    ScaleLayoutConfig(config, longSide, shortSide);
+    std::vector<TextLine> lines, columns;
+    CRawImage recognitionImage;
+    LayoutTextLines(columns, card, 1, recognitionImage, config, lines);
+    LineResult general;
+    BuildGeneralLineSettings(0, 1, general);
+    general.recognition.ScaleToImage(longSide, shortSide);
+    std::vector<LineResult> work(lines.size(), general);
+    for (size_t i = 0; i < lines.size(); ++i) work[i].AssignLayout(lines[i]);
+    for (LineResult &l : work) RecognizeLine(l, recognitionImage);
+    ResetRecognitionCallCount();
+    size_t chars = 0;
+    for (auto _ : state)
+        for (LineResult &l : work) {
+            RecognizeLine(l, recognitionImage);
+            chars += l.recognition.charBoxes.size();
+        }
+    state.counters["lines"] = static_cast<double>(work.size());
+    state.counters["calls_per_char"] =
+        static_cast<double>(RecognitionCallCount()) / static_cast<double>(std::max<size_t>(chars, 1));
+    state.SetItemsProcessed(static_cast<int64_t>(chars));
+}
+BENCHMARK(BM_ScannedCardLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Line recognition and the orientation vote over the real classifier and the
+// dictionaries of the build (skipped when tools/build-data.sh has not run).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "api/platform/ExecutablePath.h"
+#include "recog/GeneralLineSettings.h"
+#include "recog/GeneralRecog.h"
+#include "recog/LineRecognizer.h"
+#include "recog/Orientation.h"
+#include "TextLineRenderer.h"
+
+namespace {
+
+size_t EditDistance(const KXString &a, const KXString &b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] != b[j - 1])});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+CRawImage HalfTurn(const CRawImage &img) {
+    CRawImage out;
+    out.Create(img.width, img.height, 8, 300);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            out.rows[img.height - 1 - y][img.width - 1 - x] = img.rows[y][x];
+    return out;
+}
+
+class RealClassifierTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string bin = ExecutableFolder();
+        std::string data = bin + "../data/";
+        if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
+            !std::ifstream(bin + "libGlyphCore.so").good())
+            GTEST_SKIP() << "no classifier or dictionary in the build";
+        SetKernelModuleFolder(bin);
+        SetRecognizerDataFolder(data);
+        chinese_ = FindFont({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"});
+        latin_ = FindFont({"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+        if (chinese_.empty() || latin_.empty()) GTEST_SKIP() << "fonts missing";
+    }
+    void TearDown() override { FreeRecognizers(); }
+
+    // Reads a rendered line with the general settings of a language mode.
+    KXString Read(const std::string &font, const std::string &text, int px, int mode,
+                  LineResult *out = nullptr, CRawImage *image = nullptr) {
+        CRawImage img;
+        EXPECT_TRUE(RenderTextLine(font, text, px, 6, img));
+        LineResult line;
+        BuildGeneralLineSettings(0, mode, line);
+        line.recognition.ScaleToImage(1063, 638);
+        line.right = img.width;
+        line.bottom = img.height;
+        RecognizeLine(line, img);
+        if (out) *out = line;
+        if (image) *image = img;
+        return line.Text();
+    }
+    std::string chinese_, latin_;
+};
+
+TEST_F(RealClassifierTest, ReadsPrintedLines) {
+    struct Case {
+        bool chinese;
+        const char *text;
+        int px, mode;
+    } cases[] = {
+        {true, "北京市海淀区中关村大街", 40, 1},
+        {true, "电话：010-62345678", 36, 1},
+        {false, "sophie@riverbend.io", 32, 3},
+        {false, "Account Executive", 32, 3},
+    };
+    for (const Case &c : cases) {
+        KXString want;
+        for (KXChar ch : KxFromUtf8(c.text))
+            if (ch != u' ') want.push_back(ch);
+        KXString got = Read(c.chinese ? chinese_ : latin_, c.text, c.px, c.mode);
+        double accuracy = 1.0 - static_cast<double>(EditDistance(want, got)) / want.size();
+        EXPECT_GE(accuracy, 0.8) << c.text << " read as " << KxToUtf8(got);
+    }
+}
+
+TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
+    LineResult line;
+    CRawImage normal;
+    Read(chinese_, "上海市浦东新区世纪大道", 40, 1, &line, &normal);
+    ASSERT_GE(line.recognition.charBoxes.size(), 5u);
+    CRawImage turned = HalfTurn(normal);
+    bool upsideDown = true;
+    ASSERT_EQ(IsUpsideDown(normal, turned, line.recognition.charBoxes, upsideDown), 0);
+    EXPECT_FALSE(upsideDown);
+    std::vector<LayoutRect> mirrored;
+    for (const LayoutRect &b : line.recognition.charBoxes)
+        mirrored.push_back({normal.width - b.right, normal.height - b.bottom,
+                            normal.width - b.left, normal.height - b.top});
+    ASSERT_EQ(IsUpsideDown(turned, normal, mirrored, upsideDown), 0);
+    EXPECT_TRUE(upsideDown);
+    ASSERT_EQ(IsUpsideDown(turned, normal, mirrored, upsideDown, OrientationVote::kStrict), 0);
+    EXPECT_TRUE(upsideDown);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Character accuracy of `karvex ocr` on the sample cards.
+
+For every printed line of the truth, the recognised characters whose box
+centre lies inside the line's box (the flat-card box scaled to the processed
+card) are read left to right and compared with the line's text:
+accuracy = 1 - edit distance / length, summed over lines. Texts are compared
+after NFKC and without spaces (line recognition does not produce spaces).
+
+usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--json]
+"""
+import json
+import os
+import subprocess
+import sys
+import unicodedata
+from collections import Counter, defaultdict
+
+SOURCE_OF_STYLE = {"scan": 0, "camera": 10, "guide": 11}
+
+
+def norm(text):
+    return "".join(unicodedata.normalize("NFKC", text).split())
+
+
+def is_chinese(text):
+    return any("\u4e00" <= c <= "\u9fa5" for c in text)
+
+
+def align(truth, got):
+    """Edit distance and the edit operations (truth char, recognised char)."""
+    n, m = len(truth), len(got)
+    d = [[0] * (m + 1) for _ in range(n + 1)]
+    for i in range(n + 1):
+        d[i][0] = i
+    for j in range(m + 1):
+        d[0][j] = j
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            d[i][j] = min(d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (truth[i - 1] != got[j - 1]))
+    ops, i, j = [], n, m
+    while i > 0 or j > 0:
+        if i > 0 and j > 0 and d[i][j] == d[i - 1][j - 1] + (truth[i - 1] != got[j - 1]):
+            if truth[i - 1] != got[j - 1]:
+                ops.append((truth[i - 1], got[j - 1]))
+            i, j = i - 1, j - 1
+        elif i > 0 and d[i][j] == d[i - 1][j] + 1:
+            ops.append((truth[i - 1], ""))
+            i -= 1
+        else:
+            ops.append(("", got[j - 1]))
+            j -= 1
+    return d[n][m], ops
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) < 2:
+        print(__doc__)
+        return 2
+    binary, cards = args[0], args[1]
+    extra = []
+    if "--data" in args:
+        extra = ["--data", args[args.index("--data") + 1]]
+    top = int(args[args.index("--errors") + 1]) if "--errors" in args else 20
+    totals = defaultdict(lambda: [0, 0])  # key -> [edits, length]
+    errors = Counter()
+    missed = Counter()
+    with open(os.path.join(cards, "truth.jsonl"), encoding="utf-8") as f:
+        truth = [json.loads(line) for line in f if line.strip()]
+    for card in truth:
+        style = "scan" if card["style"] == "scan" else "camera"
+        template = 3 if card["lang"] == "en" else 1
+        cmd = [binary, "ocr", "--json", "--source", str(SOURCE_OF_STYLE[card["style"]]),
+               "--template", str(template)] + extra + [os.path.join(cards, card["image"])]
+        try:
+            out = json.loads(subprocess.run(cmd, capture_output=True, timeout=120).stdout)
+        except (ValueError, subprocess.TimeoutExpired):
+            out = {"width": 1, "height": 1, "lines": []}
+        flat_w, flat_h = (1063, 638) if card["orientation"] == "landscape" else (638, 1063)
+        sx, sy = out["width"] / flat_w, out["height"] / flat_h
+        chars = [c for line in out["lines"] for c in line["chars"] if c["text"]]
+        for tl in card["lines"]:
+            want = norm(tl["text"])
+            if not want:
+                continue
+            l, t, r, b = tl["card_box"]
+            l, r, t, b = l * sx - 4, r * sx + 4, t * sy - 4, b * sy + 4
+            inside = [c for c in chars
+                      if l <= (c["box"][0] + c["box"][2]) / 2 <= r
+                      and t <= (c["box"][1] + c["box"][3]) / 2 <= b]
+            inside.sort(key=lambda c: c["box"][0])
+            got = norm("".join(c["text"] for c in inside))
+            edits, ops = align(want, got)
+            script = "chinese" if is_chinese(want) else "latin"
+            for key in (script, style + "/" + script, "all"):
+                totals[key][0] += min(edits, len(want))
+                totals[key][1] += len(want)
+            if not got:
+                missed[style] += 1
+                errors[("<line>", "", "layout")] += 1
+                continue
+            for a, g in ops:
+                cause = "classification" if a and g else "segmentation"
+                errors[(a, g, cause)] += 1
+    report = {k: round(1 - e / max(n, 1), 4) for k, (e, n) in sorted(totals.items())}
+    lengths = {k: n for k, (e, n) in sorted(totals.items())}
+    top_errors = [{"truth": a, "got": g, "cause": c, "count": n}
+                  for (a, g, c), n in errors.most_common(top)]
+    if "--json" in args:
+        print(json.dumps({"accuracy": report, "chars": lengths, "missed_lines": missed,
+                          "errors": top_errors}, ensure_ascii=False))
+        return 0
+    for k in report:
+        print(f"{k:20s} accuracy {report[k]:.4f}  ({lengths[k]} chars)")
+    print("lines with nothing recognised:", dict(missed))
+    print(f"{top} most frequent errors (truth -> recognised, cause):")
+    for e in top_errors:
+        print(f"  {e['truth'] or '∅'!s:8s} -> {e['got'] or '∅'!s:8s} {e['cause']:15s} {e['count']}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
