@@ -1,6 +1,11 @@
 #include "TestDictionary.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "kernel/train/DictionaryTrainer.h"
 
@@ -52,8 +57,31 @@ std::vector<uint8_t> TrainSmall(const std::vector<uint16_t> &classes, int varian
     return bytes;
 }
 
+// Every test runs in its own process; the trained bytes are kept in a file
+// named after this executable's build so that each process need not retrain.
 const std::vector<uint8_t> &SmallDictionary() {
-    static const std::vector<uint8_t> bytes = TrainSmall(SmallClassList(), 5);
+    static const std::vector<uint8_t> bytes = [] {
+        struct stat self;
+        std::string cache;
+        if (stat("/proc/self/exe", &self) == 0)
+            cache = "/tmp/karvex-kernel-test-" + std::to_string(self.st_size) + "-" +
+                    std::to_string(self.st_mtime) + ".lib";
+        if (!cache.empty()) {
+            std::ifstream in(cache, std::ios::binary);
+            std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!kept.empty()) return kept;
+        }
+        std::vector<uint8_t> trained = TrainSmall(SmallClassList(), 5);
+        if (!cache.empty() && !trained.empty()) {
+            const std::string temp = cache + "." + std::to_string(getpid());
+            std::ofstream out(temp, std::ios::binary);
+            out.write(reinterpret_cast<const char *>(trained.data()), std::streamsize(trained.size()));
+            out.close();
+            if (out) std::rename(temp.c_str(), cache.c_str());
+            else std::remove(temp.c_str());
+        }
+        return trained;
+    }();
     return bytes;
 }
 
