@@ -4,6 +4,8 @@
 
 #include "api/platform/ExecutablePath.h"
 #include "api/platform/TextConvert.h"
+#include "api/templates/TemplateBuild.h"
+#include "recog/GeneralRecog.h"
 
 KarvexProcessState &ProcessState() {
     static KarvexProcessState state;
@@ -49,9 +51,11 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     lastTemplateId = -1;
     cardRoi = KXRect{};
     detectedCardRect = KXRect{};
-    if (!IsKnownSource(captureSource)) return 1;
-    templates.clear();
-    if (!ResolveDataDir(dataDirArg)) return 1;
+    if (CreateTemplatesForSource(captureSource, templates) != 0) return 1;
+    if (!ResolveDataDir(dataDirArg)) {
+        templates.clear();  // a refused directory leaves the engine as before
+        return 1;
+    }
 
     KarvexProcessState &ps = ProcessState();
     if (!Utf16ToAnsi(dataDir, ps.dataDirAnsi, sizeof ps.dataDirAnsi)) ps.dataDirAnsi[0] = 0;
@@ -65,6 +69,7 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
 void CRecogEngine::ReleaseAll() {
     results.clear();
     templates.clear();
+    FreeRecognizers();
     initialised = false;
 }
 
@@ -72,7 +77,10 @@ int CRecogEngine::SetSaveImagePath(const KXChar *path) {
     if (!path) return -1;
     size_t n = KxLength(path, kSavePathUnits);
     if (n >= static_cast<size_t>(kSavePathUnits)) return -1;
-    for (TemplateRecord &t : templates) t.savePath.assign(path, n);
+    for (TemplateRecord &t : templates) {
+        auto *save = dynamic_cast<CKXSaveImage *>(t.steps.FindFirst(kStepSaveImage));
+        if (save) save->SetPath(path);
+    }
     return 0;
 }
 

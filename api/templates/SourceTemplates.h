@@ -1,0 +1,116 @@
+// Template builders, one per capture source. BuildTemplate installs the
+// whole-image chain and the layout settings; the Set...Line operations write
+// the recognition settings of one kind of line. Every Set...Line returns 0.
+#pragma once
+
+#include <memory>
+
+#include "api/TemplateRecord.h"
+#include "api/templates/FieldLineSettings.h"
+
+class CCreateTemplate {
+public:
+    virtual ~CCreateTemplate();
+    virtual int BuildTemplate(TemplateRecord &record, int templateId) = 0;
+    virtual int SetGeneralLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetNameLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetAddressLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetTitleLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetPhoneLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetMobileLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetFaxLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetWebsiteLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetCompanyLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetEmailLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetPostcodeLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetDepartmentLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetDepartmentOrCompanyLine(bool primary, int mode, LineResult &line) = 0;
+    virtual int SetOtherLine(bool primary, int mode, LineResult &line) = 0;
+
+protected:
+    // Chain and layout of a capture source, the same for every template id.
+    static int InstallSourceChain(int captureSource, TemplateRecord &record, int templateId);
+};
+
+// Desktop scanner (source 0).
+class CWindowsScannerTemplate : public CCreateTemplate {
+public:
+    int BuildTemplate(TemplateRecord &record, int templateId) override;
+    int SetGeneralLine(bool primary, int mode, LineResult &line) override;
+    int SetNameLine(bool primary, int mode, LineResult &line) override;
+    int SetAddressLine(bool primary, int mode, LineResult &line) override;
+    int SetTitleLine(bool primary, int mode, LineResult &line) override;
+    int SetPhoneLine(bool primary, int mode, LineResult &line) override;
+    int SetMobileLine(bool primary, int mode, LineResult &line) override;
+    int SetFaxLine(bool primary, int mode, LineResult &line) override;
+    int SetWebsiteLine(bool primary, int mode, LineResult &line) override;
+    int SetCompanyLine(bool primary, int mode, LineResult &line) override;
+    int SetEmailLine(bool primary, int mode, LineResult &line) override;
+    int SetPostcodeLine(bool primary, int mode, LineResult &line) override;
+    // Department lines are read exactly like company lines.
+    int SetDepartmentLine(bool primary, int mode, LineResult &line) override;
+    int SetDepartmentOrCompanyLine(bool primary, int mode, LineResult &line) override;
+    int SetOtherLine(bool primary, int mode, LineResult &line) override;
+
+private:
+    int Write(LineKind kind, bool primary, int mode, LineResult &line);
+};
+
+// The line operations shared by the camera sources; each camera builder adds
+// its own chain and, for the desktop camera and the phone camera, a few
+// operations of its own.
+class CCameraTemplate : public CCreateTemplate {
+public:
+    int SetGeneralLine(bool primary, int mode, LineResult &line) override;
+    int SetNameLine(bool primary, int mode, LineResult &line) override;
+    int SetAddressLine(bool primary, int mode, LineResult &line) override;
+    int SetTitleLine(bool primary, int mode, LineResult &line) override;
+    int SetPhoneLine(bool primary, int mode, LineResult &line) override;
+    int SetMobileLine(bool primary, int mode, LineResult &line) override;
+    int SetFaxLine(bool primary, int mode, LineResult &line) override;
+    int SetWebsiteLine(bool primary, int mode, LineResult &line) override;
+    int SetCompanyLine(bool primary, int mode, LineResult &line) override;
+    int SetEmailLine(bool primary, int mode, LineResult &line) override;
+    int SetPostcodeLine(bool primary, int mode, LineResult &line) override;
+    int SetDepartmentLine(bool primary, int mode, LineResult &line) override;
+    int SetDepartmentOrCompanyLine(bool primary, int mode, LineResult &line) override;
+    int SetOtherLine(bool primary, int mode, LineResult &line) override;
+
+protected:
+    static int Write(LineKind kind, StrategySet set, bool primary, int mode, LineResult &line,
+                     const LineVariant &variant = LineVariant());
+};
+
+// Desktop camera (source 1): its own telephone-like, company and postcode
+// lines.
+class CWindowsGrabTemplate : public CCameraTemplate {
+public:
+    int BuildTemplate(TemplateRecord &record, int templateId) override;
+    int SetPhoneLine(bool primary, int mode, LineResult &line) override;
+    int SetMobileLine(bool primary, int mode, LineResult &line) override;
+    int SetFaxLine(bool primary, int mode, LineResult &line) override;
+    int SetCompanyLine(bool primary, int mode, LineResult &line) override;
+    int SetPostcodeLine(bool primary, int mode, LineResult &line) override;
+};
+
+// Phone camera (source 10): its own title line.
+class CAndroidGrabTemplate : public CCameraTemplate {
+public:
+    int BuildTemplate(TemplateRecord &record, int templateId) override;
+    int SetTitleLine(bool primary, int mode, LineResult &line) override;
+};
+
+// Phone camera with a guide frame (source 11).
+class CGuideLineGrabTemplate : public CCameraTemplate {
+public:
+    int BuildTemplate(TemplateRecord &record, int templateId) override;
+};
+
+// Server receiving phone pictures (source 12).
+class CSeverTemplate : public CCameraTemplate {
+public:
+    int BuildTemplate(TemplateRecord &record, int templateId) override;
+};
+
+// The builder of a capture source; null for an unknown source.
+std::unique_ptr<CCreateTemplate> CreateTemplateBuilder(int captureSource);

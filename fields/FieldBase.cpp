@@ -1,0 +1,91 @@
+#include "fields/FieldBase.h"
+
+#include "fields/AddressFields.h"
+#include "fields/CompanyFields.h"
+#include "fields/NameFields.h"
+#include "fields/OtherFields.h"
+#include "fields/PhoneFields.h"
+#include "fields/TitleFields.h"
+#include "fields/WebFields.h"
+
+namespace {
+
+// Indexed by field type; the English department analyser uses row 10.
+const FieldSetup kFieldSetups[kFieldTypeCount] = {
+    {kFieldName, 1, "姓名", 6, 2, false},
+    {kFieldTitle, 1, "职务/部门", 4, 2, false},
+    {kFieldMobile, 1, "手机", 6, 2, true},
+    {kFieldCompany, 1, "公司", 6, 2, false},
+    {kFieldAddress, 1, "地址", 6, 2, true},
+    {kFieldPhone, 1, "电话", 6, 2, true},
+    {kFieldFax, 1, "传真", 6, 2, true},
+    {kFieldEmail, 1, "电子邮箱", 6, 2, true},
+    {kFieldWebsite, 1, "网址", 6, 2, true},
+    {kFieldPostcode, 1, "邮编", 6, 2, true},
+    {kFieldDepartment, 0, "部门", 4, 2, false},
+    {kFieldDepartmentOrCompany, 0, "部门/公司", 4, 2, false},
+    {kFieldOther, 1, "其他", 4, 10, true},
+    {kFieldNameEN, 0, "NameEN", 6, 2, false},
+    {kFieldCompanyEN, 0, "公司", 6, 2, false},
+    {kFieldAddressEN, 1, "地址", 6, 2, true},
+    {kFieldTitleEN, 1, "职务/部门", 4, 2, false},
+    {kFieldDepartment, 0, "部门", 4, 2, false},
+};
+
+}  // namespace
+
+const FieldSetup *FieldSetupFor(int fieldType) {
+    if (fieldType < 0 || fieldType >= kFieldTypeCount) return nullptr;
+    return &kFieldSetups[fieldType];
+}
+
+CFieldBase::~CFieldBase() = default;
+
+void CFieldBase::InitFieldRecord(FieldRecord &record) {
+    const FieldSetup *setup = FieldSetupFor(SetupType());
+    if (!setup) return;
+    record.fieldType = setup->fieldType;
+    record.enabled = setup->enabled;
+    KxCopyFixed(record.fieldName, FieldRecord::kNameUnits, KxFromUtf8(setup->nameUtf8).c_str());
+    record.scoreThreshold = setup->scoreThreshold;
+    record.maxLines = setup->maxLines;
+    record.edgeSlots.clear();
+    if (setup->hasEdgeSlots) {
+        EdgeSlot start, end;
+        start.kind = EdgeSlot::kTextStart;
+        start.order = 0;
+        end.kind = EdgeSlot::kTextEnd;
+        end.order = 1;
+        record.edgeSlots.push_back(start);
+        record.edgeSlots.push_back(end);
+    }
+    BuildKeywords(record.keywords);
+    NormaliseKeywords(record.keywords);
+}
+
+void CFieldBase::BuildKeywords(std::vector<FieldKeyword> &list) { list.clear(); }
+
+std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType) {
+    const int mode = languageMode == 0 ? 1 : languageMode;
+    switch (fieldType) {
+        case kFieldName: return std::make_unique<CName>(mode);
+        case kFieldTitle: return std::make_unique<CTitle>();
+        case kFieldMobile: return std::make_unique<CMobilePhone>(mode);
+        case kFieldCompany: return std::make_unique<CCompany>();
+        case kFieldAddress: return std::make_unique<CAddressKX>();
+        case kFieldPhone: return std::make_unique<CPhone>(mode);
+        case kFieldFax: return std::make_unique<CFax>(mode);
+        case kFieldEmail: return std::make_unique<CEmail>(mode);
+        case kFieldWebsite: return std::make_unique<CWebsite>(mode);
+        case kFieldPostcode: return std::make_unique<CPostcode>(mode);
+        case kFieldDepartment: return std::make_unique<CDepartment>();
+        case kFieldDepartmentOrCompany: return std::make_unique<CDepartmentOrCompany>();
+        case kFieldOther: return std::make_unique<COtherField>(mode);
+        case kFieldNameEN: return std::make_unique<CNameEN>();
+        case kFieldCompanyEN: return std::make_unique<CCompanyEN>();
+        case kFieldAddressEN: return std::make_unique<CAddressEN>();
+        case kFieldTitleEN: return std::make_unique<CTitleEN>();
+        case kFieldDepartmentEN: return std::make_unique<CDepartmentEN>();
+        default: return nullptr;
+    }
+}

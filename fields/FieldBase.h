@@ -1,0 +1,50 @@
+// The field analysers: one class per field type, made by CreateField. Each
+// knows how its field's record is set up (type, reported name, thresholds,
+// label-edge slots, keywords).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "fields/FieldRecord.h"
+#include "image/RawImage.h"
+
+// The set-up values an analyser writes into its field's record.
+struct FieldSetup {
+    int fieldType;
+    int enabled;
+    const char *nameUtf8;
+    int scoreThreshold;
+    int maxLines;
+    bool hasEdgeSlots;  // a text-start and a text-end slot for label cutting
+};
+
+// The set-up row of a field type 0..17 (type 17 shares the department row,
+// so its record says 10); null outside.
+const FieldSetup *FieldSetupFor(int fieldType);
+
+class CFieldBase {
+public:
+    static constexpr int kLabelMargin = 15;
+
+    explicit CFieldBase(int languageMode) : languageMode(languageMode) {}
+    virtual ~CFieldBase();
+
+    // Writes the set-up values, refills the edge slots and builds the keywords.
+    virtual void InitFieldRecord(FieldRecord &record);
+    // Clears the list; analysers with keywords append theirs.
+    virtual void BuildKeywords(std::vector<FieldKeyword> &list);
+
+    int languageMode;
+    int labelMargin = kLabelMargin;
+    CRawImage workImage;
+
+protected:
+    // The field type whose set-up row this analyser writes.
+    virtual int SetupType() const = 0;
+};
+
+// A new analyser for a field type 0..17; null outside.
+// Chinese-only analysers always serve mode 1, English ones mode 3, the rest
+// the given mode with 0 taken as 1.
+std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType);
