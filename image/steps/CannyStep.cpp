@@ -20,20 +20,28 @@ void Smooth(const CRawImage &src, std::vector<int> &out) {
     out.assign(static_cast<size_t>(w) * h, 0);
     for (int y = 0; y < h; ++y) {
         const uint8_t *row = src.rows[y];
+        int *t = &tmp[static_cast<size_t>(y) * w];
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = -3; k <= 3; ++k) sum += kKernel[k + 3] * row[std::clamp(x + k, 0, w - 1)];
-            tmp[static_cast<size_t>(y) * w + x] = sum;
+            if (x >= 3 && x < w - 3) {
+                for (int k = -3; k <= 3; ++k) sum += kKernel[k + 3] * row[x + k];
+            } else {
+                for (int k = -3; k <= 3; ++k) sum += kKernel[k + 3] * row[std::clamp(x + k, 0, w - 1)];
+            }
+            t[x] = sum;
         }
     }
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const int *r[7];
+        for (int k = -3; k <= 3; ++k)
+            r[k + 3] = &tmp[static_cast<size_t>(std::clamp(y + k, 0, h - 1)) * w];
+        int *o = &out[static_cast<size_t>(y) * w];
         for (int x = 0; x < w; ++x) {
             long long sum = 0;
-            for (int k = -3; k <= 3; ++k)
-                sum += static_cast<long long>(kKernel[k + 3]) *
-                       tmp[static_cast<size_t>(std::clamp(y + k, 0, h - 1)) * w + x];
-            out[static_cast<size_t>(y) * w + x] = static_cast<int>(sum >> 10);  // still x1024
+            for (int k = 0; k < 7; ++k) sum += static_cast<long long>(kKernel[k]) * r[k][x];
+            o[x] = static_cast<int>(sum >> 10);  // still x1024
         }
+    }
 }
 
 }  // namespace
@@ -46,36 +54,44 @@ int CKXCanny::Process(CRawImage &image) {
     const int w = image.width, h = image.height;
     std::vector<int> smooth;
     Smooth(image, smooth);
-    auto at = [&](int x, int y) { return smooth[static_cast<size_t>(y) * w + x]; };
 
     // Sobel gradient; magnitude kept at smoothed scale / 1024.
-    std::vector<int> gx(static_cast<size_t>(w) * h, 0), gy(gx.size(), 0), mag(gx.size(), 0);
-    for (int y = 1; y < h - 1; ++y)
+    const size_t n = static_cast<size_t>(w) * h;
+    std::vector<int> mag(n, 0);
+    std::vector<uint8_t> sector(n, 0);
+    // tan(22.5) and tan(67.5) in 1/1024 steps pick the direction sector
+    // without trigonometry.
+    constexpr long long kTan22 = 424, kTan67 = 2472;
+    for (int y = 1; y < h - 1; ++y) {
+        const int *up = &smooth[static_cast<size_t>(y - 1) * w];
+        const int *mid = &smooth[static_cast<size_t>(y) * w];
+        const int *down = &smooth[static_cast<size_t>(y + 1) * w];
         for (int x = 1; x < w - 1; ++x) {
-            const int dx = (at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1)) -
-                           (at(x - 1, y - 1) + 2 * at(x - 1, y) + at(x - 1, y + 1));
-            const int dy = (at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1)) -
-                           (at(x - 1, y - 1) + 2 * at(x, y - 1) + at(x + 1, y - 1));
+            const long long dx = (up[x + 1] + 2LL * mid[x + 1] + down[x + 1]) -
+                                 (up[x - 1] + 2LL * mid[x - 1] + down[x - 1]);
+            const long long dy = (down[x - 1] + 2LL * down[x] + down[x + 1]) -
+                                 (up[x - 1] + 2LL * up[x] + up[x + 1]);
             const size_t i = static_cast<size_t>(y) * w + x;
-            gx[i] = dx;
-            gy[i] = dy;
-            mag[i] = static_cast<int>(std::hypot(static_cast<double>(dx), dy) / 1024.0);
+            mag[i] = static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)) / 1024.0);
+            const long long ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+            uint8_t sct;
+            if (ay * 1024 <= ax * kTan22) sct = 0;        // gradient along x
+            else if (ay * 1024 >= ax * kTan67) sct = 2;   // along y
+            else sct = (dx > 0) == (dy > 0) ? 1 : 3;      // diagonals
+            sector[i] = sct;
         }
+    }
 
     // Non-maximum suppression along the quantised gradient direction.
-    std::vector<uint8_t> candidate(gx.size(), 0);
+    std::vector<uint8_t> candidate(n, 0);
     int maxMag = 0;
+    static const int kOffX[4] = {1, 1, 0, -1}, kOffY[4] = {0, 1, 1, 1};
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
             const int m = mag[i];
             if (m == 0) continue;
-            const double angle = std::atan2(static_cast<double>(gy[i]), gx[i]);
-            int sector = static_cast<int>(std::lround(angle / (M_PI / 4.0))) & 3;
-            int ox = 1, oy = 0;
-            if (sector == 1) { ox = 1; oy = 1; }
-            else if (sector == 2) { ox = 0; oy = 1; }
-            else if (sector == 3) { ox = -1; oy = 1; }
+            const int ox = kOffX[sector[i]], oy = kOffY[sector[i]];
             const int a = mag[static_cast<size_t>(y + oy) * w + x + ox];
             const int b = mag[static_cast<size_t>(y - oy) * w + x - ox];
             if (m > a && m >= b) {
@@ -106,7 +122,7 @@ int CKXCanny::Process(CRawImage &image) {
     const int low = static_cast<int>(high * std::clamp(lowRatio, 0.0, 1.0) + 0.5);
 
     // Hysteresis: grow from strong candidates through weak ones.
-    std::vector<uint8_t> edge(candidate.size(), 0);
+    std::vector<uint8_t> edge(n, 0);
     std::vector<size_t> stack;
     for (size_t i = 0; i < candidate.size(); ++i) {
         if (!candidate[i] || edge[i] || mag[i] < high) continue;
