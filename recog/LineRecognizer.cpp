@@ -14,6 +14,8 @@ namespace {
 constexpr int kUnlimitedBoxCap = 140;
 // Groups of at most this many boxes are tried as one character.
 constexpr int kMaxGroup = 5;
+// How clearly a wide box must read as one character to stay whole.
+constexpr double kOneCharacterMargin = 0.1;
 
 int Aspect(int w, int h) { return static_cast<int>(100LL * w / std::max(h, 1)); }
 int Aspect(const LayoutRect &r) { return Aspect(r.Width(), r.Height()); }
@@ -167,6 +169,35 @@ int ShapeScore(const LineRecognition &rec, const LayoutRect &u, int typicalHeigh
     int heightPenalty =
         typicalHeight > 0 ? std::abs(u.Height() - typicalHeight) * 50 / typicalHeight : 0;
     return std::max(0, 100 - aspectPenalty - heightPenalty);
+}
+
+
+// Whether the recogniser reads a box confidently as one character of the
+// line's rules: such a box is neither cut nor dropped for being wide (m, w,
+// M, W and n are wider than many line settings allow a character to be).
+bool ReadsAsOneCharacter(LineRecognition &rec, const LayoutRect &box) {
+    // Two or more glyphs run together are far wider than any one letter.
+    if (rec.settings.empty() || Aspect(box) > 2 * std::max(rec.maxAspect, 100)) return false;
+    int imageHeight = LineImageOf(rec).height;
+    if (imageHeight <= 0) return false;
+    CharChoice choice;
+    CharResult result;
+    if (RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) != 0 ||
+        choice.rule < 0)
+        return false;
+    uint16_t first = result.codes[0];
+    bool alnum = (first >= '0' && first <= '9') || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+    if (!alnum && !(first >= 0x4E00 && first <= 0x9FA5)) return false;
+    // The nearest reading that is really another character (case aside).
+    int other = -1;
+    for (int i = 1; i < kCandidateCount && result.codes[i]; ++i)
+        if ((result.codes[i] | 0x20) != (first | 0x20)) {
+            other = i;
+            break;
+        }
+    if (other < 0 || result.distances[other] == 0) return false;
+    double margin = 1.0 - static_cast<double>(result.distances[0]) / result.distances[other];
+    return margin >= kOneCharacterMargin;
 }
 
 }  // namespace
@@ -397,6 +428,7 @@ void SplitWideBoxes(LineRecognition &rec) {
         bool cut = w >= 2 && h > 0 && w >= rec.minCharWidth && h >= lowest &&
                    (w > rec.maxCharWidth ||
                     (a > aspectLimit && a <= 4 * rec.maxAspect && w >= 2 * rec.minCharWidth));
+        if (cut && w <= rec.maxCharWidth && ReadsAsOneCharacter(rec, b)) cut = false;
         int x = (cut && budget > 0) ? FindCut(rec, b) : -1;
         if (x <= b.left || x >= b.right) {
             out.push_back(b);
@@ -539,6 +571,10 @@ int CheckBoxes(LineRecognition &rec) {
                        b.Width() > rec.maxCharWidth || b.Height() > rec.maxCharHeight ||
                        a < rec.minAspect || a > rec.maxAspect;
             if (bad && withResults && rec.charResults[i].codes[0] == u' ') bad = false;
+            bool onlyTooWide = a > rec.maxAspect && b.Width() >= rec.minCharWidth &&
+                               b.Height() >= rec.minCharHeight && b.Width() <= rec.maxCharWidth &&
+                               b.Height() <= rec.maxCharHeight;
+            if (bad && onlyTooWide && ReadsAsOneCharacter(rec, b)) bad = false;
             keep[i] = !bad;
             kept += bad ? 0 : 1;
         }
@@ -686,6 +722,60 @@ int Median(std::vector<int> v) {
     return v[v.size() / 2];
 }
 
+bool IsDotLike(uint16_t c) {
+    switch (c) {
+        case '.': case ',': case '\'': case '`': case '+': case 0x00B7: case 0x2018: case 0x2019:
+        case 0x3002: case 0xFF0C: case 0xFF0E: case 0x3001: case 0x30FB: case 0x2022:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Letters, digits and ideographs that sit on the baseline and reach the
+// cap line: the references for where a small mark sits in the line.
+bool StandsOnBaseline(uint16_t c) {
+    if (c >= 0x4E00 && c <= 0x9FA5) return true;
+    if (IsDigit(c)) return true;
+    if (c >= 'A' && c <= 'Z') return c != 'Q' && c != 'J';
+    return c < 128 && c && std::strchr("bdfhklt", c);
+}
+
+// A dot, a comma, a middle dot and an apostrophe look alike alone; where
+// they sit between the line's baseline and cap line tells them apart.
+void PlaceSmallMarks(LineRecognition &rec, const std::vector<LayoutRect> &ink, size_t n) {
+    std::vector<int> tops, bottoms;
+    for (size_t i = 0; i < n; ++i)
+        if (StandsOnBaseline(rec.charResults[i].codes[0])) {
+            tops.push_back(ink[i].top);
+            bottoms.push_back(ink[i].bottom);
+        }
+    if (tops.empty()) return;
+    int capTop = Median(tops), baseline = Median(bottoms), capH = baseline - capTop;
+    if (capH < 6) return;
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t &c = rec.charResults[i].codes[0];
+        const LayoutRect &b = ink[i];
+        bool tiny = 4 * std::max(b.Width(), b.Height()) <= capH;
+        if (!IsDotLike(c) || 5 * b.Height() > 2 * capH || 2 * b.Width() > capH) continue;
+        if (c == '+' && !tiny) continue;
+        int centre2 = b.top + b.bottom;  // twice the centre row
+        bool descends = 8 * (b.bottom - baseline) > capH;
+        if (descends && b.Height() > b.Width()) {
+            if (c != 0xFF0C && c != 0x3001) c = ',';
+        } else if (4 * (baseline - b.bottom) <= capH) {
+            // On the baseline: a full stop, unless the reader saw a comma or
+            // a full-width mark of the same place.
+            if (c != ',' && c != 0xFF0C && c != 0x3002 && c != 0x3001 && c != 0xFF0E) c = '.';
+        } else if (2 * (centre2 - 2 * capTop) > capH && 4 * (centre2 - 2 * capTop) < 7 * capH) {
+            // Around mid-height, off the baseline: a middle dot.
+            if (tiny) c = 0x00B7;
+        } else if (centre2 - 2 * capTop < capH / 2) {
+            if (c == '.' || c == 0x00B7 || c == '`' || c == '+') c = '\'';
+        }
+    }
+}
+
 }  // namespace
 
 void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBoxes) {
@@ -719,6 +809,7 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBo
             }
         }
     }
+    PlaceSmallMarks(rec, inkBoxes, n);
     // O and o, l and I among digits are digits: telephone numbers, postcodes.
     for (size_t i = 0; i < n; ++i) {
         uint16_t &c = rec.charResults[i].codes[0];

@@ -7,7 +7,8 @@ card) are read left to right and compared with the line's text:
 accuracy = 1 - edit distance / length, summed over lines. Texts are compared
 after NFKC and without spaces (line recognition does not produce spaces).
 
-usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--json]
+usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--style S] [--json]
+(--style scan|camera|guide: only those cards)
 """
 import json
 import os
@@ -69,7 +70,10 @@ def main():
     missed = Counter()
     with open(os.path.join(cards, "truth.jsonl"), encoding="utf-8") as f:
         truth = [json.loads(line) for line in f if line.strip()]
+    only = args[args.index("--style") + 1] if "--style" in args else None
     for card in truth:
+        if only and card["style"] != only:
+            continue
         style = "scan" if card["style"] == "scan" else "camera"
         template = 3 if card["lang"] == "en" else 1
         cmd = [binary, "ocr", "--json", "--source", str(SOURCE_OF_STYLE[card["style"]]),
@@ -81,12 +85,33 @@ def main():
         flat_w, flat_h = (1063, 638) if card["orientation"] == "landscape" else (638, 1063)
         sx, sy = out["width"] / flat_w, out["height"] / flat_h
         chars = [c for line in out["lines"] for c in line["chars"] if c["text"]]
+        # Preprocessing crops and straightens the card a little differently
+        # from the flat truth card: shift the truth by the median offset
+        # between each truth line and the nearest recognised line.
+        shifts = []
+        for tl in card["lines"]:
+            l, t, r, b = tl["card_box"]
+            cx, cy = (l + r) / 2 * sx, (t + b) / 2 * sy
+            best = None
+            for line in out["lines"]:
+                L, T, R, B = line["rect"]
+                if L - 40 <= l * sx and r * sx <= R + 40:
+                    d = ((L + R) / 2 - cx, (T + B) / 2 - cy)
+                    if abs(d[1]) < 40 and (best is None or abs(d[1]) < abs(best[1])):
+                        best = (0, d[1])
+                        best = (l * sx - L if abs(l * sx - L) < 40 else 0, d[1])
+            if best:
+                shifts.append(best)
+        dx = sorted(s[0] for s in shifts)[len(shifts) // 2] if shifts else 0
+        dy = sorted(s[1] for s in shifts)[len(shifts) // 2] if shifts else 0
         for tl in card["lines"]:
             want = norm(tl["text"])
             if not want:
                 continue
             l, t, r, b = tl["card_box"]
-            l, r, t, b = l * sx - 4, r * sx + 4, t * sy - 4, b * sy + 4
+            pad = max(4, 0.25 * (b - t) * sy)
+            l, r = l * sx - dx - pad, r * sx - dx + pad
+            t, b = t * sy + dy - pad, b * sy + dy + pad
             inside = [c for c in chars
                       if l <= (c["box"][0] + c["box"][2]) / 2 <= r
                       and t <= (c["box"][1] + c["box"][3]) / 2 <= b]
