@@ -172,6 +172,49 @@ int ShapeScore(const LineRecognition &rec, const LayoutRect &u, int typicalHeigh
 }
 
 
+// The first candidate and its distance when the line's settings read a box;
+// false when nothing reads it.
+bool ReadBox(LineRecognition &rec, const LayoutRect &box, CharResult &result) {
+    int imageHeight = LineImageOf(rec).height;
+    if (rec.settings.empty() || imageHeight <= 0) return false;
+    CharChoice choice;
+    return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) == 0 &&
+           result.codes[0] != 0 && result.codes[0] != kRejectedCode;
+}
+
+bool IsAlnumOrIdeograph(uint16_t c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
+           (c >= 0x4E00 && c <= 0x9FA5);
+}
+
+// Lines read without recognition-scored merging still meet letters that
+// binarisation broke in two (the hairlines of serif o, n, e): neighbours that
+// nearly touch are joined when the whole reads as one letter, better than
+// either piece does.
+void JoinBrokenLetters(LineRecognition &rec) {
+    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    if (boxes.size() < 2 || rec.settings.empty()) return;
+    int typical = MedianHeight(boxes);
+    int nearGap = std::max(1, typical / 8);
+    int wideLimit = 2 * std::max(rec.maxAspect, 100);
+    for (size_t i = 0; i + 1 < boxes.size();) {
+        const LayoutRect &a = boxes[i], &b = boxes[i + 1];
+        LayoutRect u = Union(a, b);
+        bool candidate = b.left - a.right <= nearGap && u.Width() <= rec.maxCharWidth &&
+                         u.Height() <= rec.maxCharHeight && Aspect(u) <= wideLimit &&
+                         2 * u.Height() >= typical;
+        CharResult ra, rb, ru;
+        if (candidate && ReadBox(rec, u, ru) && IsAlnumOrIdeograph(ru.codes[0]) &&
+            ReadBox(rec, a, ra) && ReadBox(rec, b, rb) &&
+            ru.distances[0] < std::min(ra.distances[0], rb.distances[0])) {
+            boxes[i] = u;
+            boxes.erase(boxes.begin() + static_cast<long>(i) + 1);
+            continue;  // the joined box may take its next neighbour too
+        }
+        ++i;
+    }
+}
+
 // Whether the recogniser reads a box confidently as one character of the
 // line's rules: such a box is neither cut nor dropped for being wide (m, w,
 // M, W and n are wider than many line settings allow a character to be).
@@ -378,6 +421,7 @@ void MergeFragments(LineRecognition &rec) {
             }
         }
     }
+    if (!rec.mergeByRecognition && !rec.mergeByShape) JoinBrokenLetters(rec);
     if (!rec.noiseCapFive || boxes.size() < 3) return;
     // Small fragments (broken strokes of thin type) join the neighbour they
     // nearly touch, judged by the line's own height and spacing.
@@ -810,6 +854,18 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBo
         }
     }
     PlaceSmallMarks(rec, inkBoxes, n);
+    // A vertical stroke takes the case of its word: l among lower-case
+    // letters, I among capitals.
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t &c = rec.charResults[i].codes[0];
+        if (c != 'l' && c != 'I' && c != '|') continue;
+        uint16_t prev = i > 0 ? rec.charResults[i - 1].codes[0] : 0;
+        uint16_t next = i + 1 < n ? rec.charResults[i + 1].codes[0] : 0;
+        bool lowerNear = (prev >= 'a' && prev <= 'z') || (next >= 'a' && next <= 'z');
+        bool upperNear = (prev >= 'A' && prev <= 'Z') || (next >= 'A' && next <= 'Z');
+        if (lowerNear && !upperNear) c = 'l';
+        else if (upperNear && !lowerNear && c == 'l') c = 'I';
+    }
     // O and o, l and I among digits are digits: telephone numbers, postcodes.
     for (size_t i = 0; i < n; ++i) {
         uint16_t &c = rec.charResults[i].codes[0];
