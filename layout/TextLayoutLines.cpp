@@ -527,9 +527,11 @@ void CTextLayout::ChainJoin() {
                 const int smaller = std::min(ha, hb), larger = std::max(ha, hb);
                 const int ov = VerticalOverlap(a.rect, b.rect);
                 const int distance = std::max(a.rect.left, b.rect.left) - std::min(a.rect.right, b.rect.right);
-                // Pieces that overlap each other and share most of a row are
-                // one line broken by a slight tilt or a tall letter.
-                const bool overlapping = distance < 0 && 2 * ov >= smaller;
+                // Pieces that overlap each other and share half of the taller
+                // one's rows are one line broken by a slight tilt or a tall
+                // letter; a short line tucked under the end of a long tilted
+                // one shares less.
+                const bool overlapping = distance < 0 && 2 * ov >= larger;
                 const bool sameRow = 3 * std::abs(ha - hb) < smaller && 5 * ov >= 4 * larger &&
                                      distance <= charSize_;
                 if (!overlapping && !sameRow) continue;
