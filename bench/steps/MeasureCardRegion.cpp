@@ -93,6 +93,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     int cameraTotal = 0, cameraFound = 0, cameraHit = 0, scanTotal = 0, scanHit = 0;
+    int verticalFlags = 0, turnedFlags = 0;
     double cameraIoUSum = 0, scanIoUSum = 0, worstScan = 1;
     std::string line;
     while (std::getline(truth, line)) {
@@ -110,6 +111,20 @@ int main(int argc, char **argv) {
             r = std::max(r, c[0]);
             t = std::min(t, c[1]);
             b = std::max(b, c[1]);
+        }
+        {
+            // Every sample card is printed in horizontal lines.
+            CardRegionResult any;
+            FindCardRegion(image, any);
+            verticalFlags += any.layoutFlag;
+            if (any.layoutFlag) std::printf("%s: text taken as vertical\n", card.id.c_str());
+            // The same card turned a quarter: its text now runs vertically.
+            CRawImage turned;
+            image.Rotate(&turned, 1, 0.0);
+            CardRegionResult side;
+            FindCardRegion(turned, side);
+            turnedFlags += side.layoutFlag;
+            if (!side.layoutFlag) std::printf("%s: turned card not taken as vertical\n", card.id.c_str());
         }
         if (card.style == "scan") {
             CRawImage work;
@@ -169,5 +184,8 @@ int main(int argc, char **argv) {
                 cameraTotal, cameraFound, cameraHit, cameraTotal ? cameraIoUSum / cameraTotal : 0.0);
     std::printf("scan: %d cards, border IoU >= 0.95: %d, mean IoU %.3f, worst %.3f\n", scanTotal,
                 scanHit, scanTotal ? scanIoUSum / scanTotal : 0.0, worstScan);
+    std::printf("layout flag: %d cards taken as vertical text (all are horizontal); "
+                "turned a quarter: %d of %d taken as vertical\n",
+                verticalFlags, turnedFlags, cameraTotal + scanTotal);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
+#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -474,9 +475,34 @@ Quad BestQuad(const WorkImage &work, const EdgeMap &edges, const std::vector<Lin
     return best;
 }
 
-// 1 when the text inside the card runs vertically: dark ink varies more from
-// column to column than from row to row. The card is sampled on a grid turned
-// by its skew, over the part that lies surely inside it.
+// Components at least four times longer than thick along one direction,
+// after bridging gaps of up to three pixels along it.
+int LongComponents(const std::vector<uint8_t> &ink, int nu, int nv, bool horizontal) {
+    CRawImage mask;
+    const int w = horizontal ? nu : nv, h = horizontal ? nv : nu;
+    if (!mask.Create(w, h, 1, 300)) return 0;
+    for (int y = 0; y < h; ++y) {
+        int lastInk = -100;
+        for (int x = 0; x < w; ++x) {
+            const size_t i = horizontal ? static_cast<size_t>(y) * nu + x : static_cast<size_t>(x) * nu + y;
+            if (!ink[i]) continue;
+            if (x - lastInk <= 4)
+                for (int f = lastInk + 1; f < x; ++f) mask.SetBit(f, y, true);
+            mask.SetBit(x, y, true);
+            lastInk = x;
+        }
+    }
+    int count = 0;
+    for (const ComponentBox &box : FindComponents(mask)) {
+        const int length = box.right - box.left, thickness = box.bottom - box.top;
+        if (length >= 12 && length >= 4 * thickness) ++count;
+    }
+    return count;
+}
+
+// 1 when the text inside the card runs vertically: it forms more long
+// components down the card than across it. The card is sampled on a grid
+// turned by its skew, over the part that lies surely inside it.
 int TextRunsVertically(const WorkImage &work, const std::array<Point, 4> &corners, double skew) {
     const double c = std::cos(skew), s = std::sin(skew);
     double cx = 0, cy = 0;
@@ -499,7 +525,6 @@ int TextRunsVertically(const WorkImage &work, const std::array<Point, 4> &corner
     const int nu = static_cast<int>(u1 - u0 - 2 * mu), nv = static_cast<int>(v1 - v0 - 2 * mv);
     if (nu < 16 || nv < 16) return 0;
     std::vector<float> grid(static_cast<size_t>(nu) * nv, 255.0f);
-    double mean = 0;
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i) {
             const double u = u0 + mu + i, v = v0 + mv + j;
@@ -509,24 +534,33 @@ int TextRunsVertically(const WorkImage &work, const std::array<Point, 4> &corner
             if (x >= 0 && y >= 0 && x < work.width && y < work.height)
                 g = work.gray[static_cast<size_t>(y) * work.width + x];
             grid[static_cast<size_t>(j) * nu + i] = g;
-            mean += g;
         }
-    mean /= static_cast<double>(nu) * nv;
-    std::vector<double> rowInk(nv, 0), columnInk(nu, 0);
+    // Ink is what is darker than its surroundings, so that coloured bands
+    // and large dark panels do not count as text.
+    std::vector<double> integral(static_cast<size_t>(nu + 1) * (nv + 1), 0.0);
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i)
-            if (grid[static_cast<size_t>(j) * nu + i] < mean - 25) {
-                rowInk[j] += 1;
-                columnInk[i] += 1;
-            }
-    auto ripple = [](const std::vector<double> &p) {
-        double change = 0, sum = 0;
-        for (size_t i = 1; i < p.size(); ++i) change += std::fabs(p[i] - p[i - 1]);
-        for (double v : p) sum += v;
-        return sum > 0 ? change * p.size() / sum : 0.0;
-    };
-    const double rows = ripple(rowInk), columns = ripple(columnInk);
-    return columns > 1.3 * rows && columns > 0 ? 1 : 0;
+            integral[static_cast<size_t>(j + 1) * (nu + 1) + i + 1] =
+                grid[static_cast<size_t>(j) * nu + i] + integral[static_cast<size_t>(j) * (nu + 1) + i + 1] +
+                integral[static_cast<size_t>(j + 1) * (nu + 1) + i] - integral[static_cast<size_t>(j) * (nu + 1) + i];
+    const int radius = 7;
+    std::vector<uint8_t> ink(static_cast<size_t>(nu) * nv, 0);
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            const int i0 = std::max(i - radius, 0), i1 = std::min(i + radius + 1, nu);
+            const int j0 = std::max(j - radius, 0), j1 = std::min(j + radius + 1, nv);
+            const double sum = integral[static_cast<size_t>(j1) * (nu + 1) + i1] -
+                               integral[static_cast<size_t>(j0) * (nu + 1) + i1] -
+                               integral[static_cast<size_t>(j1) * (nu + 1) + i0] +
+                               integral[static_cast<size_t>(j0) * (nu + 1) + i0];
+            const double local = sum / ((i1 - i0) * (j1 - j0));
+            ink[static_cast<size_t>(j) * nu + i] = grid[static_cast<size_t>(j) * nu + i] < local - 20;
+        }
+    // Letters of a line merge when gaps along the line are bridged; lines
+    // then show as long thin components in their own direction only.
+    const int across = LongComponents(ink, nu, nv, true);
+    const int down = LongComponents(ink, nu, nv, false);
+    return down > 1.5 * across && down >= 3 ? 1 : 0;
 }
 
 }  // namespace
