@@ -208,9 +208,9 @@ int CEnlarger::ProcessTo(CRawImage &dst) {
             const int c = (2048 - wx[x]) * wy, e = wx[x] * wy;
             const int i0 = x0[x] * ch, i1 = x1[x] * ch;
             for (int j = 0; j < ch; ++j) {
-                int64_t v = static_cast<int64_t>(r0[i0 + j]) * a + static_cast<int64_t>(r0[i1 + j]) * b +
-                            static_cast<int64_t>(r1[i0 + j]) * c + static_cast<int64_t>(r1[i1 + j]) * e;
-                d[x * ch + j] = static_cast<uint8_t>(std::min<int64_t>(v >> 22, 255));
+                // At most 255 * 2^22: fits 32 bits.
+                const int v = r0[i0 + j] * a + r0[i1 + j] * b + r1[i0 + j] * c + r1[i1 + j] * e;
+                d[x * ch + j] = static_cast<uint8_t>(std::min(v >> 22, 255));
             }
         }
     }

@@ -8,14 +8,6 @@
 #include "image/RawImage.h"
 #include "image/WindowSum.h"
 
-namespace {
-struct SquareTable {
-    int32_t value[256];
-    SquareTable() {
-        for (int v = 0; v < 256; ++v) value[v] = v * v;
-    }
-};
-}  // namespace
 
 int CDegradedDocumentBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     if (width <= 0 || height <= 0 || gray == nullptr) return 0;
@@ -27,7 +19,6 @@ int CDegradedDocumentBinary::Run(uint8_t *const *gray, int width, int height, ui
 }
 
 int CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
-    static const SquareTable squares;
     const int r = kHalfWindow;
     const size_t n = static_cast<size_t>(width) * height;
 
@@ -38,27 +29,38 @@ int CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int heigh
         for (int i = 0; i < 16384; ++i) rootTable[i] = static_cast<int>(std::sqrt(static_cast<double>(i)));
     }
 
+    // Reciprocals of every possible window area replace per-pixel divisions.
+    const int maxArea = (2 * r + 1) * (2 * r + 1);
+    std::vector<double> inverse(maxArea + 1, 0.0), inverseLessOne(maxArea + 1, 0.0);
+    for (int a = 1; a <= maxArea; ++a) {
+        inverse[a] = 1.0 / a;
+        inverseLessOne[a] = a > 1 ? 1.0 / (a - 1) : 0.0;
+    }
+
     // Preliminary foreground (Sauvola): 1 in `ink`.
     std::vector<uint8_t> ink(n, 0);
     {
         CWindowSum sums(gray, width, height, r, r, r, r, WindowBorder::Clip);
-        CWindowSum sq(gray, width, height, r, r, r, r, WindowBorder::Clip, squares.value);
+        CWindowSum sq(gray, width, height, r, r, r, r, WindowBorder::Clip, WindowValue::Square);
         std::vector<int64_t> s(width), q(width);
+        std::vector<int> columns(width);
+        for (int x = 0; x < width; ++x) columns[x] = std::min(x + r, width - 1) - std::max(x - r, 0) + 1;
         for (int y = 0; y < height; ++y) {
             sums.SumsForRow(y, s.data());
             sq.SumsForRow(y, q.data());
             const int rows = std::min(y + r, height - 1) - std::max(y - r, 0) + 1;
+            uint8_t *inkRow = &ink[static_cast<size_t>(y) * width];
             for (int x = 0; x < width; ++x) {
-                const int cols = std::min(x + r, width - 1) - std::max(x - r, 0) + 1;
-                const double count = static_cast<double>(rows) * cols;
-                const double mean = s[x] / count;
-                double variance = count > 1 ? (q[x] - static_cast<double>(s[x]) * s[x] / count) / (count - 1) : 0.0;
+                const int count = rows * columns[x];
+                const double sum = static_cast<double>(s[x]);
+                const double mean = sum * inverse[count];
+                double variance = (static_cast<double>(q[x]) - sum * mean) * inverseLessOne[count];
                 if (variance < 0) variance = 0;
                 double deviation;
                 if (!rootTable.empty() && variance < 16384) deviation = rootTable[static_cast<int>(variance)];
                 else deviation = std::sqrt(variance);
                 const double level = mean * (1.0 + kSauvolaK * (deviation / kRange - 1.0));
-                if (gray[y][x] < level) ink[static_cast<size_t>(y) * width + x] = 1;
+                inkRow[x] = gray[y][x] < level ? 1 : 0;
             }
         }
     }
@@ -87,8 +89,8 @@ int CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int heigh
     int64_t gapSum = 0;
     {
         CWindowSum values(valueRows.data(), width, height, r, r, r, r, WindowBorder::Clip);
-        static const int32_t isPaper[256] = {1};  // ink flag 0 counts as paper
-        CWindowSum counts(inkRows.data(), width, height, r, r, r, r, WindowBorder::Clip, isPaper);
+        // Ink flag 0 counts as paper.
+        CWindowSum counts(inkRows.data(), width, height, r, r, r, r, WindowBorder::Clip, WindowValue::IsZero);
         std::vector<int64_t> s(width), c(width);
         for (int y = 0; y < height; ++y) {
             values.SumsForRow(y, s.data());
@@ -96,7 +98,7 @@ int CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int heigh
             for (int x = 0; x < width; ++x) {
                 const size_t i = static_cast<size_t>(y) * width + x;
                 int b = gray[y][x];
-                if (ink[i]) b = c[x] ? static_cast<int>(s[x] / c[x]) : 0;
+                if (ink[i]) b = c[x] ? static_cast<int>((static_cast<double>(s[x]) + 0.5) * inverse[c[x]]) : 0;
                 background[i] = static_cast<uint8_t>(b);
                 gapSum += b - gray[y][x];
             }

@@ -4,23 +4,35 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "image/PixelOps.h"
 #include "image/RawImage.h"
 
 void GrayHistogram(uint8_t *const *gray, int width, int height, int64_t hist[256]) {
+    // Four interleaved counters per row avoid stalls on runs of equal values.
+    uint32_t part[4][256] = {};
     std::fill(hist, hist + 256, 0);
     for (int y = 0; y < height; ++y) {
         const uint8_t *row = gray[y];
-        for (int x = 0; x < width; ++x) ++hist[row[x]];
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            ++part[0][row[x]];
+            ++part[1][row[x + 1]];
+            ++part[2][row[x + 2]];
+            ++part[3][row[x + 3]];
+        }
+        for (; x < width; ++x) ++part[0][row[x]];
+        // Flush before a 32-bit counter could overflow.
+        if ((y & 1023) == 1023 || y == height - 1) {
+            for (int i = 0; i < 256; ++i) {
+                hist[i] += static_cast<int64_t>(part[0][i]) + part[1][i] + part[2][i] + part[3][i];
+                part[0][i] = part[1][i] = part[2][i] = part[3][i] = 0;
+            }
+        }
     }
 }
 
 void ThresholdBelow(uint8_t *const *gray, int width, int height, int threshold, uint8_t *const *out) {
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *g = gray[y];
-        uint8_t *o = out[y];
-        for (int x = 0; x < width; ++x)
-            if (g[x] < threshold) o[x >> 3] |= BitMask(x);
-    }
+    for (int y = 0; y < height; ++y) MarkBelow(gray[y], threshold, width, out[y]);
 }
 
 int FlattenBackground(uint8_t *const *gray, int width, int height) {

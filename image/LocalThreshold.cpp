@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/GlobalThreshold.h"
+#include "image/PixelOps.h"
 #include "image/RawImage.h"
 #include "image/WindowSum.h"
 
@@ -35,22 +36,12 @@ int CImgPro::Run(uint8_t *const *gray, int width, int height, uint8_t *const *ou
 }
 
 namespace {
-struct SquareTable {
-    int32_t value[256];
-    SquareTable() {
-        for (int v = 0; v < 256; ++v) value[v] = v * v / 256;
-    }
-};
-const int32_t *SquareOver256() {
-    static const SquareTable table;
-    return table.value;
-}
-
 // 8-bit Niblack threshold from window sums of v and v*v/256 over n pixels.
-inline int NiblackLevel(int64_t sum, int64_t sumSq, int64_t n, int cap) {
-    const int64_t m = sum / n;
-    const int64_t variance = sumSq * 256 / n - m * m;
-    const int t = static_cast<uint8_t>(m - static_cast<int64_t>(0.2 * std::sqrt(std::fabs(static_cast<double>(variance)))));
+inline int NiblackLevel(int64_t sum, int64_t sumSq, const CExactDivider &divide, int cap) {
+    const int64_t m = divide(sum);
+    const int64_t variance = divide(sumSq * 256) - m * m;
+    const double deviation = std::sqrt(std::fabs(static_cast<double>(variance)));
+    const int t = static_cast<uint8_t>(m - static_cast<int64_t>(0.2 * deviation));
     return std::min(cap, t);
 }
 }  // namespace
@@ -66,20 +57,20 @@ int CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *co
     if (height - 1 < 2 * r + 2) r = (height - 1) / 2 - 1;
     // The last column and row take no part and stay white.
     const int w = width - 1, h = height - 1;
-    const int32_t *sq = SquareOver256();
     if (r < 3 || static_cast<int64_t>(w) * h < 500) {
         int64_t sum = 0, sumSq = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 sum += gray[y][x];
-                sumSq += sq[gray[y][x]];
+                sumSq += gray[y][x] * gray[y][x] / 256;
             }
-        ThresholdBelow(gray, w, h, NiblackLevel(sum, sumSq, static_cast<int64_t>(w) * h, cap), out);
+        const CExactDivider divide(static_cast<int64_t>(w) * h);
+        ThresholdBelow(gray, w, h, NiblackLevel(sum, sumSq, divide, cap), out);
         return 1;
     }
-    const int64_t n = static_cast<int64_t>(2 * r + 1) * (2 * r + 1);
+    const CExactDivider divide(static_cast<int64_t>(2 * r + 1) * (2 * r + 1));
     CWindowSum sums(gray, w, h, r, r, r, r, WindowBorder::Clip);
-    CWindowSum squares(gray, w, h, r, r, r, r, WindowBorder::Clip, sq);
+    CWindowSum squares(gray, w, h, r, r, r, r, WindowBorder::Clip, WindowValue::SquareOver256);
     std::vector<int64_t> s(w), q(w);
     std::vector<uint8_t> level(w);
     int levelRow = -1;
@@ -89,15 +80,12 @@ int CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *co
         if (cy != levelRow) {
             sums.SumsForRow(cy, s.data());
             squares.SumsForRow(cy, q.data());
-            for (int x = r; x < w - r; ++x) level[x] = static_cast<uint8_t>(NiblackLevel(s[x], q[x], n, cap));
+            for (int x = r; x < w - r; ++x) level[x] = static_cast<uint8_t>(NiblackLevel(s[x], q[x], divide, cap));
             for (int x = 0; x < r; ++x) level[x] = level[r];
             for (int x = w - r; x < w; ++x) level[x] = level[w - 1 - r];
             levelRow = cy;
         }
-        const uint8_t *g = gray[y];
-        uint8_t *o = out[y];
-        for (int x = 0; x < w; ++x)
-            if (g[x] < level[x]) o[x >> 3] |= BitMask(x);
+        MarkBelow(gray[y], level.data(), w, out[y]);
     }
     return 1;
 }
@@ -121,8 +109,8 @@ int CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t 
         // column and row after the pixel than before it.
         CWindowSum large(gray, width, height, d - 1, d - 1, d - 1, d - 1, WindowBorder::Mirror);
         CWindowSum small(gray, width, height, e - 1, e, e - 1, e, WindowBorder::Mirror);
-        const int64_t nLarge = static_cast<int64_t>(2 * d - 1) * (2 * d - 1);
-        const int64_t nSmall = static_cast<int64_t>(2 * e) * (2 * e);
+        const CExactDivider largeMean(static_cast<int64_t>(2 * d - 1) * (2 * d - 1));
+        const CExactDivider smallMean(static_cast<int64_t>(2 * e) * (2 * e));
         std::vector<int64_t> sl(width), ss(width);
         for (int y = 0; y < height; ++y) {
             large.SumsForRow(y, sl.data());
@@ -131,9 +119,9 @@ int CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t 
             uint8_t *o = out[y];
             for (int x = 0; x < width; ++x) {
                 const int v = g[x];
-                const int tL = static_cast<uint8_t>(sl[x] / nLarge - 5);
+                const int tL = static_cast<uint8_t>(largeMean(sl[x]) - 5);
                 if (v > tL) continue;
-                const int tS = static_cast<int>(ss[x] / nSmall) + 4;
+                const int tS = static_cast<int>(smallMean(ss[x])) + 4;
                 if (v <= tS) {
                     o[x >> 3] |= BitMask(x);
                     continue;
@@ -194,8 +182,8 @@ int CNiblackBinaryLayout::Run(uint8_t *const *gray, int width, int height, uint8
         CWindowSum large(gray, width, height, b - 1, b - 1, b - 1, b - 1, WindowBorder::Mirror);
         CWindowSum small(gray, width, height, c - 1, c, c - 1, c, WindowBorder::Mirror);
         CWindowSum local(gray, width, height, 1, 1, 1, 1, WindowBorder::Mirror);
-        const int64_t nLarge = static_cast<int64_t>(2 * b - 1) * (2 * b - 1);
-        const int64_t nSmall = static_cast<int64_t>(2 * c) * (2 * c);
+        const CExactDivider largeMean(static_cast<int64_t>(2 * b - 1) * (2 * b - 1));
+        const CExactDivider smallMean(static_cast<int64_t>(2 * c) * (2 * c));
         std::vector<int64_t> sl(width), ss(width), s3(width);
         for (int y = 0; y < height; ++y) {
             large.SumsForRow(y, sl.data());
@@ -205,8 +193,8 @@ int CNiblackBinaryLayout::Run(uint8_t *const *gray, int width, int height, uint8
             uint8_t *o = out[y];
             for (int x = 0; x < width; ++x) {
                 const int v = g[x];
-                if (v >= static_cast<uint8_t>(sl[x] / nLarge - 10)) continue;
-                const int64_t tS = ss[x] / nSmall - 6;
+                if (v >= static_cast<uint8_t>(largeMean(sl[x]) - 10)) continue;
+                const int64_t tS = smallMean(ss[x]) - 6;
                 if (v >= tS) continue;
                 if ((s3[x] + 3 * v) / 12 < tS) o[x >> 3] |= BitMask(x);
             }

@@ -78,35 +78,43 @@ CPerspectiveTransform::CPerspectiveTransform(CRawImage &source, const float corn
     valid_ = true;
 }
 
+namespace {
+// One output row; BPP fixed so the channel loop unrolls.
+template <int BPP>
+void WarpRow(const CRawImage &src, const float (&m)[3][3], int y, int width, uint8_t *d) {
+    const float bx = m[1][0] * y + m[2][0], by = m[1][1] * y + m[2][1], bw = m[1][2] * y + m[2][2];
+    const float maxX = static_cast<float>(src.width - 1), maxY = static_cast<float>(src.height - 1);
+    for (int x = 0; x < width; ++x, d += BPP) {
+        const float w = 1.0f / (m[0][2] * x + bw);
+        const float sx = (m[0][0] * x + bx) * w;
+        const float sy = (m[0][1] * x + by) * w;
+        // Outside (or not a number): white. The last source row and column
+        // are never sampled, so every pixel has four neighbours.
+        if (!(sx >= 0 && sy >= 0 && sx < maxX && sy < maxY)) {
+            for (int k = 0; k < BPP; ++k) d[k] = 255;
+            continue;
+        }
+        const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+        const float fx = sx - x0, fy = sy - y0;
+        const uint8_t *r0 = src.rows[y0] + x0 * BPP, *r1 = src.rows[y0 + 1] + x0 * BPP;
+        for (int k = 0; k < BPP; ++k) {
+            const float top = r0[k] + (r0[k + BPP] - r0[k]) * fx;
+            const float bottom = r1[k] + (r1[k + BPP] - r1[k]) * fx;
+            const float v = top + (bottom - top) * fy + 0.5f;
+            d[k] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    }
+}
+}  // namespace
+
 int CPerspectiveTransform::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
     if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24) || !valid_) return 0;
     if (!dst.Create(targetWidth_, targetHeight_, src.bitsPerPixel, 300)) return 0;
     dst.xDpi = dst.yDpi = 300;
-    const int bpp = BytesPerPixel(src.bitsPerPixel);
-    const auto &m = matrix_;
     for (int y = 0; y < targetHeight_; ++y) {
-        uint8_t *d = dst.rows[y];
-        for (int x = 0; x < targetWidth_; ++x) {
-            const float w = 1.0f / (m[0][2] * x + m[1][2] * y + m[2][2]);
-            const float sx = (m[0][0] * x + m[1][0] * y + m[2][0]) * w;
-            const float sy = (m[0][1] * x + m[1][1] * y + m[2][1]) * w;
-            // Outside (or not a number): white. The last source row and column
-            // are never sampled, so every pixel has four neighbours.
-            if (!(sx >= 0 && sy >= 0 && sx < src.width - 1 && sy < src.height - 1)) {
-                std::fill(d + x * bpp, d + (x + 1) * bpp, 255);
-                continue;
-            }
-            const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
-            const float fx = sx - x0, fy = sy - y0;
-            const uint8_t *r0 = src.rows[y0] + x0 * bpp, *r1 = src.rows[y0 + 1] + x0 * bpp;
-            for (int k = 0; k < bpp; ++k) {
-                const float top = r0[k] + (r0[k + bpp] - r0[k]) * fx;
-                const float bottom = r1[k] + (r1[k + bpp] - r1[k]) * fx;
-                const float v = top + (bottom - top) * fy + 0.5f;
-                d[x * bpp + k] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-            }
-        }
+        if (src.bitsPerPixel == 8) WarpRow<1>(src, matrix_, y, targetWidth_, dst.rows[y]);
+        else WarpRow<3>(src, matrix_, y, targetWidth_, dst.rows[y]);
     }
     return 1;
 }

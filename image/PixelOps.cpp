@@ -35,3 +35,24 @@ int CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int
     dst.yDpi = like.yDpi;
     return 1;
 }
+
+namespace {
+// Packs eight comparisons into one output byte without branches.
+template <typename Below>
+void PackBits(int width, uint8_t *out, Below below) {
+    for (int x0 = 0; x0 < width; x0 += 8) {
+        const int n = width - x0 < 8 ? width - x0 : 8;
+        unsigned bits = 0;
+        for (int i = 0; i < n; ++i) bits |= static_cast<unsigned>(below(x0 + i)) << (7 - i);
+        out[x0 >> 3] |= static_cast<uint8_t>(bits);
+    }
+}
+}  // namespace
+
+void MarkBelow(const uint8_t *values, const uint8_t *limits, int width, uint8_t *out) {
+    PackBits(width, out, [=](int x) { return values[x] < limits[x]; });
+}
+
+void MarkBelow(const uint8_t *values, int limit, int width, uint8_t *out) {
+    PackBits(width, out, [=](int x) { return values[x] < limit; });
+}

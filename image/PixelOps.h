@@ -22,3 +22,24 @@ void OrBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count);
 
 // Creates dst with the given size and depth and the resolution of `like`.
 int CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int bitsPerPixel);
+
+// floor(sum / n) for sum >= 0 without a per-pixel integer division: the
+// half-unit offset keeps the rounded product on the right side of the
+// integer while n and sum stay moderate (otherwise it divides).
+class CExactDivider {
+public:
+    explicit CExactDivider(int64_t n) : n_(n > 0 ? n : 1), inverse_(1.0 / static_cast<double>(n_)) {}
+    int64_t operator()(int64_t sum) const {
+        if (n_ >= 1000000 || sum >= (int64_t{1} << 32)) return sum / n_;
+        return static_cast<int64_t>((static_cast<double>(sum) + 0.5) * inverse_);
+    }
+
+private:
+    int64_t n_;
+    double inverse_;
+};
+
+// Sets the 1-bit output of every column whose value is below its limit
+// (per column, or one limit for the row); bits already set stay set.
+void MarkBelow(const uint8_t *values, const uint8_t *limits, int width, uint8_t *out);
+void MarkBelow(const uint8_t *values, int limit, int width, uint8_t *out);

@@ -146,18 +146,20 @@ int CRotateProcessor::ProcessTo(CRawImage &dst) {
     for (int y = 0; y < outH; ++y) {
         const double dy = y - ocy;
         uint8_t *d = dst.rows[y];
-        for (int x = 0; x < outW; ++x) {
-            const double dx = x - ocx;
-            const double px = scx + dx * c + dy * s;
-            const double py = scy - dx * s + dy * c;
+        // Source position of x = 0, then one step per output column.
+        double px = scx - ocx * c + dy * s;
+        double py = scy + ocx * s + dy * c;
+        for (int x = 0; x < outW; ++x, px += c, py -= s) {
             if (!bilinear) {
-                const double rx = std::floor(px + 0.5), ry = std::floor(py + 0.5);
-                if (rx < 0 || ry < 0 || rx >= src.width || ry >= src.height) continue;
-                const int sx = static_cast<int>(rx), sy = static_cast<int>(ry);
+                if (px < -0.5 || py < -0.5 || px >= src.width - 0.5 || py >= src.height - 0.5) continue;
+                const int sx = static_cast<int>(px + 0.5), sy = static_cast<int>(py + 0.5);
                 if (src.bitsPerPixel == 1) {
-                    dst.SetBit(x, y, src.GetBit(sx, sy));
+                    if (src.rows[sy][sx >> 3] & BitMask(sx)) d[x >> 3] |= BitMask(x);
+                    else d[x >> 3] &= static_cast<uint8_t>(~BitMask(x));
+                } else if (bpp == 1) {
+                    d[x] = src.rows[sy][sx];
                 } else {
-                    std::memcpy(d + x * bpp, src.rows[sy] + sx * bpp, bpp);
+                    std::memcpy(d + x * 3, src.rows[sy] + sx * 3, 3);
                 }
                 continue;
             }

@@ -9,10 +9,10 @@ int CWindowSum::Mirror(int i, int n) {
 }
 
 CWindowSum::CWindowSum(const uint8_t *const *rows, int width, int height, int left, int right,
-                       int up, int down, WindowBorder border, const int32_t *lut)
+                       int up, int down, WindowBorder border, WindowValue value)
     : rows_(rows), width_(width), height_(height), left_(std::max(left, 0)),
       right_(std::max(right, 0)), up_(std::max(up, 0)), down_(std::max(down, 0)), border_(border),
-      lut_(lut) {
+      value_(value) {
     const int padded = width_ + left_ + right_;
     columnSource_.resize(padded);
     for (int p = 0; p < padded; ++p) {
@@ -20,54 +20,93 @@ CWindowSum::CWindowSum(const uint8_t *const *rows, int width, int height, int le
         if (c >= 0 && c < width_) columnSource_[p] = c;
         else columnSource_[p] = border_ == WindowBorder::Mirror ? Mirror(c, width_) : -1;
     }
-    columns_.assign(padded, 0);
-    prefix_.assign(padded + 1, 0);
+    const int64_t windowRows = static_cast<int64_t>(up_) + down_ + 1;
+    wide_ = windowRows * 65535 > INT32_MAX;
+    if (wide_) wideColumns_.assign(padded, 0);
+    else narrow_.assign(padded, 0);
 }
 
-void CWindowSum::AddRow(int virtualRow, int sign) {
+namespace {
+inline int32_t MapValue(WindowValue kind, int v) {
+    switch (kind) {
+        case WindowValue::Square: return v * v;
+        case WindowValue::SquareOver256: return v * v / 256;
+        case WindowValue::IsZero: return v == 0 ? 1 : 0;
+        default: return v;
+    }
+}
+}  // namespace
+
+// One loop per value kind so the compiler vectorises each.
+template <typename T, typename F>
+void CWindowSum::AddInterior(T *col, const uint8_t *row, int sign, F map) {
+    if (sign > 0) {
+        for (int x = 0; x < width_; ++x) col[x] += map(row[x]);
+    } else {
+        for (int x = 0; x < width_; ++x) col[x] -= map(row[x]);
+    }
+}
+
+template <typename T>
+void CWindowSum::AddRow(std::vector<T> &columns, int virtualRow, int sign) {
     int r = virtualRow;
     if (r < 0 || r >= height_) {
         if (border_ == WindowBorder::Clip) return;
         r = Mirror(r, height_);
     }
     const uint8_t *row = rows_[r];
-    const int padded = static_cast<int>(columns_.size());
-    int64_t *col = columns_.data();
-    // The columns inside the image map straight through; only the margins
-    // need the index table.
-    if (lut_ == nullptr) {
-        for (int x = 0; x < width_; ++x) col[x + left_] += sign * row[x];
-    } else {
-        for (int x = 0; x < width_; ++x) col[x + left_] += sign * lut_[row[x]];
+    const int padded = static_cast<int>(columns.size());
+    T *col = columns.data() + left_;
+    switch (value_) {
+        case WindowValue::Square:
+            AddInterior(col, row, sign, [](int32_t v) { return v * v; });
+            break;
+        case WindowValue::SquareOver256:
+            AddInterior(col, row, sign, [](int32_t v) { return (v * v) >> 8; });
+            break;
+        case WindowValue::IsZero:
+            AddInterior(col, row, sign, [](int32_t v) { return static_cast<int32_t>(v == 0); });
+            break;
+        default:
+            AddInterior(col, row, sign, [](int32_t v) { return v; });
+            break;
     }
+    // Margin columns read through the index table.
     for (int p = 0; p < padded; ++p) {
         if (p == left_) p = left_ + width_;
         if (p >= padded) break;
         const int c = columnSource_[p];
         if (c < 0) continue;
-        col[p] += sign * (lut_ ? lut_[row[c]] : row[c]);
+        columns[p] += sign * MapValue(value_, row[c]);
     }
 }
 
-void CWindowSum::SumsForRow(int y, int64_t *out) {
+template <typename T>
+void CWindowSum::RowSums(std::vector<T> &columns, int y, int64_t *out) {
     const int top = y - up_, bottom = y + down_;
     if (started_ && top == top_ + 1 && bottom == bottom_ + 1) {
-        AddRow(top_, -1);
-        AddRow(bottom, +1);
+        AddRow(columns, top_, -1);
+        AddRow(columns, bottom, +1);
     } else if (!started_ || top != top_ || bottom != bottom_) {
-        std::fill(columns_.begin(), columns_.end(), 0);
-        for (int r = top; r <= bottom; ++r) AddRow(r, +1);
+        std::fill(columns.begin(), columns.end(), 0);
+        for (int r = top; r <= bottom; ++r) AddRow(columns, r, +1);
     }
     started_ = true;
     top_ = top;
     bottom_ = bottom;
-    const int padded = static_cast<int>(columns_.size());
-    int64_t running = 0;
-    prefix_[0] = 0;
-    for (int p = 0; p < padded; ++p) {
-        running += columns_[p];
-        prefix_[p + 1] = running;
-    }
+    // Horizontal running sum over the column sums.
     const int span = left_ + right_ + 1;
-    for (int x = 0; x < width_; ++x) out[x] = prefix_[x + span] - prefix_[x];
+    const T *col = columns.data();
+    int64_t running = 0;
+    for (int p = 0; p < span - 1; ++p) running += col[p];
+    for (int x = 0; x < width_; ++x) {
+        running += col[x + span - 1];
+        out[x] = running;
+        running -= col[x];
+    }
+}
+
+void CWindowSum::SumsForRow(int y, int64_t *out) {
+    if (wide_) RowSums(wideColumns_, y, out);
+    else RowSums(narrow_, y, out);
 }
