@@ -215,6 +215,17 @@ void JoinBrokenLetters(LineRecognition &rec) {
     }
 }
 
+bool IsSmallMark(uint16_t c) {
+    switch (c) {
+        case '"': case '\'': case '`': case '.': case ',': case 0x00B7: case 0x2018:
+        case 0x2019: case 0x201C: case 0x201D: case 0x3001: case 0x3002: case 0xFF0C:
+        case 0xFF0E:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Whether the recogniser reads a box confidently as one character of the
 // line's rules: such a box is neither cut nor dropped for being wide (m, w,
 // M, W and n are wider than many line settings allow a character to be).
@@ -389,9 +400,14 @@ int RefineBoxes(LineRecognition &rec) {
 
 void MergeFragments(LineRecognition &rec) {
     std::vector<LayoutRect> &boxes = rec.charBoxes;
+    // Hairline boxes are noise, except the full-height strokes that light
+    // type binarises to one pixel: l, i, I, 1.
+    int typical = MedianHeight(boxes);
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [](const LayoutRect &b) {
-                                   return b.Width() < 2 || (b.Height() <= 5 && b.top <= 1);
+                               [typical](const LayoutRect &b) {
+                                   bool stroke = 2 * b.Height() >= typical && b.Height() > 5;
+                                   return (b.Width() < 2 && !stroke) ||
+                                          (b.Height() <= 5 && b.top <= 1);
                                }),
                 boxes.end());
     SortByLeft(boxes);
@@ -425,7 +441,7 @@ void MergeFragments(LineRecognition &rec) {
     if (!rec.noiseCapFive || boxes.size() < 3) return;
     // Small fragments (broken strokes of thin type) join the neighbour they
     // nearly touch, judged by the line's own height and spacing.
-    int typical = MedianHeight(boxes);
+    typical = MedianHeight(boxes);
     std::vector<int> gaps;
     for (size_t i = 1; i < boxes.size(); ++i)
         gaps.push_back(std::max(0, boxes[i].left - boxes[i - 1].right));
@@ -544,6 +560,11 @@ void BestPathMerge(LineRecognition &rec) {
             CharResult result;
             RecognizeBoxWithSettings(rec, choice, HeightenBox(u, imageHeight), result);
             group[at(i, len)] = choice.score;
+            // The reader sees no size: two strokes of "ll" look like a
+            // quotation mark to it. A group as tall as the line's characters
+            // is no small mark.
+            if (IsSmallMark(result.codes[0]) && 5 * u.Height() >= 3 * typical)
+                group[at(i, len)] = 0;
             groupChoice[at(i, len)] = choice;
             for (int k = i; k <= j; ++k) {
                 if (singleRead[k]) continue;

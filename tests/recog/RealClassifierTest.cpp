@@ -85,6 +85,7 @@ TEST_F(RealClassifierTest, ReadsPrintedLines) {
         {true, "电话：010-62345678", 36, 1},
         {false, "sophie@riverbend.io", 32, 3},
         {false, "Account Executive", 32, 3},
+        {false, "Kelly Tel 0411", 30, 1},  // Latin in a Chinese line: ll is no quote
     };
     for (const Case &c : cases) {
         KXString want;

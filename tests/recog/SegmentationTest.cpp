@@ -71,11 +71,13 @@ TEST_F(SegmentFixture, StackedPiecesJoinSideBySidePiecesDoNot) {
 TEST_F(SegmentFixture, JoinsRespectSizeLimitsAndDegenerateBoxesGo) {
     rec_.maxCharHeight = 15;
     rec_.charBoxes = {{0, 2, 20, 7}, {1, 12, 19, 18},  // union 16 tall: too tall
-                      {30, 0, 31, 20},                // one pixel wide
+                      {30, 10, 31, 13},               // one pixel wide and short
+                      {34, 2, 35, 18},                // a one-pixel stroke stays
                       {40, 0, 48, 4}};                // flat speck in the top rows
     MergeFragments(rec_);
-    ASSERT_EQ(rec_.charBoxes.size(), 2u);
+    ASSERT_EQ(rec_.charBoxes.size(), 3u);
     EXPECT_EQ(rec_.charBoxes[0].bottom, 7);
+    EXPECT_EQ(rec_.charBoxes[2].left, 34);
 }
 
 TEST_F(SegmentFixture, WideBoxIsCutAtItsThinnestColumn) {
