@@ -121,12 +121,15 @@ std::vector<int> CTextLayout::CollectChain(int start, bool horizontal,
     // Nodes already in a line are not collected again, so no box ends up in
     // two candidates through one-sided links.
     std::vector<int> chain{start};
+    std::vector<uint8_t> listed(nodes_.size(), 0);
+    listed[start] = 1;
     const int a = horizontal ? kLinkLeft : kLinkUp, b = horizontal ? kLinkRight : kLinkDown;
     for (size_t k = 0; k < chain.size(); ++k) {
         for (int side : {a, b}) {
             const int nb = nodes_[chain[k]].links[side].neighbour;
-            if (nb < 0 || used[nb]) continue;
-            if (std::find(chain.begin(), chain.end(), nb) == chain.end()) chain.push_back(nb);
+            if (nb < 0 || used[nb] || listed[nb]) continue;
+            listed[nb] = 1;
+            chain.push_back(nb);
         }
     }
     return chain;
@@ -171,8 +174,10 @@ void CTextLayout::GroupLines() {
             std::vector<int> chain = CollectChain(i, horizontal, used);
 
             // Big characters chained to small ones (a heading letter beside
-            // body text) are separated by size clusters.
-            for (int round = 0; round < count && chain.size() >= 2; ++round) {
+            // body text) are separated by size clusters. Each round cuts one
+            // lone big character loose; a few rounds cover real lines.
+            constexpr int kMaxClusterRounds = 16;
+            for (int round = 0; round < kMaxClusterRounds && chain.size() >= 2; ++round) {
                 struct Cluster {
                     long sum = 0;
                     int count = 0;
@@ -223,11 +228,16 @@ void CTextLayout::GroupLines() {
                     chain = CollectChain(i, horizontal, used);
                     continue;
                 }
-                chain.erase(std::remove_if(chain.begin(), chain.end(),
-                                           [&](int k) {
-                                               return std::find(big.begin(), big.end(), k) != big.end();
-                                           }),
-                            chain.end());
+                // Cluster members keep chain order, so one merge-like pass drops them.
+                std::vector<int> rest;
+                size_t next = 0;
+                for (int k : chain) {
+                    if (next < big.size() && big[next] == k)
+                        ++next;
+                    else
+                        rest.push_back(k);
+                }
+                chain.swap(rest);
                 break;
             }
             if (MakeCandidate(chain, horizontal ? hLines_ : vLines_))

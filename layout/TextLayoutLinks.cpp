@@ -417,13 +417,11 @@ void CTextLayout::RefineNodes() {
             }
             const bool mergedH = AbsorbNeighbour(j, true);
             const bool mergedV = AbsorbNeighbour(j, false);
+            // Stacked strokes are looked for beside horizontal text only; no
+            // shipped template reads vertical text.
             if (horizontalText) {
                 ResolveStackedParts(j, false);
                 ResolveStackedParts(j, true);
-            } else {
-                // Vertical text only: strokes stacked left-right above/below.
-                // Their geometry mirrors the horizontal case closely enough
-                // that no separate rule is kept for it.
             }
             if (!mergedH && !mergedV) break;
         }

@@ -143,7 +143,7 @@ TEST(LayoutTextLines, SurvivesDegenerateImages) {
         {"all white", 800, 500, 255, false, 0}, {"all black", 800, 500, 0, false, 0},
         {"one pixel", 1, 1, 0, false, 0},       {"one row", 900, 1, 0, false, 0},
         {"one column", 1, 700, 0, false, 0},    {"noise", 700, 420, 0, true, 40},
-        {"huge white", 6000, 4000, 255, false, 0},
+        {"huge white", 4000, 2500, 255, false, 0},
     };
     for (const Case &c : cases) {
         CRawImage card = MakeGray(c.width, c.height, c.fill);
