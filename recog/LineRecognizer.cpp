@@ -875,15 +875,26 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBo
         }
     }
     PlaceSmallMarks(rec, inkBoxes, n);
-    // A vertical stroke takes the case of its word: l among lower-case
-    // letters, I among capitals.
+    // A vertical stroke takes the case of its word (looking past other
+    // strokes, as in "ll"): l among lower-case letters, I among capitals.
+    auto code = [&](size_t i) { return rec.charResults[i].codes[0]; };
+    auto isStroke = [](uint16_t c) { return c == 'l' || c == 'I' || c == '|'; };
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
-        if (c != 'l' && c != 'I' && c != '|') continue;
-        uint16_t prev = i > 0 ? rec.charResults[i - 1].codes[0] : 0;
-        uint16_t next = i + 1 < n ? rec.charResults[i + 1].codes[0] : 0;
+        if (!isStroke(code(i))) continue;
+        uint16_t prev = 0, next = 0;
+        for (size_t k = i; k-- > 0;)
+            if (!isStroke(code(k))) {
+                prev = code(k);
+                break;
+            }
+        for (size_t k = i + 1; k < n; ++k)
+            if (!isStroke(code(k))) {
+                next = code(k);
+                break;
+            }
         bool lowerNear = (prev >= 'a' && prev <= 'z') || (next >= 'a' && next <= 'z');
         bool upperNear = (prev >= 'A' && prev <= 'Z') || (next >= 'A' && next <= 'Z');
+        uint16_t &c = rec.charResults[i].codes[0];
         if (lowerNear && !upperNear) c = 'l';
         else if (upperNear && !lowerNear && c == 'l') c = 'I';
     }
@@ -891,10 +902,14 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBo
     for (size_t i = 0; i < n; ++i) {
         uint16_t &c = rec.charResults[i].codes[0];
         if (c != 'O' && c != 'o' && c != 'l' && c != 'I') continue;
-        uint16_t prev = i > 0 ? rec.charResults[i - 1].codes[0] : 0;
-        uint16_t next = i + 1 < n ? rec.charResults[i + 1].codes[0] : 0;
+        uint16_t prev = i > 0 ? code(i - 1) : 0;
+        uint16_t next = i + 1 < n ? code(i + 1) : 0;
+        uint16_t after = i + 2 < n ? code(i + 2) : 0;
         bool digitNear = IsDigit(prev) || IsDigit(next);
-        if (!digitNear || IsLetter(prev) || IsLetter(next)) continue;
+        // A number may follow a word directly ("TelO411"): two digits after
+        // it make it part of the number.
+        bool leadsNumber = IsDigit(next) && IsDigit(after);
+        if (!leadsNumber && (!digitNear || IsLetter(prev) || IsLetter(next))) continue;
         c = (c == 'O' || c == 'o') ? u'0' : u'1';
     }
 }
