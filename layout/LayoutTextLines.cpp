@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "layout/TextLayout.h"
 
@@ -262,10 +263,33 @@ void AnalyzeBinary(const CRawImage &binary, const LayoutConfig &config, int temp
 
 }  // namespace
 
+namespace {
+
+bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int templateId,
+               CRawImage &recognitionImage, const LayoutConfig &config,
+               std::vector<TextLine> &lines);
+
+}  // namespace
+
 bool LayoutTextLines(std::vector<TextLine> &columns, const CRawImage &cardImage, int templateId,
                      CRawImage &recognitionImage, const LayoutConfig &config,
                      std::vector<TextLine> &lines) {
     if (config.methods.empty()) return false;
+    try {
+        return RunLayout(columns, cardImage, templateId, recognitionImage, config, lines);
+    } catch (const std::bad_alloc &) {
+        // Out of memory: the pipeline goes on without lines.
+        lines.clear();
+        columns.clear();
+        return false;
+    }
+}
+
+namespace {
+
+bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int templateId,
+               CRawImage &recognitionImage, const LayoutConfig &config,
+               std::vector<TextLine> &lines) {
     const LayoutMethod &method = config.methods.front();
     lines.clear();
     columns.clear();
@@ -311,3 +335,5 @@ bool LayoutTextLines(std::vector<TextLine> &columns, const CRawImage &cardImage,
     return config.minLineCount <= nl && nl <= config.maxLineCount && config.minColumnCount <= nc &&
            nc <= config.maxColumnCount;
 }
+
+}  // namespace

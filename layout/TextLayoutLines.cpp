@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "layout/ByteTables.h"
 #include "layout/TextLayout.h"
@@ -778,16 +779,24 @@ int CTextLayout::Analyze(std::vector<TextLine> &lines, int textDirections,
     imageWidth_ = binaryImage.width;
     imageHeight_ = binaryImage.height;
     textDirections_ = textDirections;
-    ExtractComponents(binaryImage);
-    MergeComponents();
-    SetNodes(components_);
-    RefineNodes();
-    BuildNeighbourLinks(false);
-    PruneLinks();
-    GroupLines();
-    JoinLines();
-    SplitStackedLines();
-    EmitLines(lines, columns);
+    try {
+        ExtractComponents(binaryImage);
+        MergeComponents();
+        SetNodes(components_);
+        RefineNodes();
+        BuildNeighbourLinks(false);
+        PruneLinks();
+        GroupLines();
+        JoinLines();
+        SplitStackedLines();
+        EmitLines(lines, columns);
+    } catch (const std::bad_alloc &) {
+        // Out of memory for a working array: no lines rather than a crash.
+        lines.clear();
+        columns.clear();
+        binary_ = nullptr;
+        return 1;
+    }
     binary_ = nullptr;
     return 0;
 }
