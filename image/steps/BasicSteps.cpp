@@ -37,6 +37,10 @@ int CKXAutoContrast::Process(CRawImage &image) {
     return 0;
 }
 
+namespace {
+constexpr long long kMaxEnlargedPixels = 64LL * 1000 * 1000;
+}
+
 int CKXReSizeImage::Process(CRawImage &image) {
     if (image.IsEmpty() || image.width <= 0 || image.height <= 0 || targetWidth <= 0 ||
         targetHeight <= 0)
@@ -45,7 +49,11 @@ int CKXReSizeImage::Process(CRawImage &image) {
                        static_cast<float>(targetHeight) / image.height);
     f = std::min(f, 10.0f);
     if (f > 1.4f) {
-        image.Enlarge(f);
+        // Only absurd targets ask a large image to grow; refuse what would
+        // pass a working size by far.
+        const long long k = static_cast<long long>(f);
+        if (static_cast<long long>(image.width) * k * image.height * k <= kMaxEnlargedPixels)
+            image.Enlarge(f);
     } else if (f < 0.8f) {
         int k = std::max(image.width / targetWidth, image.height / targetHeight);
         if (k > 1) image.Shrink(nullptr, k);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "image/steps/CaptureChains.h"
+#include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
 
 namespace {
@@ -19,7 +20,8 @@ TEST_P(EveryStep, SurvivesEmptyTinyBinaryAndThinImages) {
     const int id = GetParam();
     const Shape shapes[] = {{0, 0, 0},  {1, 1, 8},   {2, 2, 8},    {1, 1, 24},  {2, 2, 24},
                             {1, 1, 1},  {2, 2, 1},   {3, 500, 8},  {500, 3, 24}, {9, 9, 1},
-                            {64, 48, 1}, {64, 48, 8}, {64, 48, 24}, {4000, 1, 8}, {1, 4000, 24}};
+                            {64, 48, 1}, {64, 48, 8}, {64, 48, 24}, {4000, 1, 8}, {1, 4000, 24},
+                            {100000, 1, 24}, {1, 100000, 8}};
     for (const Shape &s : shapes) {
         auto step = CreateProcessStep(id);
         ASSERT_NE(step, nullptr);
@@ -65,13 +67,39 @@ TEST(BadParameters, ExtremeValuesAreHarmless) {
     SUCCEED();
 }
 
+TEST(BadParameters, EnlargingIsBoundedWhateverTheTarget) {
+    // A target far above the image asks for ten times each way; a large
+    // image must not grow into hundreds of megapixels.
+    CRawImage img;
+    ASSERT_TRUE(img.Create(3000, 2000, 8, 300));
+    CKXReSizeImage(2000000000, 2000000000).Process(img);
+    EXPECT_LE(static_cast<long long>(img.width) * img.height, 64LL * 1000 * 1000);
+    CRawImage small;
+    ASSERT_TRUE(small.Create(100, 60, 8, 300));
+    CKXReSizeImage(2000000000, 2000000000).Process(small);
+    EXPECT_EQ(small.width, 1000);  // still the documented tenfold
+}
+
+TEST(BadParameters, LargeFramesAreSearchedOnAReducedCopy) {
+    CRawImage frame;
+    ASSERT_TRUE(frame.Create(5000, 4000, 8, 300));
+    for (int y = 1000; y < 3000; ++y)
+        std::fill(frame.rows[y] + 1200, frame.rows[y] + 3800, 220);
+    CardRegionResult found;
+    ASSERT_EQ(FindCardRegion(frame, found), kCardRegionFound);
+    EXPECT_NEAR(found.rects[0].left, 1200, 30);
+    EXPECT_NEAR(found.rects[0].bottom, 3000, 30);
+}
+
 TEST(BadParameters, ChainsRunOnTinyAndOddInputs) {
     for (int source : {0, 1, 10, 11, 12}) {
         ProcessStepList chain;
         ASSERT_TRUE(BuildSourceChain(source, 0, chain));
         for (Shape s : {Shape{1, 1, 24}, Shape{3, 3, 8}, Shape{33, 17, 1}, Shape{0, 0, 0}}) {
             CRawImage img;
-            if (s.bits) ASSERT_TRUE(img.Create(s.width, s.height, s.bits, 300));
+            if (s.bits) {
+                ASSERT_TRUE(img.Create(s.width, s.height, s.bits, 300));
+            }
             ProcessStepList copy(chain);
             copy.ScaleToImage(std::max(s.width, s.height), std::min(s.width, s.height));
             copy.Run(img);
