@@ -481,9 +481,11 @@ void CTextLayout::ChainJoin() {
         const int ha = std::max(a.meanCharHeight, 1), hb = std::max(b.meanCharHeight, 1);
         const int diff = std::abs(ha - hb), smaller = std::min(ha, hb), larger = std::max(ha, hb);
         if (!(diff < 30 || (smaller / 2 >= 31 && diff < smaller / 2))) return false;
-        // A line of clearly bigger type beside a smaller one is a separate
-        // item (a name beside its title), not one line.
-        if (2 * larger > 3 * smaller) return false;
+        // A line of clearly bigger type set apart from a smaller one is a
+        // separate item (a name beside its title); a capital run into small
+        // letters ("Pa" + "rtner") touches them.
+        const int gap = b.rect.left - a.rect.right;
+        if (2 * larger > 3 * smaller && 2 * gap > smaller) return false;
         const int ov = VerticalOverlap(a.rect, b.rect);
         if (a.MemberCount() >= 5 && b.MemberCount() >= 5 && a.Height() > referenceHeight &&
             b.Height() > referenceHeight) {
@@ -493,7 +495,6 @@ void CTextLayout::ChainJoin() {
         }
         // Gap allowance: the pieces' own spacing, at least a character
         // height, at most two, so separate items in one row stay apart.
-        const int gap = b.rect.left - a.rect.right;
         const int spacing = std::max(a.meanGap, b.meanGap);
         const int allowance =
             std::min(2 * larger, std::max(larger + larger / 5, 3 * spacing));
