@@ -481,11 +481,13 @@ void CTextLayout::ChainJoin() {
         const int ha = std::max(a.meanCharHeight, 1), hb = std::max(b.meanCharHeight, 1);
         const int diff = std::abs(ha - hb), smaller = std::min(ha, hb), larger = std::max(ha, hb);
         if (!(diff < 30 || (smaller / 2 >= 31 && diff < smaller / 2))) return false;
-        // A line of clearly bigger type set apart from a smaller one is a
-        // separate item (a name beside its title); a capital run into small
-        // letters ("Pa" + "rtner") touches them.
+        // A line of clearly bigger type beside a smaller one is a separate
+        // item (a name beside its title, a logo beside the company); only a
+        // capital run into small letters ("Pa" + "rtner") touches them and
+        // sits on their baseline.
         const int gap = b.rect.left - a.rect.right;
-        if (2 * larger > 3 * smaller && 2 * gap > smaller) return false;
+        const bool onBaseline = 4 * std::abs(a.rect.bottom - b.rect.bottom) <= smaller;
+        if (2 * larger > 3 * smaller && (2 * gap > smaller || !onBaseline)) return false;
         const int ov = VerticalOverlap(a.rect, b.rect);
         if (a.MemberCount() >= 5 && b.MemberCount() >= 5 && a.Height() > referenceHeight &&
             b.Height() > referenceHeight) {
