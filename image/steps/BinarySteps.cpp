@@ -158,6 +158,7 @@ int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
 int CKXEvaluateBinary::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 8) return 0;
     const int chosen = ChooseMethod(image);
+    // With both methods equal the choice is moot; A's strips then apply.
     const int strips = chosen == methodA ? stripsA : stripsB;
     return image.GrayToBinaryStrips(nullptr, strips, chosen);
 }

@@ -57,41 +57,39 @@ int CountTextComponents(const CRawImage &binary) {
     int count = 0;
     for (const ComponentBox &box : FindComponents(binary)) {
         const int w = box.right - box.left, h = box.bottom - box.top;
-        // Characters of a line grown sideways into words: wider than high.
-        if (h >= 4 && h <= 60 && w >= h * 2) ++count;
+        // Letters closed into words: far longer than high. Single letters,
+        // even turned ones, stay below four to one.
+        if (h >= 4 && h <= 60 && w >= 20 && w >= h * 4) ++count;
     }
     return count;
 }
 
-bool PrepareSideTestCopy(const CRawImage &image, CRawImage &binary) {
-    CRawImage work;
-    if (!work.CopyFrom(image)) return false;
-    if (work.height > 450) {
-        const int factor = std::max(1, work.height / 300);
-        if (factor > 1) work.Shrink(nullptr, factor);
-    }
-    if (work.bitsPerPixel == 24) work.ColorToGray(nullptr, 0);
-    if (work.bitsPerPixel == 1) work.BinaryToGray(nullptr);
-    if (work.bitsPerPixel != 8) return false;
-    if (!work.GrayToBinary(&binary, 8)) return false;
-    // Join the letters of a word so that lines, not letters, are counted.
+// Gray copy reduced to a height of about 300 pixels.
+bool ReducedGray(const CRawImage &image, CRawImage &gray) {
+    if (!gray.CopyFrom(image)) return false;
+    const int factor = std::max(1, (gray.height + 150) / 300);
+    if (factor > 1) gray.Shrink(nullptr, factor);
+    if (gray.bitsPerPixel == 24) gray.ColorToGray(nullptr, 0);
+    if (gray.bitsPerPixel == 1) gray.BinaryToGray(nullptr);
+    return gray.bitsPerPixel == 8;
+}
+
+int CountAfterBinarising(CRawImage &gray) {
+    CRawImage binary;
+    if (!gray.GrayToBinary(&binary, 8) || binary.bitsPerPixel != 1) return 0;
+    // Join the letters of a word so that words, not letters, are counted.
     binary.Close(2, 5);
-    return binary.bitsPerPixel == 1;
+    return CountTextComponents(binary);
 }
 
 }  // namespace
 
 bool CKXRotateImage::LiesOnItsSide(const CRawImage &image) {
     quarterTurnEvidence.clear();
-    CRawImage upright;
-    if (!PrepareSideTestCopy(image, upright)) return false;
-    CRawImage turnedSource;
-    // Rotating into a destination leaves the source unchanged.
-    if (!const_cast<CRawImage &>(image).Rotate(&turnedSource, 1, 0.0)) return false;
-    CRawImage turned;
-    if (!PrepareSideTestCopy(turnedSource, turned)) return false;
-    const int asIs = CountTextComponents(upright);
-    const int afterTurn = CountTextComponents(turned);
+    CRawImage gray, turned;
+    if (!ReducedGray(image, gray) || !gray.Rotate(&turned, 1, 0.0)) return false;
+    const int asIs = CountAfterBinarising(gray);
+    const int afterTurn = CountAfterBinarising(turned);
     quarterTurnEvidence = {asIs, afterTurn};
     return afterTurn > asIs;
 }

@@ -376,28 +376,33 @@ TEST(EvaluateBinary, BinarisesGrayAndLeavesOtherDepths) {
     EXPECT_EQ(color.bitsPerPixel, 24);
 }
 
-TEST(TiltCorrection, StraightensATiltedCardAndIgnoresSmallAngles) {
-    // A tilted scan: the card is turned by about 3 degrees.
-    CRawImage frame;
-    synth::CardPlacement place{500, 320, 900, 540, 0.05};
-    synth::MakeFrame(frame, 1000, 640, place);
-    frame.ColorToGray(nullptr, 0);
-    CRawImage probe;
-    frame.GrayToBinary(&probe, 6);
-    if (probe.EstimateSkew() == 0.0) GTEST_SKIP() << "no skew estimate available";
-    CRawImage work;
-    work.CopyFrom(frame);
-    CKXTiltCorrection(false, 1, 0.006, 0.3).Process(work);
-    EXPECT_GT(work.width, frame.width);  // rotated into a larger canvas
-    CRawImage binary;
-    work.GrayToBinary(&binary, 6);
-    EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.02);
+TEST(TiltCorrection, StraightensATiltedScanAndIgnoresSmallAngles) {
+    // A sample scan turned by about -1.9 degrees, its dark margins removed.
+    CRawImage card;
+    const KXString path = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0022.jpg");
+    if (card.Load(path.c_str()) != 0) GTEST_SKIP() << "sample card not readable";
+    card.ColorToGray(nullptr, 0);
+    card.Crop(nullptr, 110, 100, 1150, 700);
+    auto skewOf = [](const CRawImage &img) {
+        CRawImage binary;
+        const_cast<CRawImage &>(img).GrayToBinary(&binary, 6);
+        return binary.EstimateSkew();
+    };
+    const double before = skewOf(card);
+    ASSERT_GT(std::fabs(before), 0.02);
 
-    CKXTiltCorrection strict(false, 1, 0.2, 0.3);  // the skew is below minSkew
-    CRawImage same;
-    same.CopyFrom(frame);
-    strict.Process(same);
-    EXPECT_EQ(same.width, frame.width);
+    CRawImage straightened;
+    straightened.CopyFrom(card);
+    CKXTiltCorrection(false, 1, 0.006, 0.3).Process(straightened);
+    EXPECT_GT(straightened.height, card.height);  // turned into a larger canvas
+    EXPECT_LT(std::fabs(skewOf(straightened)), std::fabs(before) / 3);
+
+    CRawImage untouched;
+    untouched.CopyFrom(card);
+    CKXTiltCorrection(false, 1, 0.2, 0.3).Process(untouched);  // skew below minSkew
+    EXPECT_EQ(untouched.width, card.width);
+    EXPECT_EQ(0, std::memcmp(untouched.pixels, card.pixels,
+                             static_cast<size_t>(card.rowStride) * card.height));
 }
 
 }  // namespace

@@ -32,10 +32,11 @@ inline bool CardInk(double u, double v, bool verticalText = false) {
     const int line = static_cast<int>((v - 0.12) / 0.095);
     const double inLine = (v - 0.12) / 0.095 - line;
     if (inLine > 0.55) return false;
-    const int word = static_cast<int>(u * 40);
+    const int word = static_cast<int>(u * 12);
     if (Hash(static_cast<uint32_t>(line * 977 + word)) % 5 == 0) return false;  // word gaps
-    const int stroke = static_cast<int>(u * 260);
-    return (stroke % 3) != 0;  // letters
+    const double cell = u * 60;  // letters: solid blocks with clear gaps
+    const double inCell = cell - static_cast<int>(cell);
+    return inCell > 0.2 && inCell < 0.8;
 }
 
 // A 24-bit frame: wood-like desk, card rotated about its centre.
