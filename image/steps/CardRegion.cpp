@@ -18,8 +18,8 @@ namespace {
 constexpr int kWorkLongSide = 480;
 constexpr int kAngleSteps = 180;  // one degree
 constexpr int kVoteSpread = 10;   // degrees either side of the gradient direction
-constexpr int kMaxLines = 28;
-constexpr int kMaxLinesPerSector = 8;  // of 30 degrees: desk grain cannot crowd out the card
+constexpr int kMaxLines = 32;
+constexpr int kMaxLinesPerSector = 10;  // of 30 degrees: desk grain cannot crowd out the card
 constexpr int kEdgePercentile = 80;
 constexpr float kMinEdgeMagnitude = 20.0f;
 constexpr double kMinSideCoverage = 0.2;
@@ -234,7 +234,7 @@ std::vector<Line> HoughLines(const EdgeMap &edges, int minVotes) {
                 dt = kPi - dt;
                 dr = std::fabs(p.rho + q.rho);
             }
-            if (dt < 6 * kPi / 180 && dr < 8) {
+            if (dt < 4 * kPi / 180 && dr < 5) {
                 duplicate = true;
                 break;
             }
