@@ -89,7 +89,52 @@ bool GlyphFeatureExtractor::BuildInkMap(const uint8_t *image, int height, int wi
         const float v = (hi - int(image[i])) * inv;
         ink_[i] = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
     }
+    if (height >= 3 && width >= 3 && NoiseLevel(image, height, width, lo, hi) > 0.02f * float(hi - lo)) SmoothInk(height, width);
     return true;
+}
+
+// Robust estimate of pixel noise from differences of neighbouring light
+// (ground) pixels; stroke edges are left out, so clean small text reads 0.
+float GlyphFeatureExtractor::NoiseLevel(const uint8_t *image, int height, int width, int lo, int hi) {
+    const int ground = hi - (hi - lo) / 3;
+    int histogram[256] = {0};
+    int pairs = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = image + size_t(y) * width;
+        for (int x = 0; x + 1 < width; ++x) {
+            if (row[x] < ground || row[x + 1] < ground) continue;
+            ++histogram[std::abs(int(row[x + 1]) - int(row[x]))];
+            ++pairs;
+        }
+    }
+    if (pairs < 8) return 0.0f;
+    int seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[v];
+        if (seen * 2 >= pairs) return 1.4826f * float(v) / 1.41421356f;
+    }
+    return 0.0f;
+}
+
+// [1 2 1] smoothing of the ink map, for noisy crops only: clean thin strokes
+// keep their full darkness.
+void GlyphFeatureExtractor::SmoothInk(int height, int width) {
+    rowPass_.resize(size_t(height) * width);
+    for (int y = 0; y < height; ++y) {
+        const float *src = &ink_[size_t(y) * width];
+        float *dst = &rowPass_[size_t(y) * width];
+        for (int x = 0; x < width; ++x) {
+            const float left = src[x > 0 ? x - 1 : x], right = src[x + 1 < width ? x + 1 : x];
+            dst[x] = 0.25f * left + 0.5f * src[x] + 0.25f * right;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const float *up = &rowPass_[size_t(y > 0 ? y - 1 : y) * width];
+        const float *mid = &rowPass_[size_t(y) * width];
+        const float *down = &rowPass_[size_t(y + 1 < height ? y + 1 : y) * width];
+        float *dst = &ink_[size_t(y) * width];
+        for (int x = 0; x < width; ++x) dst[x] = 0.25f * up[x] + 0.5f * mid[x] + 0.25f * down[x];
+    }
 }
 
 void GlyphFeatureExtractor::Normalise(int x0, int y0, int boxWidth, int boxHeight) {
@@ -188,6 +233,19 @@ void GlyphFeatureExtractor::Pool(float *features) {
     }
 }
 
+bool GlyphFeatureExtractor::HasInkNeighbour(int x, int y, int height, int width) const {
+    for (int dy = -1; dy <= 1; ++dy) {
+        const int yy = y + dy;
+        if (yy < 0 || yy >= height) continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx;
+            if ((dx == 0 && dy == 0) || xx < 0 || xx >= width) continue;
+            if (ink_[size_t(yy) * width + xx] >= 0.5f) return true;
+        }
+    }
+    return false;
+}
+
 bool GlyphFeatureExtractor::Extract(const uint8_t *image, int height, int width, float *features) {
     if (image == nullptr || features == nullptr || height < 1 || width < 1 || height > kMaxImageSide ||
         width > kMaxImageSide)
@@ -195,12 +253,15 @@ bool GlyphFeatureExtractor::Extract(const uint8_t *image, int height, int width,
     inkWidth_ = width;
     if (!BuildInkMap(image, height, width)) return false;
 
-    // Ink box: rows and columns holding at least one pixel past half ink.
+    // Ink box over pixels past half ink that touch another one, so that lone
+    // noise specks do not widen it; a box of lone pixels (a tiny dot) keeps them.
     int x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y) {
-        const float *row = &ink_[size_t(y) * width];
-        for (int x = 0; x < width; ++x) {
-            if (row[x] >= 0.5f) {
+    for (int pass = 0; pass < 2 && x1 < 0; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            const float *row = &ink_[size_t(y) * width];
+            for (int x = 0; x < width; ++x) {
+                if (row[x] < 0.5f) continue;
+                if (pass == 0 && !HasInkNeighbour(x, y, height, width)) continue;
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);

@@ -27,6 +27,9 @@ public:
 
 private:
     bool BuildInkMap(const uint8_t *image, int height, int width);
+    static float NoiseLevel(const uint8_t *image, int height, int width, int lo, int hi);
+    void SmoothInk(int height, int width);
+    bool HasInkNeighbour(int x, int y, int height, int width) const;
     void Normalise(int x0, int y0, int boxWidth, int boxHeight);
     void Pool(float *features);
 
