@@ -59,8 +59,16 @@ toff_t StreamSeek(thandle_t handle, toff_t offset, int whence) {
 
 int StreamClose(thandle_t) { return 0; }
 toff_t StreamSize(thandle_t handle) { return static_cast<TiffStream *>(handle)->size; }
-int NoMap(thandle_t, void **, toff_t *) { return 0; }
-void NoUnmap(thandle_t, void *, toff_t) {}
+// Reading maps the buffer itself, as libtiff maps files: strips are then used
+// in place and byte counts are checked against the whole file.
+int StreamMap(thandle_t handle, void **base, toff_t *size) {
+    auto *s = static_cast<TiffStream *>(handle);
+    if (s->sink || !s->data) return 0;
+    *base = const_cast<uint8_t *>(s->data);
+    *size = s->size;
+    return 1;
+}
+void StreamUnmap(thandle_t, void *, toff_t) {}
 
 int SilentHandler(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
@@ -78,7 +86,7 @@ TiffPtr OpenStream(TiffStream &stream, const char *mode) {
     TIFFOpenOptionsSetErrorHandlerExtR(options, SilentHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, SilentHandler, nullptr);
     TIFF *tif = TIFFClientOpenExt("memory", mode, &stream, StreamRead, StreamWrite, StreamSeek,
-                                  StreamClose, StreamSize, NoMap, NoUnmap, options);
+                                  StreamClose, StreamSize, StreamMap, StreamUnmap, options);
     TIFFOpenOptionsFree(options);
     return TiffPtr(tif);
 }
@@ -198,10 +206,18 @@ bool ReadThroughRgba(TIFF *tif, CRawImage &image) {
     rgba.req_orientation = ORIENTATION_TOPLEFT;
     bool ok = rgba.width == static_cast<uint32_t>(image.width) &&
               rgba.height == static_cast<uint32_t>(image.height);
+    // Bands follow the strips (or tile rows): a band that cut a strip would
+    // decode that strip again for every band.
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tif)) TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    uint32_t bandRows = std::max(kRgbaChunkRows, unit);
+    if (unit > 0 && bandRows % unit != 0) bandRows += unit - bandRows % unit;
+    bandRows = std::min<uint32_t>(bandRows, static_cast<uint32_t>(image.height));
     std::vector<uint32_t> band;
-    if (ok) band.resize(static_cast<size_t>(image.width) * kRgbaChunkRows);
-    for (uint32_t top = 0; ok && top < static_cast<uint32_t>(image.height); top += kRgbaChunkRows) {
-        uint32_t rows = std::min<uint32_t>(kRgbaChunkRows, image.height - top);
+    if (ok) band.resize(static_cast<size_t>(image.width) * bandRows);
+    for (uint32_t top = 0; ok && top < static_cast<uint32_t>(image.height); top += bandRows) {
+        uint32_t rows = std::min<uint32_t>(bandRows, image.height - top);
         rgba.row_offset = static_cast<int>(top);
         rgba.col_offset = 0;
         std::fill(band.begin(), band.end(), 0xFFFFFFFFu);
@@ -238,7 +254,7 @@ bool DecodeTiff(const uint8_t *data, size_t size, CRawImage *image, ImageHeader 
     TiffStream stream;
     stream.data = data;
     stream.size = size;
-    TiffPtr tif = OpenStream(stream, "rm");
+    TiffPtr tif = OpenStream(stream, "r");
     if (!tif) return false;
     TiffPlan plan;
     if (!PlanLayout(tif.get(), header, plan)) return false;
@@ -253,7 +269,7 @@ int CountTiffPages(const uint8_t *data, size_t size) {
     TiffStream stream;
     stream.data = data;
     stream.size = size;
-    TiffPtr tif = OpenStream(stream, "rm");
+    TiffPtr tif = OpenStream(stream, "r");
     if (!tif) return 0;
     return static_cast<int>(TIFFNumberOfDirectories(tif.get()));
 }

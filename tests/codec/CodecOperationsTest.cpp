@@ -125,6 +125,66 @@ TEST_F(CodecOperationsTest, GetInfoReadsTheHeaderOnly) {
     EXPECT_EQ(CDibRWOri().GetInfo(PathOf("i.png").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr), 1);
 }
 
+// Layouts without a direct reader go through libtiff's RGBA reader, in bands
+// that follow the strips and tiles.
+TEST_F(CodecOperationsTest, TiffLayoutsOutsideTheDirectReaders) {
+    const int w = 40, h = 150;
+    {
+        TIFF *tif = TIFFOpen(Narrow("gray16.tif").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);  // one strip
+        std::vector<uint16_t> row(w);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) row[x] = static_cast<uint16_t>((x * 6 + y) << 8);
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        }
+        TIFFClose(tif);
+    }
+    {
+        TIFF *tif = TIFFOpen(Narrow("tiled.tif").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint8_t> tile(16 * 16 * 3);
+        for (int ty = 0; ty < h; ty += 16)
+            for (int tx = 0; tx < w; tx += 16) {
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        uint8_t *p = tile.data() + (y * 16 + x) * 3;
+                        p[0] = static_cast<uint8_t>(tx + x);  // red
+                        p[1] = static_cast<uint8_t>(ty + y);  // green
+                        p[2] = 7;                             // blue
+                    }
+                TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
+            }
+        TIFFClose(tif);
+    }
+    CRawImage gray, tiled;
+    ASSERT_EQ(gray.Load(PathOf("gray16.tif").c_str()), 0);
+    ASSERT_EQ(gray.bitsPerPixel, 24);
+    for (int y : {0, 77, h - 1})
+        for (int x : {0, 13, w - 1})
+            EXPECT_EQ(gray.rows[y][3 * x + 1], (x * 6 + y) & 0xFF) << x << "," << y;
+    ASSERT_EQ(tiled.Load(PathOf("tiled.tif").c_str()), 0);
+    ASSERT_EQ(tiled.bitsPerPixel, 24);
+    for (int y : {0, 77, h - 1})
+        for (int x : {0, 13, w - 1}) {
+            EXPECT_EQ(tiled.rows[y][3 * x + 2], x) << x << "," << y;
+            EXPECT_EQ(tiled.rows[y][3 * x + 1], y) << x << "," << y;
+            EXPECT_EQ(tiled.rows[y][3 * x], 7);
+        }
+}
+
 void WriteMultiPageTiff(const std::string &path, int pages) {
     TIFF *tif = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tif, nullptr);
