@@ -39,7 +39,6 @@ private:
     std::vector<uint8_t> classGroups_;
     std::vector<uint32_t> activePrototypes_;  // prototypes of the selected groups
     uint8_t presentGroups_ = 0;
-    int preselect_ = 0;
 
     std::vector<float> features_, projected_, difference_;
     std::vector<std::pair<float, uint32_t>> coarse_;
