@@ -60,6 +60,39 @@ TEST_F(LayoutDriverTest, FindsEachRowOfGlyphsAsOneLine) {
     EXPECT_EQ(recognition.bitsPerPixel, 8);
 }
 
+// Rows that must come out as one line or stay apart.
+TEST_F(LayoutDriverTest, JoinsPiecesOfOneRowAndKeepsItemsApart) {
+    struct Glyphs {
+        int count, size, gap, drop;  // drop: pixels each glyph sits lower
+    };
+    struct Case {
+        const char *name;
+        Glyphs first;
+        int space;  // between the two runs
+        Glyphs second;
+        size_t expectedLines;
+    } cases[] = {
+        {"tilted row", {7, 24, 6, 1}, 6, {7, 24, 6, 1}, 1},
+        {"name beside title", {3, 52, 12, 0}, 40, {5, 26, 5, 0}, 2},
+        {"capital on the baseline", {1, 40, 0, 0}, 3, {6, 22, 5, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        card = MakeGray(kWidth, kHeight, 235);
+        const int baseline = 300;
+        int x = 100, drop = 0;
+        for (const Glyphs *g : {&c.first, &c.second}) {
+            for (int i = 0; i < g->count; ++i) {
+                DrawGlyph(card, x, baseline - g->size + drop, g->size, 20);
+                x += g->size + g->gap;
+                drop += g->drop;
+            }
+            x += c.space - g->gap;
+        }
+        Run();
+        EXPECT_EQ(lines.size(), c.expectedLines) << c.name;
+    }
+}
+
 TEST_F(LayoutDriverTest, LightTextOnDarkBandIsPastedDarkOnLight) {
     DrawTextRow(card, 100, 80, 8, 30, 8, 20);
     FillBox(card, 0, 300, kWidth, 420, 30);
