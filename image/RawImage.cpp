@@ -161,9 +161,10 @@ int CRawImage::CopyFrom(const CRawImage &src) {
 
 int CRawImage::Assign(const CRawImage &src) {
     if (&src == this) return IsEmpty() ? 0 : 1;
-    // The path copy covers the first 128 units (256 bytes) of the field.
+    // The path copy covers the first 128 units (256 bytes) of the field; the
+    // rest is cleared so no tail of an older, longer path survives.
     std::memcpy(sourcePath, src.sourcePath, 256);
-    sourcePath[255] = 0;
+    std::fill(sourcePath + 128, sourcePath + 256, KXChar(0));
     return CopyFrom(src);
 }
 

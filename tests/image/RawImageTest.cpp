@@ -76,8 +76,13 @@ TEST(RawImageCopy, DeepCopiesAndEmptySourceEmpties) {
     EXPECT_EQ(a.rows[0][0], 1);
 
     CRawImage c;
+    KxCopyFixed(c.sourcePath, 256, KxFromUtf8(std::string(200, 'x')).c_str());
     c = a;  // Assign also takes the path
     EXPECT_EQ(KxToUtf8(c.sourcePath), "card.png");
+    CRawImage longPath(a), e;
+    KxCopyFixed(longPath.sourcePath, 256, KxFromUtf8(std::string(200, 'y')).c_str());
+    e = longPath;  // only the first 128 units travel
+    EXPECT_EQ(KxToUtf8(e.sourcePath), std::string(128, 'y'));
     CRawImage d(a);
     EXPECT_EQ(GrayRows(d), GrayRows(a));
     EXPECT_NE(d.pixels, a.pixels);
