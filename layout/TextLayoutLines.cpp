@@ -495,11 +495,11 @@ void CTextLayout::ChainJoin() {
         } else if (5 * ov < 3 * smaller) {
             return false;
         }
-        // Gap allowance: the pieces' own spacing, at least a character
-        // height, at most two, so separate items in one row stay apart.
+        // Gap allowance: the pieces' own spacing, at least one and a half
+        // characters (a label, its full-width colon, then the value), at most
+        // two, so separate items in one row stay apart.
         const int spacing = std::max(a.meanGap, b.meanGap);
-        const int allowance =
-            std::min(2 * larger, std::max(larger + larger / 5, 3 * spacing));
+        const int allowance = std::min(2 * larger, std::max(3 * larger / 2, 3 * spacing));
         return gap <= allowance;
     };
 
