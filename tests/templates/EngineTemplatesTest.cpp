@@ -91,10 +91,10 @@ TEST_F(EngineTemplates, SaveImagePathWithoutEngine) {
 }
 
 // Run under the sanitizers: any template memory kept after FreeKarvex is a
-// leak report at exit.
+// leak report at exit. (The thousand plain cycles are in the export tests.)
 TEST_F(EngineTemplates, InitFreeCyclesReleaseEverything) {
     const int sources[] = {0, 1, 10, 11, 12};
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 250; ++i) {
         ASSERT_EQ(InitKarvex(sources[i % 5], kDataDir.c_str()), 0) << i;
         ASSERT_EQ(Templates().size(), 4u);
         if (i % 3 == 0) SetSaveImagePath(u"/tmp/x.png");
