@@ -82,8 +82,14 @@ bool DecodeJpegImpl(const uint8_t *data, size_t size, CRawImage *image, ImageHea
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    // Gray stays gray; everything else comes out as red, green, blue.
-    if (cinfo.jpeg_color_space != JCS_GRAYSCALE) cinfo.out_color_space = JCS_RGB;
+    // Gray stays gray; everything else comes out in the image's blue, green,
+    // red order (or red, green, blue, swapped below, where the decoder cannot).
+#ifdef JCS_EXTENSIONS
+    const J_COLOR_SPACE colorOut = JCS_EXT_BGR;
+#else
+    const J_COLOR_SPACE colorOut = JCS_RGB;
+#endif
+    if (cinfo.jpeg_color_space != JCS_GRAYSCALE) cinfo.out_color_space = colorOut;
     jpeg_calc_output_dimensions(&cinfo);
     header.width = static_cast<int>(cinfo.output_width);
     header.height = static_cast<int>(cinfo.output_height);
@@ -121,7 +127,7 @@ bool DecodeJpegImpl(const uint8_t *data, size_t size, CRawImage *image, ImageHea
     bool complete = !err.dataEnded;
     jpeg_destroy_decompress(&cinfo);
     if (!complete) return false;
-    if (components == 3) {
+    if (components == 3 && colorOut == JCS_RGB) {
         for (int y = 0; y < image->height; ++y) {
             uint8_t *p = image->rows[y];
             for (int x = 0; x < image->width; ++x, p += 3) std::swap(p[0], p[2]);
