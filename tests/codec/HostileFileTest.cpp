@@ -7,6 +7,7 @@
 #include "CodecTestSupport.h"
 #include "TestFiles.h"
 #include "image/codec/DibRWOri.h"
+#include "image/codec/DibReaderWriter.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {
@@ -202,6 +203,18 @@ TEST(HostileInputTest, NullAndMissingInputsFail) {
     EXPECT_EQ(codec.GetFrameCount(nullptr), 0);
     EXPECT_EQ(codec.ReadResized(image, nullptr, 10, 10), 0);
     EXPECT_TRUE(image.IsEmpty());
+}
+
+using HostileInputFileTest = CodecFileTest;
+// Files beyond the size limit are refused before anything is read.
+TEST_F(HostileInputFileTest, OversizedFileIsNotRead) {
+    std::vector<uint8_t> head = SolidBmp24(8, 8, 1, 2, 3);
+    WriteBytes("huge.bmp", head);
+    std::filesystem::resize_file(Narrow("huge.bmp"), kMaxImageFileBytes + 1);  // sparse
+    CRawImage image;
+    EXPECT_EQ(image.Load(PathOf("huge.bmp").c_str()), 1);
+    std::filesystem::resize_file(Narrow("huge.bmp"), head.size() + 100);
+    EXPECT_EQ(image.Load(PathOf("huge.bmp").c_str()), 0);
 }
 
 // A bomb within the pixel cap decodes, but only as large as it declares.
