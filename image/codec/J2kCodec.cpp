@@ -91,6 +91,38 @@ bool Fail(std::string *error, const char *message) {
     return false;
 }
 
+// Thousands of tiny tiles cost seconds of per-tile work for a few pixels each;
+// no encoder makes them for real pictures.
+constexpr uint64_t kManyTiles = 256;
+constexpr uint64_t kTinyTileArea = 64 * 64;
+
+bool TilingIsReasonable(uint64_t tiles, uint64_t area) {
+    return tiles <= kManyTiles || area >= kTinyTileArea;
+}
+
+uint32_t Be32(const uint8_t *p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// OpenJPEG allocates coding parameters for every tile while reading the
+// header, so the tiling of the size marker is checked before it gets there.
+bool SizeMarkerIsReasonable(const uint8_t *data, size_t size) {
+    const uint8_t kSiz[] = {0xFF, 0x4F, 0xFF, 0x51};
+    size_t limit = std::min<size_t>(size, 64 * 1024);
+    for (size_t at = 0; at + 4 <= limit; ++at) {
+        if (std::memcmp(data + at, kSiz, 4) != 0) continue;
+        // Lsiz, Rsiz, then eight 32-bit fields.
+        if (size - at < 8 + 32) return false;
+        const uint8_t *f = data + at + 8;
+        uint64_t xsiz = Be32(f), ysiz = Be32(f + 4), xtsiz = Be32(f + 16), ytsiz = Be32(f + 20);
+        uint64_t xtosiz = Be32(f + 24), ytosiz = Be32(f + 28);
+        if (xtsiz == 0 || ytsiz == 0 || xsiz <= xtosiz || ysiz <= ytosiz) return false;
+        uint64_t tiles = ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
+        return TilingIsReasonable(tiles, xtsiz * ytsiz);
+    }
+    return true;  // no size marker in sight: OpenJPEG will refuse the file
+}
+
 // Samples of any precision and sign scaled to 0..255.
 uint8_t SampleToByte(OPJ_INT32 value, const opj_image_comp_t &comp) {
     int64_t v = value;
@@ -106,7 +138,7 @@ bool DecodeJ2k(const uint8_t *data, size_t size, bool jp2File, CRawImage *image,
                ImageHeader &header, std::string *error) {
     header = ImageHeader();
     if (error) error->clear();
-    if (!data || size < 16) return Fail(error, kDecodeFailed);
+    if (!data || size < 16 || !SizeMarkerIsReasonable(data, size)) return Fail(error, kDecodeFailed);
     J2kBuffer buffer;
     buffer.data = data;
     buffer.size = size;
