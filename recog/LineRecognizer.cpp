@@ -226,6 +226,16 @@ bool IsSmallMark(uint16_t c) {
     }
 }
 
+// A full stop or comma tucked under the overhang of the letter before it
+// ("b." in a serif face) shares its columns but is a character of its own:
+// tiny, on the letter's baseline, in its right half.
+bool IsTrailingStop(const LayoutRect &letter, const LayoutRect &mark, int typical) {
+    bool tiny = 4 * std::max(mark.Width(), mark.Height()) <= typical;
+    bool onBaseline = mark.bottom >= letter.bottom - std::max(1, typical / 10);
+    bool rightHalf = 2 * (mark.left - letter.left) >= letter.Width();
+    return tiny && onBaseline && rightHalf && mark.Height() < letter.Height();
+}
+
 // Whether the recogniser reads a box confidently as one character of the
 // line's rules: such a box is neither cut nor dropped for being wide (m, w,
 // M, W and n are wider than many line settings allow a character to be).
@@ -428,6 +438,9 @@ void MergeFragments(LineRecognition &rec) {
                               std::max(boxes[i].left, boxes[j].left);
                 int narrow = std::min(boxes[i].Width(), boxes[j].Width());
                 if (2 * overlap < narrow) continue;
+                if (IsTrailingStop(boxes[i], boxes[j], typical) ||
+                    IsTrailingStop(boxes[j], boxes[i], typical))
+                    continue;
                 LayoutRect u = Union(boxes[i], boxes[j]);
                 if (!fits(u)) continue;
                 boxes[i] = u;

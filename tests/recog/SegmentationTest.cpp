@@ -68,6 +68,14 @@ TEST_F(SegmentFixture, StackedPiecesJoinSideBySidePiecesDoNot) {
     EXPECT_EQ(rec_.charBoxes[3].bottom, 20);
 }
 
+TEST_F(SegmentFixture, FullStopUnderALettersOverhangStaysApart) {
+    // "b." in a serif face: the stop shares the last columns of the b.
+    rec_.charBoxes = {{0, 2, 20, 30}, {16, 26, 19, 30}, {30, 2, 50, 30}};
+    MergeFragments(rec_);
+    ASSERT_EQ(rec_.charBoxes.size(), 3u);
+    EXPECT_EQ(rec_.charBoxes[1].left, 16);
+}
+
 TEST_F(SegmentFixture, JoinsRespectSizeLimitsAndDegenerateBoxesGo) {
     rec_.maxCharHeight = 15;
     rec_.charBoxes = {{0, 2, 20, 7}, {1, 12, 19, 18},  // union 16 tall: too tall
