@@ -6,6 +6,7 @@
 #include "api/platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
 #include "recog/GeneralRecog.h"
+#include "sideline/OrientationDetector.h"
 
 KarvexProcessState &ProcessState() {
     static KarvexProcessState state;
@@ -62,6 +63,8 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     if (!Utf16ToCp936(dataDir, ps.dataDirCp936, sizeof ps.dataDirCp936)) ps.dataDirCp936[0] = 0;
     ps.dataDirWide = dataDir;
     ps.kernelProfileFlag = 1;
+    // Camera chains turn cards by reading them, with this engine's dictionaries.
+    RegisterOrientationHooks(ps.dataDirAnsi);
     initialised = true;
     return 0;
 }
@@ -70,6 +73,7 @@ void CRecogEngine::ReleaseAll() {
     results.clear();
     templates.clear();
     FreeRecognizers();
+    UnregisterOrientationHooks();
     initialised = false;
 }
 

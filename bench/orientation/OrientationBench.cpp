@@ -1,0 +1,49 @@
+// Cost of the orientation tests on a sample camera card (skipped without the
+// classifier and its dictionary in the build).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+#include "api/platform/ExecutablePath.h"
+#include "image/RawImage.h"
+#include "recog/GeneralRecog.h"
+#include "sideline/OrientationDetector.h"
+
+namespace {
+
+bool LoadCard(CRawImage &card) {
+    const std::string data = ExecutableFolder() + "../data/";
+    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) return false;
+    SetOrientationDataFolder(data);
+    if (card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()) != 0)
+        return false;
+    const int longSide = std::max(card.width, card.height);
+    if (longSide > 1400) card.Shrink(nullptr, (longSide + 1399) / 1400);
+    return true;
+}
+
+void BM_DetectOrientationUnknown(benchmark::State &state) {
+    CRawImage card;
+    if (!LoadCard(card)) {
+        state.SkipWithError("no dictionary or sample card");
+        return;
+    }
+    card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0);
+    for (auto _ : state) {
+        int code = 0;
+        benchmark::DoNotOptimize(DetectOrientation(card, kOrientationUnknown, code));
+    }
+}
+BENCHMARK(BM_DetectOrientationUnknown)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_TextRunsVertically(benchmark::State &state) {
+    CRawImage card;
+    if (!LoadCard(card)) {
+        state.SkipWithError("no dictionary or sample card");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(TextRunsVertically(card));
+}
+BENCHMARK(BM_TextRunsVertically)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Card orientation by text evidence: whether the text runs across or along
+// the card, and whether the card reads better after a half turn. Used by the
+// camera preprocessing chain and the rotate step through the orientation
+// hooks, and by the card search of the side-line detector.
+#pragma once
+
+#include <string>
+
+#include "image/RawImage.h"
+#include "recog/Orientation.h"
+
+// What the caller already knows about the card.
+enum OrientationHint {
+    kOrientationNoTest = 0,      // nothing to test: the card stays as it is
+    kOrientationOnItsSide = 1,   // the text runs vertically
+    kOrientationHorizontal = 2,  // the text runs horizontally; only upside down is open
+    kOrientationUnknown = 3      // decide the text direction first
+};
+
+// Fills `code` with the quarter turns that Rotate applies to put the card
+// upright (0 none, 1 clockwise, 2 half, 3 counter-clockwise). Returns 0 when
+// the tests could run (hint 0 always), 1 when they could not (empty or
+// unsupported image, unknown hint, no recogniser); `code` is then 0.
+int DetectOrientation(const CRawImage &image, int hint, int &code);
+
+// True when the text of `image` runs vertically (the card lies on its side).
+bool TextRunsVertically(const CRawImage &image);
+
+// True when the card in `image` reads better after a half turn. False too
+// when the test cannot run (`ran` tells which, when given).
+bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote = OrientationVote::kWeighted,
+                      bool *ran = nullptr);
+
+// The folder the general recogniser's dictionary is read from; empty means
+// the recogniser facade's own folder.
+void SetOrientationDataFolder(const std::string &folder);
+
+// Installs DetectOrientation and the upside-down test as the preprocessing
+// steps' orientation hooks, reading dictionaries from `dataFolder`.
+void RegisterOrientationHooks(const std::string &dataFolder);
+// Back to "no turn".
+void UnregisterOrientationHooks();
