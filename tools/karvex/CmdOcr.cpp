@@ -14,6 +14,7 @@
 #include "recog/GeneralLineSettings.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineRecognizer.h"
+#include "recog/Orientation.h"
 #include "tools/karvex/Cli.h"
 
 namespace {
@@ -73,6 +74,8 @@ int Ocr(cli::Options &o) {
     cli::TakeOption(o.args, "--overlay", overlay, ok);
     if (!ok || o.args.size() != 1) return cli::Fail("ocr takes one IMAGE argument", 2);
 
+    SetRecognizerDataFolder(cli::DataDir(o));
+    RegisterOrientationHooks();
     CRawImage card;
     if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
         return cli::Fail("cannot read " + o.args[0]);
@@ -95,7 +98,6 @@ int Ocr(cli::Options &o) {
     LayoutTextLines(columns, card, templateId, recognitionImage, config, lines);
     if (recognitionImage.IsEmpty()) recognitionImage.CopyFrom(card);
 
-    SetRecognizerDataFolder(cli::DataDir(o));
     LineResult general;
     BuildGeneralLineSettings(source, templateId == 0 ? 1 : templateId, general);
     general.recognition.ScaleToImage(longSide, shortSide);
