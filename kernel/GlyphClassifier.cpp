@@ -9,31 +9,20 @@
 namespace glyph {
 namespace {
 
-// Prototypes kept by the coarse pass on the leading dims. The full Euclidean
-// distance ranks worse than the leading dims alone on unseen styles, so the
-// survivors go straight to the quadratic discriminant.
-constexpr size_t kCoarseKeep = 320;
+// Prototypes kept by the coarse pass on the leading dims: fewer lose unseen
+// styles, more cost time. The full Euclidean distance ranks unseen styles
+// worse than the leading dims alone, so the survivors go straight to the
+// quadratic discriminant.
+#ifndef GLYPH_COARSE_KEEP
+#define GLYPH_COARSE_KEEP 256
+#endif
+constexpr size_t kCoarseKeep = GLYPH_COARSE_KEEP;
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define GLYPH_MULTIVERSION __attribute__((target_clones("avx2", "default")))
+#define GLYPH_MULTIVERSION __attribute__((target_clones("arch=haswell", "default")))
 #else
 #define GLYPH_MULTIVERSION
 #endif
-
-GLYPH_MULTIVERSION
-float SquaredDistance(const float *a, const float *b, int n) {
-    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k) {
-            const float d = a[i + k] - b[i + k];
-            acc[k] += d * d;
-        }
-    float sum = 0.0f;
-    for (; i < n; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-    for (int k = 0; k < 8; ++k) sum += acc[k];
-    return sum;
-}
 
 GLYPH_MULTIVERSION
 void Project(const float *matrix, const float *mean, const float *features, int rows, int cols, float *centred,
@@ -50,6 +39,43 @@ void Project(const float *matrix, const float *mean, const float *features, int 
         for (int k = 0; k < 8; ++k) sum += acc[k];
         out[r] = sum;
     }
+}
+
+// Coarse distances of eight prototypes at a time: blocks hold the leading
+// dims of eight prototypes interleaved, so every lane works on its own one.
+GLYPH_MULTIVERSION
+void CoarseDistances(const float *blocks, const float *query, int dims, size_t blockCount, float *out) {
+    for (size_t b = 0; b < blockCount; ++b) {
+        const float *block = blocks + b * size_t(dims) * 8;
+        float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int k = 0; k < dims; ++k) {
+            const float q = query[k];
+            for (int l = 0; l < 8; ++l) {
+                const float d = q - block[k * 8 + l];
+                acc[l] += d * d;
+            }
+        }
+        for (int l = 0; l < 8; ++l) out[b * 8 + l] = acc[l];
+    }
+}
+
+GLYPH_MULTIVERSION
+float DifferenceFrom(const float *a, const float *b, int n, float *difference) {
+    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) {
+            const float d = a[i + k] - b[i + k];
+            difference[i + k] = d;
+            acc[k] += d * d;
+        }
+    float sum = 0.0f;
+    for (; i < n; ++i) {
+        difference[i] = a[i] - b[i];
+        sum += difference[i] * difference[i];
+    }
+    for (int k = 0; k < 8; ++k) sum += acc[k];
+    return sum;
 }
 
 GLYPH_MULTIVERSION
@@ -69,12 +95,7 @@ float AxisProjection(const int8_t *axis, const float *difference, int n) {
 float GlyphClassifier::Discriminant(const GlyphDictionary &d, uint32_t cls, const float *projected,
                                     float *difference) {
     const int dims = int(d.ProjectedDims());
-    const float *mean = d.ClassMean(cls);
-    float squared = 0.0f;
-    for (int k = 0; k < dims; ++k) {
-        difference[k] = projected[k] - mean[k];
-        squared += difference[k] * difference[k];
-    }
+    const float squared = DifferenceFrom(projected, d.ClassMean(cls), dims, difference);
     float value = squared / d.MinorVariance() + d.LogTerm(cls);
     const int8_t *axes = d.Axes(cls);
     const float *weights = d.AxisWeights(cls);
@@ -84,6 +105,13 @@ float GlyphClassifier::Discriminant(const GlyphDictionary &d, uint32_t cls, cons
         value -= weights[j] * p * p;
     }
     return value > 0.0f ? value : 0.0f;
+}
+
+void GlyphClassifier::Prefetch(const GlyphDictionary &d, uint32_t cls) {
+    const char *mean = reinterpret_cast<const char *>(d.ClassMean(cls));
+    for (size_t off = 0; off < d.ProjectedDims() * sizeof(float); off += 64) __builtin_prefetch(mean + off);
+    const char *axes = reinterpret_cast<const char *>(d.Axes(cls));
+    for (size_t off = 0; off < size_t(d.MqdfAxes()) * d.ProjectedDims(); off += 64) __builtin_prefetch(axes + off);
 }
 
 std::unique_ptr<GlyphClassifier> GlyphClassifier::Create(const void *dictionary, std::string *error) {
@@ -108,6 +136,13 @@ GlyphClassifier::GlyphClassifier(std::unique_ptr<GlyphDictionary> dict) : dict_(
     projected_.resize(d.ProjectedDims() + d.FeatureDims());
     difference_.resize(d.ProjectedDims());
     classBest_.assign(d.ClassCount(), std::numeric_limits<float>::infinity());
+    // Leading dims of every prototype in blocks of eight; padding prototypes
+    // sit far away and are never active.
+    const size_t coarseDims = d.CoarseDims(), blocks = (d.PrototypeCount() + 7) / 8;
+    coarseBlocks_.assign(blocks * coarseDims * 8, 1e15f);
+    for (uint32_t p = 0; p < d.PrototypeCount(); ++p)
+        for (size_t k = 0; k < coarseDims; ++k) coarseBlocks_[(p / 8) * coarseDims * 8 + k * 8 + p % 8] = d.Prototype(p)[k];
+    coarseDistances_.resize(blocks * 8);
     activePrototypes_.reserve(d.PrototypeCount());
     coarse_.reserve(d.PrototypeCount());
 }
@@ -140,9 +175,10 @@ bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uin
             projected_.data() + projectedDims, projected);
 
     // Coarse pass on the leading, most discriminant dimensions.
+    CoarseDistances(coarseBlocks_.data(), projected, coarseDims, coarseBlocks_.size() / (size_t(coarseDims) * 8),
+                    coarseDistances_.data());
     coarse_.clear();
-    for (uint32_t p : activePrototypes_)
-        coarse_.emplace_back(SquaredDistance(projected, d.Prototype(p), coarseDims), p);
+    for (uint32_t p : activePrototypes_) coarse_.emplace_back(coarseDistances_[p], p);
     if (coarse_.empty()) {
         codes[0] = kRejectCode;
         distances[0] = 0xFFFF;
@@ -163,7 +199,10 @@ bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uin
     }
     std::vector<std::pair<float, uint32_t>> &ranked = coarse_;
     ranked.clear();
-    for (uint32_t cls : touchedClasses_) {
+    for (size_t i = 0; i < touchedClasses_.size(); ++i) {
+        const uint32_t cls = touchedClasses_[i];
+        // Candidates lie scattered over the model: fetch the next ones' rows early.
+        if (i + 2 < touchedClasses_.size()) Prefetch(d, touchedClasses_[i + 2]);
         ranked.emplace_back(Discriminant(d, cls, projected, difference_.data()), cls);
         classBest_[cls] = std::numeric_limits<float>::infinity();
     }

@@ -32,6 +32,7 @@ public:
 
 private:
     explicit GlyphClassifier(std::unique_ptr<GlyphDictionary> dict);
+    static void Prefetch(const GlyphDictionary &d, uint32_t cls);
     static float Discriminant(const GlyphDictionary &d, uint32_t cls, const float *projected, float *difference);
 
     std::unique_ptr<GlyphDictionary> dict_;
@@ -41,6 +42,7 @@ private:
     uint8_t presentGroups_ = 0;
 
     std::vector<float> features_, projected_, difference_;
+    std::vector<float> coarseBlocks_, coarseDistances_;
     std::vector<std::pair<float, uint32_t>> coarse_;
     std::vector<float> classBest_;
     std::vector<uint32_t> touchedClasses_;

@@ -49,8 +49,9 @@ font_files() {
 inputs_hash() {
   {
     echo "quick=$QUICK"
-    find kernel data tools/build-data.sh -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.txt' -o -name '*.sh' \) \
-      -print0 | sort -z | xargs -0 sha256sum
+    # What shapes the dictionaries: the trainer, the features, the file layout, the lists.
+    find kernel/train kernel/GlyphFeatures.h kernel/GlyphFeatures.cpp kernel/GlyphDictionaryFormat.h data \
+      tools/build-data.sh -type f -print0 | sort -z | xargs -0 sha256sum
     font_files | xargs -r sha256sum
   } | sha256sum | cut -d' ' -f1
 }

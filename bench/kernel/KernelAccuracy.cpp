@@ -36,6 +36,20 @@ uint16_t Fold(uint16_t c) {
     }
 }
 
+// Punctuation twins a lone crop cannot tell apart: full-width forms and
+// their ASCII counterparts, the middle dot and the full stop, the long dash
+// and the hanzi for one. Line recognition settles them by the rules of a line.
+uint16_t FoldTwin(uint16_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E) return uint16_t(c - 0xFEE0);
+    switch (c) {
+        case 0x00B7: return '.';
+        case 0x4E00: return 0x2014;
+        case 0x2018: case 0x2019: return '\'';
+        case 0x201C: case 0x201D: return '"';
+        default: return c;
+    }
+}
+
 struct Tally { long total = 0, top1 = 0, top10 = 0; };
 
 }  // namespace
@@ -125,6 +139,13 @@ int main(int argc, char **argv) {
                     else ++confusions[{code, codes[0]}];
                     for (int k = 0; k < 10 && codes[k]; ++k)
                         if (same(codes[k])) { ++t.top10; break; }
+                    if (gi == 4) {
+                        Tally &f = tallies[std::string("punct-twins") + "|" + conditions[cond]];
+                        ++f.total;
+                        f.top1 += FoldTwin(codes[0]) == FoldTwin(code);
+                        for (int k = 0; k < 10 && codes[k]; ++k)
+                            if (FoldTwin(codes[k]) == FoldTwin(code)) { ++f.top10; break; }
+                    }
                 }
             }
         }
@@ -143,7 +164,15 @@ int main(int argc, char **argv) {
         }
         std::printf("\n");
     }
-    std::printf("(each cell: top-1, top-10, sample count; o/O c/C s/S v/V w/W x/X z/Z 0/O 1/l/I count as one)\n");
+    std::printf("%-10s", "punct-tw");
+    for (const char *c : conditions) {
+        const Tally &t = tallies[std::string("punct-twins|") + c];
+        if (t.total == 0) { std::printf(" %20s", "-"); continue; }
+        std::printf("   %6.2f%% %6.2f%% n=%-5ld", 100.0 * t.top1 / t.total, 100.0 * t.top10 / t.total, t.total);
+    }
+    std::printf("\n(each cell: top-1, top-10, sample count; digits and letters count o/O c/C s/S v/V w/W x/X z/Z 0/O\n"
+                " 1/l/I as one; punct-tw counts full-width/ASCII twins, middle dot/full stop, long dash/hanzi one,\n"
+                " and curly/straight quotes as one)\n");
     std::vector<std::pair<int, std::pair<uint16_t, uint16_t>>> ranked;
     for (auto &kv : confusions) ranked.push_back({kv.second, kv.first});
     std::sort(ranked.begin(), ranked.end(), [](auto &a, auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });

@@ -16,7 +16,7 @@ struct TrainOptions {
     std::vector<FontSpec> fonts;
     int projectedDims = 160;
     int coarseDims = 32;
-    int prototypesPerClass = 2;   // k-means centres of classes with enough samples
+    int prototypesPerClass = 1;   // k-means centres per class; one recalls unseen styles best
     int mqdfAxes = 8;             // principal axes per class
     double minorVarianceFactor = 1.0;
     uint64_t seed = 20261213;
