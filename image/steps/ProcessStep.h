@@ -175,11 +175,11 @@ public:
 // Id 17: writes the image when a path is set; a failed write changes nothing.
 class CKXSaveImage : public CKXProcessImgBase {
 public:
-    static constexpr int kPathUnits = 255;
+    static constexpr int kPathUnits = 256;  // with the terminator
     CKXSaveImage() = default;
     explicit CKXSaveImage(const KXChar *savePath) { SetPath(savePath); }
     int Process(CRawImage &image) override;
-    // Stores a path, cut to fit the field; null clears it.
+    // Stores a path of at most kPathUnits - 1 units, cut to fit; null clears it.
     void SetPath(const KXChar *savePath);
     KXChar path[kPathUnits] = {0};
 };
