@@ -1,14 +1,8 @@
 #include "recog/Orientation.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "image/steps/CaptureChains.h"
-#include "layout/LayoutConfig.h"
-#include "layout/LayoutTextLines.h"
-#include "recog/GeneralLineSettings.h"
 #include "recog/GeneralRecog.h"
-#include "recog/LineRecognizer.h"
 
 namespace {
 
@@ -93,79 +87,4 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
         upsideDown = pairs > 4 && turnedWins > 3 && turnedWins >= 5 * normalWins;
     }
     return 0;
-}
-
-namespace {
-
-// Enough characters for a clear vote, few enough to stay quick.
-constexpr size_t kVoteBoxes = 60;
-constexpr size_t kVoteLines = 6;
-
-CRawImage HalfTurn(const CRawImage &img) {
-    CRawImage out;
-    if (!out.Create(img.width, img.height, 8, 300)) return out;
-    for (int y = 0; y < img.height; ++y) {
-        const uint8_t *src = img.rows[y];
-        uint8_t *dst = out.rows[img.height - 1 - y];
-        for (int x = 0; x < img.width; ++x) dst[img.width - 1 - x] = src[x];
-    }
-    return out;
-}
-
-}  // namespace
-
-bool IsCardUpsideDown(const CRawImage &card) {
-    if (card.IsEmpty() || card.width < 16 || card.height < 16) return false;
-    CRawImage gray;
-    if (card.bitsPerPixel == 24) {
-        if (!const_cast<CRawImage &>(card).ColorToGray(&gray, 0)) return false;
-    } else if (card.bitsPerPixel == 8) {
-        if (!gray.CopyFrom(card)) return false;
-    } else {
-        return false;
-    }
-    int longSide = std::max(gray.width, gray.height), shortSide = std::min(gray.width, gray.height);
-    LayoutConfig config = DefaultLayoutConfig(kSourceScanner, 1);
-    ScaleLayoutConfig(config, longSide, shortSide);
-    std::vector<TextLine> lines, columns;
-    CRawImage recognitionImage;
-    LayoutTextLines(columns, gray, 1, recognitionImage, config, lines);
-    if (recognitionImage.IsEmpty() || lines.empty()) return false;
-    std::sort(lines.begin(), lines.end(),
-              [](const TextLine &a, const TextLine &b) { return a.Width() > b.Width(); });
-    // Boxes only: segmentation without the recognition-scored merge.
-    LineResult settings;
-    BuildGeneralLineSettings(kSourceScanner, 1, settings);
-    settings.recognition.ScaleToImage(longSide, shortSide);
-    settings.recognition.mergeByRecognition = false;
-    std::vector<LayoutRect> boxes;
-    for (size_t i = 0; i < lines.size() && i < kVoteLines && boxes.size() < kVoteBoxes; ++i) {
-        LineResult line = settings;
-        line.AssignLayout(lines[i]);
-        LayoutRect cut{std::max(line.left, 0), std::max(line.top, 0),
-                       std::min(line.right, recognitionImage.width),
-                       std::min(line.bottom, recognitionImage.height)};
-        CRawImage lineImage;
-        if (cut.Width() <= 0 || cut.Height() <= 0 ||
-            !recognitionImage.Crop(&lineImage, cut.left, cut.top, cut.right, cut.bottom))
-            continue;
-        line.recognition.grayLine.CopyFrom(lineImage);
-        if (SegmentLine(lineImage, line.recognition) != 0) continue;
-        for (const LayoutRect &b : line.recognition.charBoxes) {
-            if (boxes.size() >= kVoteBoxes) break;
-            boxes.push_back(LayoutRect{b.left + cut.left, b.top + cut.top, b.right + cut.left,
-                                       b.bottom + cut.top});
-        }
-    }
-    if (boxes.empty()) return false;
-    CRawImage turned = HalfTurn(recognitionImage);
-    bool upsideDown = false;
-    if (IsUpsideDown(recognitionImage, turned, boxes, upsideDown) != 0) return false;
-    return upsideDown;
-}
-
-void RegisterOrientationHooks() {
-    OrientationHooks hooks = GetOrientationHooks();
-    hooks.isUpsideDown = &IsCardUpsideDown;
-    SetOrientationHooks(hooks);
 }

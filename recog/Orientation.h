@@ -19,11 +19,3 @@ enum class OrientationVote {
 int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
                  const std::vector<LayoutRect> &boxes, bool &upsideDown,
                  OrientationVote vote = OrientationVote::kWeighted);
-
-// Whole-card form for the preprocessing steps: lays out an 8-bit or colour
-// card, takes the character boxes of its longest lines and votes. False when
-// nothing can be read.
-bool IsCardUpsideDown(const CRawImage &card);
-
-// Lets the preprocessing steps ask line recognition about orientation.
-void RegisterOrientationHooks();

@@ -117,21 +117,4 @@ TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
     EXPECT_TRUE(upsideDown);
 }
 
-TEST_F(RealClassifierTest, HalfTurnedCardIsFoundUpsideDown) {
-    // A card of three lines, drawn upright and half turned.
-    CRawImage card;
-    ASSERT_TRUE(card.Create(900, 540, 8, 300));
-    for (int y = 0; y < card.height; ++y) std::memset(card.rows[y], 235, card.width);
-    const char *texts[] = {"北京市海淀区中关村大街", "电话：010-62345678", "科技发展有限公司"};
-    for (int i = 0; i < 3; ++i) {
-        CRawImage line;
-        ASSERT_TRUE(RenderTextLine(chinese_, texts[i], 40, 6, line));
-        card.PasteFrom(line, 0, 0, line.width, line.height, 60, 80 + 140 * i);
-    }
-    EXPECT_FALSE(IsCardUpsideDown(card));
-    EXPECT_TRUE(IsCardUpsideDown(HalfTurn(card)));
-    CRawImage empty;
-    EXPECT_FALSE(IsCardUpsideDown(empty));
-}
-
 }  // namespace

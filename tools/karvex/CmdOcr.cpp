@@ -14,7 +14,7 @@
 #include "recog/GeneralLineSettings.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineRecognizer.h"
-#include "recog/Orientation.h"
+#include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
 namespace {
@@ -75,7 +75,8 @@ int Ocr(cli::Options &o) {
     if (!ok || o.args.size() != 1) return cli::Fail("ocr takes one IMAGE argument", 2);
 
     SetRecognizerDataFolder(cli::DataDir(o));
-    RegisterOrientationHooks();
+    // Camera chains turn the card by reading it.
+    RegisterOrientationHooks(cli::DataDir(o));
     CRawImage card;
     if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
         return cli::Fail("cannot read " + o.args[0]);
