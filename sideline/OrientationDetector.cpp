@@ -1,6 +1,7 @@
 #include "sideline/OrientationDetector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -19,10 +20,11 @@ std::string &DataFolder() {
 // characters stay well above the classifier's useful size and the vote runs
 // on a bounded number of pixels.
 constexpr int kMaxWorkingSide = 2000;
-// Boxes read per test (each is read twice) and per text group, so that
+constexpr int kMinWorkingSide = 1000;
+// Boxes read per test (each is read twice) and per text row, so that
 // several lines vote and a long line cannot outweigh the rest.
 constexpr size_t kMaxBoxes = 60;
-constexpr size_t kMaxBoxesPerGroup = 12;
+constexpr size_t kMaxBoxesPerRow = 12;
 constexpr int kMinCharHeight = 8;
 // The classifier reads at most 255 x 255 pixels of a box.
 constexpr int kMaxCharSide = 255;
@@ -48,6 +50,9 @@ bool WorkingGray(const CRawImage &image, CRawImage &gray) {
     const int longSide = std::max(gray.width, gray.height);
     const int factor = (longSide + kMaxWorkingSide - 1) / kMaxWorkingSide;
     if (factor > 1) gray.Shrink(nullptr, factor);
+    // Small crops of camera frames carry small print; the classifier reads
+    // it far more reliably at twice the size.
+    else if (longSide < kMinWorkingSide) gray.Enlarge(2.0);
     // Too small to hold a readable character.
     return !gray.IsEmpty() && gray.width >= 2 * kMinCharHeight && gray.height >= 2 * kMinCharHeight;
 }
@@ -104,9 +109,48 @@ bool Readable(const LayoutRect &r) {
            r.Height() <= kMaxCharSide;
 }
 
+// Splits the ink pieces of one text group into rows: closing joins lines
+// with little leading into one block. Tall pieces found the rows; small ones
+// (dots, punctuation, parts of characters) join the row around their middle.
+std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> pieces) {
+    std::vector<std::vector<LayoutRect>> rows;
+    if (pieces.empty()) return rows;
+    std::vector<int> heights;
+    for (const LayoutRect &p : pieces) heights.push_back(p.Height());
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int typical = heights[heights.size() / 2];
+    std::sort(pieces.begin(), pieces.end(), [](const LayoutRect &a, const LayoutRect &b) {
+        return a.top + a.bottom < b.top + b.bottom;
+    });
+    std::vector<LayoutRect> extent;  // vertical extent of each row
+    for (const LayoutRect &p : pieces) {
+        if (p.Height() * 2 < typical) continue;
+        const int middle = (p.top + p.bottom) / 2;
+        if (rows.empty() || middle >= extent.back().bottom) {
+            rows.push_back({p});
+            extent.push_back(p);
+        } else {
+            rows.back().push_back(p);
+            extent.back() = Union(extent.back(), p);
+        }
+    }
+    for (const LayoutRect &p : pieces) {
+        if (p.Height() * 2 >= typical) continue;
+        const int middle = (p.top + p.bottom) / 2;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (middle >= extent[r].top && middle < extent[r].bottom) {
+                rows[r].push_back(p);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
 // Character boxes of the text of `binary`: its black pixels are closed into
-// word and line groups, and the ink pieces inside each group are joined into
-// characters. Larger groups first, a bounded number of boxes in all.
+// word and line groups, and the ink pieces inside each group are split into
+// rows and joined into characters. Larger groups first, a bounded number of
+// boxes in all and per row.
 std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
     std::vector<LayoutRect> boxes;
     CRawImage closed;
@@ -115,9 +159,8 @@ std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
     std::vector<ComponentBox> groups;
     for (const ComponentBox &g : FindComponents(closed, 50000)) {
         const int w = g.right - g.left, h = g.bottom - g.top;
-        // Text groups: not specks, not card edges or pictures, not columns.
-        if (h < kMinCharHeight || h > binary.height / 4 || w * 2 < h || w > binary.width * 9 / 10)
-            continue;
+        // Text groups: not specks, not frames around the card or columns.
+        if (h < kMinCharHeight || w * 2 < h || w > binary.width * 9 / 10) continue;
         groups.push_back(g);
     }
     std::sort(groups.begin(), groups.end(), [](const ComponentBox &a, const ComponentBox &b) {
@@ -127,6 +170,8 @@ std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
 
     std::vector<std::vector<LayoutRect>> piecesOfGroup(groups.size());
     for (const ComponentBox &piece : FindComponents(binary, 200000)) {
+        if (piece.right - piece.left > kMaxCharSide || piece.bottom - piece.top > kMaxCharSide)
+            continue;
         for (size_t g = 0; g < groups.size(); ++g) {
             if (Contains(groups[g], piece)) {
                 piecesOfGroup[g].push_back(ToRect(piece));
@@ -135,20 +180,35 @@ std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
         }
     }
     for (size_t g = 0; g < groups.size() && boxes.size() < kMaxBoxes; ++g) {
-        size_t taken = 0;
-        for (const LayoutRect &c : CharacterBoxes(std::move(piecesOfGroup[g]))) {
-            if (!Readable(c)) continue;
-            boxes.push_back(c);
-            if (++taken >= kMaxBoxesPerGroup || boxes.size() >= kMaxBoxes) break;
+        for (std::vector<LayoutRect> &row : SplitIntoRows(std::move(piecesOfGroup[g]))) {
+            size_t taken = 0;
+            for (const LayoutRect &c : CharacterBoxes(std::move(row))) {
+                if (!Readable(c)) continue;
+                boxes.push_back(c);
+                if (++taken >= kMaxBoxesPerRow || boxes.size() >= kMaxBoxes) break;
+            }
+            if (boxes.size() >= kMaxBoxes) break;
         }
     }
     return boxes;
 }
 
+// Camera chains ask before they deskew; tilted lines would close into blocks
+// and their characters would be cut badly, so the test straightens its copy.
+void Straighten(CRawImage &gray) {
+    CRawImage binary;
+    if (!gray.GrayToBinary(&binary, 6) || binary.bitsPerPixel != 1) return;
+    const double skew = binary.EstimateSkew();
+    const double a = std::fabs(skew);
+    if (std::isfinite(a) && a >= 0.01 && a <= 0.3) gray.RotateEx(nullptr, 0, skew, true, true, true);
+}
+
 bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
     ran = false;
     CRawImage gray, turned, binary;
-    if (!WorkingGray(image, gray) || !gray.Rotate(&turned, 2, 0.0)) return false;
+    if (!WorkingGray(image, gray)) return false;
+    Straighten(gray);
+    if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !gray.Rotate(&turned, 2, 0.0)) return false;
     if (!turned.GrayToBinary(&binary, 6) || binary.IsEmpty() || binary.bitsPerPixel != 1)
         return false;
     if (!PrepareRecognizer()) return false;
