@@ -63,6 +63,9 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     if (!Utf16ToCp936(dataDir, ps.dataDirCp936, sizeof ps.dataDirCp936)) ps.dataDirCp936[0] = 0;
     ps.dataDirWide = dataDir;
     ps.kernelProfileFlag = 1;
+    // Dictionaries are opened by absolute path in this folder, never through
+    // the current directory.
+    SetRecognizerDataFolder(ps.dataDirAnsi);
     // Camera chains turn cards by reading them, with this engine's dictionaries.
     RegisterOrientationHooks(ps.dataDirAnsi);
     initialised = true;
