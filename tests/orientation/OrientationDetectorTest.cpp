@@ -40,13 +40,51 @@ bool LoadCard(const char *name, CRawImage &card) {
     return !card.IsEmpty();
 }
 
+// The classifier module allocates a process-wide registry on its first
+// initialisation and never frees it; once the module is unloaded (at the
+// latest when the recogniser facade is destroyed at exit) the leak checker
+// reports those bytes. Only that allocation is exempt.
+extern "C" __attribute__((visibility("default"), used)) const char *
+__lsan_default_suppressions() {
+    return "leak:CGrayChar::Init\n";
+}
+
+// The recogniser stays loaded once a test has loaded it (loading reads the
+// whole dictionary); tests that need it unloaded come first.
 class OrientationTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        FreeRecognizers();
-        UnregisterOrientationHooks();
-    }
+    void TearDown() override { UnregisterOrientationHooks(); }
 };
+
+TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
+    CRawImage card;
+    if (!LoadCard("public_0002.jpg", card)) GTEST_SKIP() << "sample card missing";
+    card.Rotate(nullptr, 2, 0.0);
+    FreeRecognizers();
+    SetOrientationDataFolder(ExecutableFolder() + "no-such-folder/");
+    int code = 99;
+    EXPECT_EQ(DetectOrientation(card, kOrientationUnknown, code), 1);
+    EXPECT_EQ(code, 0);
+    bool ran = true;
+    EXPECT_FALSE(CardIsUpsideDown(card, OrientationVote::kWeighted, &ran));
+    EXPECT_FALSE(ran);
+
+    // Through the hooks the rotate step leaves the card alone.
+    RegisterOrientationHooks(ExecutableFolder() + "no-such-folder/");
+    CKXRotateImage step(2);
+    EXPECT_EQ(step.Process(card), 0);
+}
+
+TEST_F(OrientationTest, EngineInstallsHooksAndReleaseRemovesThem) {
+    CRecogEngine engine;
+    const KXString dir = KxFromUtf8(BuildData());
+    ASSERT_EQ(engine.Init(12, dir.c_str()), 0);
+    EXPECT_NE(GetOrientationHooks().detectOrientation, nullptr);
+    EXPECT_NE(GetOrientationHooks().isUpsideDown, nullptr);
+    engine.ReleaseAll();
+    EXPECT_EQ(GetOrientationHooks().detectOrientation, nullptr);
+    EXPECT_EQ(GetOrientationHooks().isUpsideDown, nullptr);
+}
 
 TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
     SetOrientationDataFolder(BuildData());
@@ -77,36 +115,6 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
         EXPECT_EQ(code, 0) << c.what;
         EXPECT_FALSE(CardIsUpsideDown(c.image)) << c.what;
     }
-}
-
-TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
-    CRawImage card;
-    if (!LoadCard("public_0002.jpg", card)) GTEST_SKIP() << "sample card missing";
-    card.Rotate(nullptr, 2, 0.0);
-    FreeRecognizers();
-    SetOrientationDataFolder(ExecutableFolder() + "no-such-folder/");
-    int code = 99;
-    EXPECT_EQ(DetectOrientation(card, kOrientationUnknown, code), 1);
-    EXPECT_EQ(code, 0);
-    bool ran = true;
-    EXPECT_FALSE(CardIsUpsideDown(card, OrientationVote::kWeighted, &ran));
-    EXPECT_FALSE(ran);
-
-    // Through the hooks the rotate step leaves the card alone.
-    RegisterOrientationHooks(ExecutableFolder() + "no-such-folder/");
-    CKXRotateImage step(2);
-    EXPECT_EQ(step.Process(card), 0);
-}
-
-TEST_F(OrientationTest, EngineInstallsHooksAndReleaseRemovesThem) {
-    CRecogEngine engine;
-    const KXString dir = KxFromUtf8(BuildData());
-    ASSERT_EQ(engine.Init(12, dir.c_str()), 0);
-    EXPECT_NE(GetOrientationHooks().detectOrientation, nullptr);
-    EXPECT_NE(GetOrientationHooks().isUpsideDown, nullptr);
-    engine.ReleaseAll();
-    EXPECT_EQ(GetOrientationHooks().detectOrientation, nullptr);
-    EXPECT_EQ(GetOrientationHooks().isUpsideDown, nullptr);
 }
 
 // Sample cards turned clockwise by k quarters need the code (4 - k) % 4;
