@@ -174,9 +174,15 @@ bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uin
     Project(d.Projection(), d.Mean(), features_.data(), projectedDims, int(d.FeatureDims()),
             projected_.data() + projectedDims, projected);
 
-    // Coarse pass on the leading, most discriminant dimensions.
-    CoarseDistances(coarseBlocks_.data(), projected, coarseDims, coarseBlocks_.size() / (size_t(coarseDims) * 8),
-                    coarseDistances_.data());
+    if (activePrototypes_.empty()) {
+        codes[0] = kRejectCode;
+        distances[0] = 0xFFFF;
+        return true;
+    }
+    // Coarse pass on the leading, most discriminant dimensions; only the blocks that hold prototypes of the range (English classes sit together).
+    const size_t firstBlock = activePrototypes_.front() / 8, endBlock = activePrototypes_.back() / 8 + 1;
+    CoarseDistances(coarseBlocks_.data() + firstBlock * size_t(coarseDims) * 8, projected, coarseDims,
+                    endBlock - firstBlock, coarseDistances_.data() + firstBlock * 8);
     coarse_.clear();
     for (uint32_t p : activePrototypes_) coarse_.emplace_back(coarseDistances_[p], p);
     if (coarse_.empty()) {

@@ -58,6 +58,14 @@ GlyphFeatureExtractor::GlyphFeatureExtractor()
             const float d = (x - centre) / sigma;
             zoneWeights_[size_t(z) * kPlaneSize + x] = d * d > 18.0f ? 0.0f : std::exp(-0.5f * d * d);
         }
+        // Only the taps within reach of the zone's Gaussian are summed.
+        zoneFirst_[z] = kPlaneSize;
+        zoneEnd_[z] = 0;
+        for (int x = 0; x < kPlaneSize; ++x)
+            if (zoneWeights_[size_t(z) * kPlaneSize + x] != 0.0f) {
+                zoneFirst_[z] = std::min(zoneFirst_[z], x);
+                zoneEnd_[z] = x + 1;
+            }
     }
 }
 
@@ -216,7 +224,7 @@ void GlyphFeatureExtractor::Pool(float *features) {
             for (int zx = 0; zx < kZones; ++zx) {
                 const float *w = &zoneWeights_[size_t(zx) * kPlaneSize];
                 float acc = 0.0f;
-                for (int x = 0; x < kPlaneSize; ++x) acc += w[x] * row[x];
+                for (int x = zoneFirst_[zx]; x < zoneEnd_[zx]; ++x) acc += w[x] * row[x];
                 pooledRows_[size_t(y) * kZones + zx] = acc;
             }
         }
@@ -225,7 +233,7 @@ void GlyphFeatureExtractor::Pool(float *features) {
             const float *w = &zoneWeights_[size_t(zy) * kPlaneSize];
             for (int zx = 0; zx < kZones; ++zx) {
                 float acc = 0.0f;
-                for (int y = 0; y < kPlaneSize; ++y) acc += w[y] * pooledRows_[size_t(y) * kZones + zx];
+                for (int y = zoneFirst_[zy]; y < zoneEnd_[zy]; ++y) acc += w[y] * pooledRows_[size_t(y) * kZones + zx];
                 // Square root evens out the spread of strong and weak strokes.
                 out[zy * kZones + zx] = std::sqrt(acc);
             }

@@ -42,6 +42,7 @@ private:
     std::vector<int> tapStart_, tapCount_;
     std::vector<float> taps_;
     int inkWidth_ = 0;
+    int zoneFirst_[kZones] = {}, zoneEnd_[kZones] = {};
 };
 
 }  // namespace glyph

@@ -20,8 +20,12 @@ std::string DataDir() {
 }
 
 std::vector<uint8_t> ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<uint8_t> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
+    return in ? bytes : std::vector<uint8_t>();
 }
 
 // Card-sized crops (16-40 px) of level-1 hanzi or of ASCII letters and digits.
@@ -92,6 +96,19 @@ void BM_LoadDictionary(benchmark::State &state, const char *file) {
     state.counters["file_MB"] = double(bytes) / 1e6;
 }
 
+// The kernel's own part of loading: validation and set-up on bytes in memory.
+void BM_KernelInit(benchmark::State &state, const char *file) {
+    const std::vector<uint8_t> dict = ReadFile(DataDir() + "/" + file);
+    alignas(8) static uint8_t workspace[ZYRAX_WORKSPACE_SIZE];
+    for (auto _ : state) {
+        if (dict.empty() || ZYRAX_KernelInit(workspace, sizeof workspace, dict.data()) != 0) {
+            state.SkipWithError("dictionary missing or refused (run tools/build-data.sh)");
+            return;
+        }
+        ZYRAX_KernelEnd(workspace);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RecogniseHanziGeneral);
@@ -100,3 +117,4 @@ BENCHMARK(BM_RecogniseHanziNames);
 BENCHMARK_CAPTURE(BM_LoadDictionary, general, "pntTVPENPDAKX.lib")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadDictionary, names, "talvrenxingkai.lib")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadDictionary, company, "KXCompany.lib")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KernelInit, general, "pntTVPENPDAKX.lib")->Unit(benchmark::kMillisecond);
