@@ -12,7 +12,7 @@
 #include "image/steps/CaptureChains.h"
 #include "layout/LayoutConfig.h"
 #include "layout/LayoutTextLines.h"
-#include "recog/GeneralLineSettings.h"
+#include "api/templates/TemplateBuild.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineRecognizer.h"
 #include "tests/recog/TextLineRenderer.h"
@@ -30,8 +30,9 @@ bool UseShippedDictionaries(benchmark::State &state) {
 }
 
 LineResult GeneralLine(int source, int mode) {
-    LineResult line;
-    BuildGeneralLineSettings(source, mode, line);
+    TemplateRecord tpl;
+    BuildTemplateFor(source, mode == 0 ? 1 : mode, tpl);
+    LineResult line = tpl.generalLine;
     line.recognition.ScaleToImage(1063, 638);  // a 300-dpi card
     return line;
 }
@@ -96,8 +97,9 @@ void BM_ScannedCardLines(benchmark::State &state) {
     std::vector<TextLine> lines, columns;
     CRawImage recognitionImage;
     LayoutTextLines(columns, card, 1, recognitionImage, config, lines);
-    LineResult general;
-    BuildGeneralLineSettings(0, 1, general);
+    TemplateRecord tpl;
+    BuildTemplateFor(0, 1, tpl);
+    LineResult general = tpl.generalLine;
     general.recognition.ScaleToImage(longSide, shortSide);
     std::vector<LineResult> work(lines.size(), general);
     for (size_t i = 0; i < lines.size(); ++i) work[i].AssignLayout(lines[i]);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/platform/ExecutablePath.h"
-#include "recog/GeneralLineSettings.h"
+#include "api/templates/TemplateBuild.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineRecognizer.h"
 #include "recog/Orientation.h"
@@ -63,8 +63,9 @@ protected:
                   LineResult *out = nullptr, CRawImage *image = nullptr) {
         CRawImage img;
         EXPECT_TRUE(RenderTextLine(font, text, px, 6, img));
-        LineResult line;
-        BuildGeneralLineSettings(0, mode, line);
+        TemplateRecord tpl;
+        EXPECT_TRUE(BuildTemplateFor(0, mode == 0 ? 1 : mode, tpl));
+        LineResult line = tpl.generalLine;
         line.recognition.ScaleToImage(1063, 638);
         line.right = img.width;
         line.bottom = img.height;

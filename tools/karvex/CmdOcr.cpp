@@ -7,11 +7,9 @@
 
 #include "api/platform/TextConvert.h"
 #include "image/RawImage.h"
-#include "image/steps/CaptureChains.h"
-#include "layout/LayoutConfig.h"
+#include "api/templates/TemplateBuild.h"
 #include "layout/LayoutTextLines.h"
 #include "recog/CandidateScoring.h"
-#include "recog/GeneralLineSettings.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineRecognizer.h"
 #include "sideline/OrientationDetector.h"
@@ -80,28 +78,25 @@ int Ocr(cli::Options &o) {
     CRawImage card;
     if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
         return cli::Fail("cannot read " + o.args[0]);
-    ProcessStepList chain;
-    if (!BuildSourceChain(source, templateId, chain))
-        return cli::Fail("unknown capture source " + std::to_string(source), 2);
-    int longSide = std::max(card.width, card.height), shortSide = std::min(card.width, card.height);
-    chain.ScaleToImage(longSide, shortSide);
-    chain.Run(card);
+    // Settings come from the template the engine would use for this source
+    // and template id.
+    TemplateRecord tpl;
+    if (!BuildTemplateFor(source, templateId, tpl))
+        return cli::Fail("unknown capture source " + std::to_string(source) +
+                             " (use 0, 1, 10, 11 or 12)",
+                         2);
+    tpl.steps.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
+    tpl.steps.Run(card);
     if (card.bitsPerPixel == 24) card.ColorToGray(nullptr, 0);
     if (card.bitsPerPixel == 1) card.BinaryToGray(nullptr);
     if (card.IsEmpty() || card.bitsPerPixel != 8) return cli::Fail("preprocessing left no image");
 
-    longSide = std::max(card.width, card.height);
-    shortSide = std::min(card.width, card.height);
-    LayoutConfig config = DefaultLayoutConfig(source, templateId);
-    ScaleLayoutConfig(config, longSide, shortSide);
+    ScaleTemplate(tpl, std::max(card.width, card.height), std::min(card.width, card.height));
     std::vector<TextLine> lines, columns;
     CRawImage recognitionImage;
-    LayoutTextLines(columns, card, templateId, recognitionImage, config, lines);
+    LayoutTextLines(columns, card, templateId, recognitionImage, tpl.layout, lines);
     if (recognitionImage.IsEmpty()) recognitionImage.CopyFrom(card);
-
-    LineResult general;
-    BuildGeneralLineSettings(source, templateId == 0 ? 1 : templateId, general);
-    general.recognition.ScaleToImage(longSide, shortSide);
+    const LineResult &general = tpl.generalLine;
 
     CRawImage drawing;
     bool draw = !overlay.empty() && ColourCopy(recognitionImage, drawing);
