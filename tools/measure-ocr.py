@@ -7,7 +7,14 @@ card) are read left to right and compared with the line's text:
 accuracy = 1 - edit distance / length, summed over lines. Texts are compared
 after NFKC and without spaces (line recognition does not produce spaces).
 
-usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--style S] [--json]
+With --match text the position is ignored: each truth line is compared with
+the closest stretch of text in any recognised line (free skips before and
+after it in that line). That measures reading alone, independent of how the
+chain crops and straightens the card (the guide chain does not crop at all),
+and is a little optimistic where a wrong line happens to resemble the truth.
+
+usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--style S]
+                      [--match box|text] [--json]
 (--style scan|camera|guide: only those cards)
 """
 import json
@@ -55,6 +62,27 @@ def align(truth, got):
     return d[n][m], ops
 
 
+def closest_stretch(want, texts):
+    """The substring of one of `texts` nearest to `want` by edit distance."""
+    best, best_d = "", len(want) + 1
+    n = len(want)
+    for text in texts:
+        m = len(text)
+        prev = [0] * (m + 1)          # a stretch may start anywhere: free prefix
+        start = list(range(m + 1))
+        for i in range(1, n + 1):
+            cur, cur_start = [i] + [0] * m, [0] + [0] * m
+            for j in range(1, m + 1):
+                options = ((prev[j - 1] + (want[i - 1] != text[j - 1]), start[j - 1]),
+                           (prev[j] + 1, start[j]), (cur[j - 1] + 1, cur_start[j - 1]))
+                cur[j], cur_start[j] = min(options)
+            prev, start = cur, cur_start
+        end = min(range(m + 1), key=lambda j: prev[j])
+        if prev[end] < best_d:
+            best, best_d = text[start[end]:end], prev[end]
+    return best
+
+
 def main():
     args = sys.argv[1:]
     if len(args) < 2:
@@ -85,6 +113,8 @@ def main():
         flat_w, flat_h = (1063, 638) if card["orientation"] == "landscape" else (638, 1063)
         sx, sy = out["width"] / flat_w, out["height"] / flat_h
         chars = [c for line in out["lines"] for c in line["chars"] if c["text"]]
+        by_text = "--match" in args and args[args.index("--match") + 1] == "text"
+        line_texts = [norm(line["text"]) for line in out["lines"]]
         # Preprocessing crops and straightens the card a little differently
         # from the flat truth card: shift the truth by the median offset
         # between each truth line and the nearest recognised line.
@@ -117,6 +147,8 @@ def main():
                       and t <= (c["box"][1] + c["box"][3]) / 2 <= b]
             inside.sort(key=lambda c: c["box"][0])
             got = norm("".join(c["text"] for c in inside))
+            if by_text:
+                got = closest_stretch(want, line_texts)
             edits, ops = align(want, got)
             script = "chinese" if is_chinese(want) else "latin"
             for key in (script, style + "/" + script, "all"):
