@@ -86,12 +86,13 @@ TEST(SetStepParams, CopiesWhatEachIdCarries) {
     EXPECT_TRUE(ac.keepSize);
     EXPECT_DOUBLE_EQ(ac.maxSkew, 0.25);
 
-    // id 17: the path, cut to its 255 units.
+    // id 17: the path, cut to the 255 units its field holds before the terminator.
     KXString longPath(400, u'a');
     CKXSaveImage save(longPath.c_str());
     auto s = CreateProcessStep(17);
     ASSERT_TRUE(SetStepParams(s.get(), &save, 17));
-    EXPECT_EQ(KxLength(dynamic_cast<CKXSaveImage &>(*s).path, 300), 254u);
+    EXPECT_EQ(KxLength(dynamic_cast<CKXSaveImage &>(*s).path, CKXSaveImage::kPathUnits),
+              static_cast<size_t>(CKXSaveImage::kPathUnits - 1));
 
     // id 12 copies the mode, id 11 copies nothing.
     CKXRotateImage rotate(2);
