@@ -23,8 +23,13 @@ std::mutex &RegistryMutex() {
     static std::mutex mutex;
     return mutex;
 }
+// Exists only while some instance is live, so a process that ends every
+// instance (as the recogniser facade does) leaves nothing behind, and a
+// workspace ended during static destruction still finds no dangling set.
+std::unordered_set<glyph::GlyphClassifier *> *registry = nullptr;
+
 std::unordered_set<glyph::GlyphClassifier *> &Registry() {
-    static auto *registry = new std::unordered_set<glyph::GlyphClassifier *>();
+    if (registry == nullptr) registry = new std::unordered_set<glyph::GlyphClassifier *>();
     return *registry;
 }
 
@@ -35,7 +40,7 @@ glyph::GlyphClassifier *InstanceOf(const void *workspace) {
     std::memcpy(&tag, workspace, sizeof tag);
     if (std::memcmp(tag.magic, kTagMagic, sizeof tag.magic) != 0) return nullptr;
     std::lock_guard<std::mutex> lock(RegistryMutex());
-    return Registry().count(tag.instance) ? tag.instance : nullptr;
+    return registry != nullptr && registry->count(tag.instance) ? tag.instance : nullptr;
 }
 
 void ClearTag(void *workspace) { std::memset(workspace, 0, sizeof(WorkspaceTag)); }
@@ -46,6 +51,10 @@ void ReleaseInstance(void *workspace) {
         {
             std::lock_guard<std::mutex> lock(RegistryMutex());
             Registry().erase(instance);
+            if (registry->empty()) {
+                delete registry;
+                registry = nullptr;
+            }
         }
         delete instance;
     }

@@ -40,15 +40,6 @@ bool LoadCard(const char *name, CRawImage &card) {
     return !card.IsEmpty();
 }
 
-// The classifier module allocates a process-wide registry on its first
-// initialisation and never frees it; once the module is unloaded (at the
-// latest when the recogniser facade is destroyed at exit) the leak checker
-// reports those bytes. Only that allocation is exempt.
-extern "C" __attribute__((visibility("default"), used)) const char *
-__lsan_default_suppressions() {
-    return "leak:CGrayChar::Init\n";
-}
-
 // The recogniser stays loaded once a test has loaded it (loading reads the
 // whole dictionary); tests that need it unloaded come first.
 class OrientationTest : public ::testing::Test {

@@ -95,10 +95,3 @@ void SetUpTestLine(LineRecognition &rec, int range, std::vector<CandidateRule> r
 }
 
 }  // namespace recogtest
-
-// The classifier module keeps a process-lifetime registry that is left
-// behind when the module is unloaded (reported to its owner); do not let it
-// hide other leaks by failing every sanitizer run of these tests.
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions() {
-    return "leak:CGrayChar::Init\n";
-}
