@@ -62,16 +62,16 @@ bool ReadFontList(const std::string &path, const std::string &fontRoot, std::vec
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        FontSpec spec;
+        FontSpec font;
         std::string file;
-        if (!(fields >> spec.variants >> spec.faceIndex >> spec.family >> file)) continue;
-        spec.path = file[0] == '/' ? file : fontRoot + "/" + file;
+        if (!(fields >> font.variants >> font.faceIndex >> font.family >> file)) continue;
+        font.path = file[0] == '/' ? file : fontRoot + "/" + file;
         struct stat st;
-        if (stat(spec.path.c_str(), &st) != 0) {
-            missing->push_back(spec.path);
+        if (stat(font.path.c_str(), &st) != 0) {
+            missing->push_back(font.path);
             continue;
         }
-        fonts->push_back(spec);
+        fonts->push_back(font);
     }
     return true;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct BmpSpec {
+struct BmpShape {
     char magic0 = 'B', magic1 = 'M';
     int width = 6, height = 3, bits = 8;
     uint32_t infoSize = 40;
@@ -22,7 +22,7 @@ uint32_t SourceValue(int x, int y, int bits) {
     return (static_cast<uint32_t>(x * 40) << 16) | (static_cast<uint32_t>(y * 50) << 8) | 7u;
 }
 
-std::vector<uint8_t> BuildBmp(const BmpSpec &s) {
+std::vector<uint8_t> BuildBmp(const BmpShape &s) {
     size_t stride = ((static_cast<size_t>(s.width) * s.bits + 31) / 32) * 4;
     size_t offset = 14 + s.infoSize + s.palette.size() * 4;
     std::vector<uint8_t> b(offset + stride * s.height, 0);
@@ -69,7 +69,7 @@ std::vector<uint32_t> GrayPalette(int n) {
 
 struct BmpCase {
     const char *label;
-    BmpSpec spec;
+    BmpShape shape;
     int depth;  // of the loaded image
     // Expected image value of pixel (x, y): bit (1 = black), gray or packed BGR.
     uint32_t (*expect)(int x, int y);
@@ -92,9 +92,9 @@ std::vector<uint32_t> ColorPalette() {
     return p;
 }
 
-BmpSpec Spec(int bits, std::vector<uint32_t> palette = {}, char m0 = 'B', char m1 = 'M',
+BmpShape Shape(int bits, std::vector<uint32_t> palette = {}, char m0 = 'B', char m1 = 'M',
              uint32_t infoSize = 40, bool zeroOffset = false) {
-    BmpSpec s;
+    BmpShape s;
     s.bits = bits;
     s.palette = std::move(palette);
     s.magic0 = m0;
@@ -107,18 +107,18 @@ BmpSpec Spec(int bits, std::vector<uint32_t> palette = {}, char m0 = 'B', char m
 
 const std::vector<BmpCase> &Cases() {
     static const std::vector<BmpCase> cases = {
-        {"gray8", Spec(8, GrayPalette(256)), 8, Index8},
-        {"lower_case_m", Spec(8, GrayPalette(256), 'B', 'm'), 8, Index8},
-        {"lower_case_bm", Spec(8, GrayPalette(256), 'b', 'm'), 8, Index8},
-        {"no_offset_field_uses_fixed_offset", Spec(8, GrayPalette(256), 'B', 'M', 40, true), 8, Index8},
-        {"colour_palette8", Spec(8, ColorPalette()), 24, ColorIndex8},
-        {"gray4_short_palette", Spec(4, GrayPalette(16)), 8, Gray4},
-        {"bgr24", Spec(24), 24, Bgr},
-        {"bgr24_v5_header", Spec(24, {}, 'B', 'M', 124), 24, Bgr},
-        {"bgrx32", Spec(32), 24, Bgr},
-        {"bilevel_black_first", Spec(1, {0x000000, 0xFFFFFF}), 1, BlackWhenZero},
-        {"bilevel_white_first", Spec(1, {0xFFFFFF, 0x000000}), 1, BlackWhenOne},
-        {"bilevel_no_offset_field", Spec(1, {0x000000, 0xFFFFFF}, 'B', 'M', 40, true), 1, BlackWhenZero},
+        {"gray8", Shape(8, GrayPalette(256)), 8, Index8},
+        {"lower_case_m", Shape(8, GrayPalette(256), 'B', 'm'), 8, Index8},
+        {"lower_case_bm", Shape(8, GrayPalette(256), 'b', 'm'), 8, Index8},
+        {"no_offset_field_uses_fixed_offset", Shape(8, GrayPalette(256), 'B', 'M', 40, true), 8, Index8},
+        {"colour_palette8", Shape(8, ColorPalette()), 24, ColorIndex8},
+        {"gray4_short_palette", Shape(4, GrayPalette(16)), 8, Gray4},
+        {"bgr24", Shape(24), 24, Bgr},
+        {"bgr24_v5_header", Shape(24, {}, 'B', 'M', 124), 24, Bgr},
+        {"bgrx32", Shape(32), 24, Bgr},
+        {"bilevel_black_first", Shape(1, {0x000000, 0xFFFFFF}), 1, BlackWhenZero},
+        {"bilevel_white_first", Shape(1, {0xFFFFFF, 0x000000}), 1, BlackWhenOne},
+        {"bilevel_no_offset_field", Shape(1, {0x000000, 0xFFFFFF}, 'B', 'M', 40, true), 1, BlackWhenZero},
     };
     return cases;
 }
@@ -127,13 +127,13 @@ class BmpReaderTest : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(BmpReaderTest, ReadsPixelsAsTheFileMeansThem) {
     const BmpCase &c = Cases()[GetParam()];
-    std::vector<uint8_t> bytes = BuildBmp(c.spec);
+    std::vector<uint8_t> bytes = BuildBmp(c.shape);
     CRawImage image;
     ImageHeader header;
     ASSERT_TRUE(DecodeBmp(bytes.data(), bytes.size(), &image, header)) << c.label;
     ASSERT_EQ(image.bitsPerPixel, c.depth);
-    ASSERT_EQ(image.width, c.spec.width);
-    ASSERT_EQ(image.height, c.spec.height);
+    ASSERT_EQ(image.width, c.shape.width);
+    ASSERT_EQ(image.height, c.shape.height);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             uint32_t got = image.bitsPerPixel == 1 ? image.GetBit(x, y)
