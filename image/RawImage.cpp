@@ -11,7 +11,7 @@
 #include "image/GrayToBinary.h"
 #include "image/MedianFilter.h"
 #include "image/MorphoProcessor.h"
-#include "image/PerspectiveTransform.h"
+#include "image/QuadWarp.h"
 #include "image/PixelOps.h"
 #include "image/Rotator.h"
 #include "image/SkewEstimation.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "image/ConnectAnalyzer.h"
-#include "image/PerspectiveTransform.h"
+#include "image/QuadWarp.h"
 #include "image/RawImage.h"
 #include "tests/image/ImageTestUtil.h"
 

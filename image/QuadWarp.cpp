@@ -1,4 +1,4 @@
-#include "image/PerspectiveTransform.h"
+#include "image/QuadWarp.h"
 
 #include <algorithm>
 #include <cmath>
