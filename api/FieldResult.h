@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 struct KXRect {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "api/platform/ExecutablePath.h"
-#include "api/platform/TextConvert.h"
+#include "platform/ExecutablePath.h"
+#include "platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"

@@ -7,7 +7,7 @@
 
 #include "api/FieldResult.h"
 #include "api/TemplateRecord.h"
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 class CRecogEngine {
 public:

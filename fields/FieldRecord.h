@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 #include "recog/LineResult.h"
 
 // Field type ids; kFieldNone marks a line that belongs to no field.

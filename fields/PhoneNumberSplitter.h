@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 class CPhoneNumberSplitter {
 public:

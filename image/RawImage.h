@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 class CDibReaderWriter;
 

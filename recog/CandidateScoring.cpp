@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "recog/GeneralRecog.h"
 
-#include "api/platform/ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 
 namespace {
 

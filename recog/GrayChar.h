@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/ModuleLoader.h"
+#include "platform/ModuleLoader.h"
 #include "kernel/GlyphCore.h"
 
 class CGrayChar {

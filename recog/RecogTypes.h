@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 constexpr int kCandidateCount = 10;
 constexpr uint16_t kRejectedCode = 0xFFFF;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 #include "image/RawImage.h"
 #include "image/steps/CaptureChains.h"
 #include "layout/LayoutConfig.h"

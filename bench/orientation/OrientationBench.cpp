@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "api/platform/ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 #include "image/RawImage.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"

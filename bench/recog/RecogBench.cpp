@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/ExecutablePath.h"
-#include "api/platform/TextConvert.h"
+#include "platform/ExecutablePath.h"
+#include "platform/TextConvert.h"
 #include "image/steps/CaptureChains.h"
 #include "layout/LayoutConfig.h"
 #include "layout/LayoutTextLines.h"

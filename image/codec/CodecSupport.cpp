@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "image/RawImage.h"
 #include "image/codec/DibReaderWriter.h"
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 class CRawImage;
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 #include "image/RawImage.h"
 
 // Step-type ids as stored in step lists.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 #include "karvex.h"
 
 namespace {

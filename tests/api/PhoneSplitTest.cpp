@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "karvex.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "api/platform/ModuleLoader.h"
-#include "api/platform/TextConvert.h"
+#include "platform/ModuleLoader.h"
+#include "platform/TextConvert.h"
 
 TEST(TextConvert, Utf8RoundTripKeepsChineseAndAstralCharacters) {
     const std::string text = "张伟 Zhang, 北京市海淀区 \xF0\x9F\x93\x9E";

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 #include "image/RawImage.h"
 
 // A test image whose pixels differ in every row and column, so that flips,

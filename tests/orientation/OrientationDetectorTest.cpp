@@ -8,7 +8,7 @@
 #include <string>
 
 #include "api/RecogEngine.h"
-#include "api/platform/ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 #include "image/RawImage.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/GeneralRecog.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "api/platform/ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 #include "api/templates/TemplateBuild.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineRecognizer.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 std::string FindFont(std::initializer_list<const char *> candidates) {
     for (const char *path : candidates)

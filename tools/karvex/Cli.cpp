@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/platform/ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 
 namespace cli {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "karvex.h"
 #include "tools/karvex/Cli.h"
 

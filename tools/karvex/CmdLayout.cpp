@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "image/RawImage.h"
 #include "image/steps/CaptureChains.h"
 #include "layout/LayoutConfig.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "image/RawImage.h"
 #include "api/templates/TemplateBuild.h"
 #include "layout/LayoutTextLines.h"

@@ -1,4 +1,4 @@
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "api/platform/ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 
 #include <climits>
 #include <string>

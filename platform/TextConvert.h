@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 // Invalid sequences become U+FFFD; the conversions never fail.
 KXString Utf8ToUtf16(const std::string &utf8);

@@ -1,8 +1,8 @@
-#include "api/platform/KxText.h"
+#include "platform/KxText.h"
 
 #include <cstring>
 
-#include "api/platform/TextConvert.h"
+#include "platform/TextConvert.h"
 
 size_t KxLength(const KXChar *text, size_t limit) {
     if (!text) return 0;

@@ -1,4 +1,4 @@
-#include "api/platform/ModuleLoader.h"
+#include "platform/ModuleLoader.h"
 
 #if defined(_WIN32)
 #include <windows.h>
