@@ -35,7 +35,6 @@ KXEXPORT void KXAPI FreeKarvex(void) {
     ps.engine->ReleaseAll();
     delete ps.engine;
     ps.engine = nullptr;
-    ps.dataDirWide = nullptr;
 }
 
 KXEXPORT int KXAPI ObtainVersionInfo(KXChar *buffer, int length) {

@@ -61,13 +61,11 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     KarvexProcessState &ps = ProcessState();
     if (!Utf16ToAnsi(dataDir, ps.dataDirAnsi, sizeof ps.dataDirAnsi)) ps.dataDirAnsi[0] = 0;
     if (!Utf16ToCp936(dataDir, ps.dataDirCp936, sizeof ps.dataDirCp936)) ps.dataDirCp936[0] = 0;
-    ps.dataDirWide = dataDir;
-    ps.kernelProfileFlag = 1;
     // Dictionaries are opened by absolute path in this folder, never through
     // the current directory.
     SetRecognizerDataFolder(ps.dataDirAnsi);
     // Camera chains turn cards by reading them, with this engine's dictionaries.
-    RegisterOrientationHooks(ps.dataDirAnsi);
+    orientationJudge = std::make_unique<CardOrientationJudge>(ps.dataDirAnsi);
     initialised = true;
     return 0;
 }
@@ -76,7 +74,7 @@ void CRecogEngine::ReleaseAll() {
     results.clear();
     templates.clear();
     FreeRecognizers();
-    UnregisterOrientationHooks();
+    orientationJudge.reset();
     initialised = false;
 }
 

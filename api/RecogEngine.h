@@ -2,12 +2,14 @@
 // is null before InitKarvex and after FreeKarvex.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "api/FieldResult.h"
 #include "api/TemplateRecord.h"
 #include "platform/KxText.h"
+#include "sideline/OrientationDetector.h"
 
 class CRecogEngine {
 public:
@@ -25,6 +27,8 @@ public:
     std::vector<KXString> phoneNumbers;
     bool portraitOutput = false;
     int sideCorners[8] = {0};
+    // Handed to the preprocessing steps of every run; set while initialised.
+    std::unique_ptr<CardOrientationJudge> orientationJudge;
 
     // Returns 0 when ready, 1 for an unsupported source or an unusable
     // data directory.
@@ -47,8 +51,6 @@ struct KarvexProcessState {
     CRecogEngine *engine = nullptr;
     char dataDirAnsi[CRecogEngine::kDataDirUnits] = {0};    // UTF-8 here
     char dataDirCp936[CRecogEngine::kDataDirUnits] = {0};
-    const KXChar *dataDirWide = nullptr;
-    int kernelProfileFlag = 0;
     KXRect sideLineRoi;
     bool sideLineRoiGiven = false;
 };

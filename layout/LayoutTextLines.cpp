@@ -300,8 +300,9 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
     recognitionImage.CopyFrom(normal);
     CRawImage invertedGray(inverted);
 
-    method.normalSteps.Run(normal);
-    if (config.detectInvertedText) method.invertedSteps.Run(inverted);
+    // Binarisation steps only: nothing here turns the card.
+    method.normalSteps.Run(normal, nullptr);
+    if (config.detectInvertedText) method.invertedSteps.Run(inverted, nullptr);
 
     std::vector<TextLine> normalLines, normalColumns, invertedLines, invertedColumns;
     if (config.detectInvertedText)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "image/steps/ProcessStep.h"
@@ -10,11 +11,6 @@
 #include "recog/GeneralRecog.h"
 
 namespace {
-
-std::string &DataFolder() {
-    static std::string folder;
-    return folder;
-}
 
 // Working images larger than this on their long side are reduced first:
 // characters stay well above the classifier's useful size and the vote runs
@@ -30,9 +26,9 @@ constexpr int kMinCharHeight = 8;
 constexpr int kMaxCharSide = 255;
 
 // The general printed-text recogniser, loaded once and selected before each
-// test.
-bool PrepareRecognizer() {
-    const std::string folder = DataFolder().empty() ? RecognizerDataFolder() : DataFolder();
+// test; an empty folder means the recogniser facade's own.
+bool PrepareRecognizer(const std::string &dataFolder) {
+    const std::string folder = dataFolder.empty() ? RecognizerDataFolder() : dataFolder;
     if (folder.empty() || InitRecognizer(1, 12, folder) != 0) return false;
     SelectRecognizer(1, 12, 257, 1);
     return true;
@@ -203,7 +199,8 @@ void Straighten(CRawImage &gray) {
     if (std::isfinite(a) && a >= 0.01 && a <= 0.3) gray.RotateEx(nullptr, 0, skew, true, true, true);
 }
 
-bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
+bool UpsideDownTest(const CRawImage &image, OrientationVote vote, const std::string &dataFolder,
+                    bool &ran) {
     ran = false;
     CRawImage gray, turned, binary;
     if (!WorkingGray(image, gray)) return false;
@@ -211,7 +208,7 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
     if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !gray.Rotate(&turned, 2, 0.0)) return false;
     if (!turned.GrayToBinary(&binary, 6) || binary.IsEmpty() || binary.bitsPerPixel != 1)
         return false;
-    if (!PrepareRecognizer()) return false;
+    if (!PrepareRecognizer(dataFolder)) return false;
 
     // The boxes are found on the turned card and read at their place there
     // and at the point-mirrored place of the card as it stands.
@@ -223,20 +220,6 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
     if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != 0) return false;
     ran = true;
     return upsideDown;
-}
-
-bool DetectHook(const CRawImage &image, int hint, int *code) {
-    if (code == nullptr) return false;
-    int found = 0;
-    const bool ok = DetectOrientation(image, hint, found) == 0;
-    *code = found;
-    return ok;
-}
-
-// The rotate step asks without any hint from the card search, on cards of
-// every kind; only a clear majority turns the card.
-bool UpsideDownHook(const CRawImage &image) {
-    return CardIsUpsideDown(image, OrientationVote::kStrict);
 }
 
 }  // namespace
@@ -253,11 +236,12 @@ bool TextRunsVertically(const CRawImage &image) {
     }
 }
 
-bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote, bool *ran) {
+bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote, bool *ran,
+                      const std::string &dataFolder) {
     bool didRun = false;
     bool result = false;
     try {
-        result = UpsideDownTest(image, vote, didRun);
+        result = UpsideDownTest(image, vote, dataFolder, didRun);
     } catch (const std::bad_alloc &) {
         didRun = false;
         result = false;
@@ -266,13 +250,13 @@ bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote, bool *ran) {
     return result;
 }
 
-int DetectOrientation(const CRawImage &image, int hint, int &code) {
+int DetectOrientation(const CRawImage &image, int hint, int &code, const std::string &dataFolder) {
     code = 0;
     if (hint == kOrientationNoTest) return 0;
     if (hint < kOrientationNoTest || hint > kOrientationUnknown) return 1;
     if (image.IsEmpty()) return 1;
     if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24) return 1;
-    if (!PrepareRecognizer()) return 1;
+    if (!PrepareRecognizer(dataFolder)) return 1;
 
     try {
         // A negative or failed direction test leaves the text horizontal.
@@ -287,7 +271,8 @@ int DetectOrientation(const CRawImage &image, int hint, int &code) {
             test = &quarterTurned;
         }
         bool ran = false;
-        const bool upsideDown = CardIsUpsideDown(*test, OrientationVote::kWeighted, &ran);
+        const bool upsideDown =
+            CardIsUpsideDown(*test, OrientationVote::kWeighted, &ran, dataFolder);
         if (!ran) return 1;
         code = sideways ? (upsideDown ? 3 : 1) : (upsideDown ? 2 : 0);
         return 0;
@@ -297,17 +282,15 @@ int DetectOrientation(const CRawImage &image, int hint, int &code) {
     }
 }
 
-void SetOrientationDataFolder(const std::string &folder) { DataFolder() = folder; }
+CardOrientationJudge::CardOrientationJudge(std::string dataFolder)
+    : dataFolder_(std::move(dataFolder)) {}
 
-void RegisterOrientationHooks(const std::string &dataFolder) {
-    SetOrientationDataFolder(dataFolder);
-    OrientationHooks hooks;
-    hooks.detectOrientation = &DetectHook;
-    hooks.isUpsideDown = &UpsideDownHook;
-    SetOrientationHooks(hooks);
+bool CardOrientationJudge::DetectOrientation(const CRawImage &image, int hint, int &code) const {
+    return ::DetectOrientation(image, hint, code, dataFolder_) == 0;
 }
 
-void UnregisterOrientationHooks() {
-    SetOrientationHooks(OrientationHooks{});
-    DataFolder().clear();
+// The rotate step asks without any hint from the card search, on cards of
+// every kind; only a clear majority turns the card.
+bool CardOrientationJudge::IsUpsideDown(const CRawImage &image) const {
+    return CardIsUpsideDown(image, OrientationVote::kStrict, nullptr, dataFolder_);
 }

@@ -1,12 +1,14 @@
 // Card orientation by text evidence: whether the text runs across or along
 // the card, and whether the card reads better after a half turn. Used by the
 // camera preprocessing chain and the rotate step through the orientation
-// hooks, and by the card search of the side-line detector.
+// judge that a run hands its steps, and by the card search of the side-line
+// detector.
 #pragma once
 
 #include <string>
 
 #include "image/RawImage.h"
+#include "image/steps/ProcessStep.h"
 #include "recog/Orientation.h"
 
 // What the caller already knows about the card.
@@ -21,7 +23,10 @@ enum OrientationHint {
 // upright (0 none, 1 clockwise, 2 half, 3 counter-clockwise). Returns 0 when
 // the tests could run (hint 0 always), 1 when they could not (empty or
 // unsupported image, unknown hint, no recogniser); `code` is then 0.
-int DetectOrientation(const CRawImage &image, int hint, int &code);
+// Dictionaries are read from `dataFolder` (empty: the recogniser facade's
+// own folder).
+int DetectOrientation(const CRawImage &image, int hint, int &code,
+                      const std::string &dataFolder = std::string());
 
 // True when the text of `image` runs vertically (the card lies on its side).
 bool TextRunsVertically(const CRawImage &image);
@@ -29,14 +34,16 @@ bool TextRunsVertically(const CRawImage &image);
 // True when the card in `image` reads better after a half turn. False too
 // when the test cannot run (`ran` tells which, when given).
 bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote = OrientationVote::kWeighted,
-                      bool *ran = nullptr);
+                      bool *ran = nullptr, const std::string &dataFolder = std::string());
 
-// The folder the general recogniser's dictionary is read from; empty means
-// the recogniser facade's own folder.
-void SetOrientationDataFolder(const std::string &folder);
+// The orientation tests as the preprocessing steps ask for them, reading
+// dictionaries from one folder (empty: the recogniser facade's own).
+class CardOrientationJudge final : public OrientationJudge {
+public:
+    explicit CardOrientationJudge(std::string dataFolder = std::string());
+    bool DetectOrientation(const CRawImage &image, int hint, int &code) const override;
+    bool IsUpsideDown(const CRawImage &image) const override;
 
-// Installs DetectOrientation and the upside-down test as the preprocessing
-// steps' orientation hooks, reading dictionaries from `dataFolder`.
-void RegisterOrientationHooks(const std::string &dataFolder);
-// Back to "no turn".
-void UnregisterOrientationHooks();
+private:
+    std::string dataFolder_;
+};

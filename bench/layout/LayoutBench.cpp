@@ -174,7 +174,7 @@ void BM_LayoutSampleCard(benchmark::State &state, const char *file, int source) 
     ProcessStepList chain;
     BuildSourceChain(source, 1, chain);
     chain.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
-    chain.Run(card);
+    chain.Run(card, nullptr);
     if (card.IsEmpty() || card.bitsPerPixel != 8) {
         state.SkipWithError("chain left no gray card");
         return;

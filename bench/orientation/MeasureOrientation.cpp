@@ -30,14 +30,19 @@ std::string JsonString(const std::string &line, const std::string &key) {
     return end == std::string::npos ? "" : line.substr(start, end - start);
 }
 
-// The quarter turn the chain applied, recorded around the real hook.
-bool (*g_detect)(const CRawImage &, int, int *) = nullptr;
-int g_appliedTurn = 0;
-bool RecordingDetect(const CRawImage &image, int hint, int *code) {
-    const bool ok = g_detect(image, hint, code);
-    if (ok && *code >= 1 && *code <= 3) g_appliedTurn = *code;
-    return ok;
-}
+// The quarter turn the chain applied, recorded around the real judge.
+class RecordingJudge : public OrientationJudge {
+public:
+    explicit RecordingJudge(const std::string &dataFolder) : judge(dataFolder) {}
+    bool DetectOrientation(const CRawImage &image, int hint, int &code) const override {
+        const bool ok = judge.DetectOrientation(image, hint, code);
+        if (ok && code >= 1 && code <= 3) appliedTurn = code;
+        return ok;
+    }
+    bool IsUpsideDown(const CRawImage &image) const override { return judge.IsUpsideDown(image); }
+    CardOrientationJudge judge;
+    mutable int appliedTurn = 0;
+};
 
 struct Tally {
     int upright = 0, total = 0;
@@ -62,11 +67,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no cards in %s\n", cardsDir.c_str());
         return 1;
     }
-    RegisterOrientationHooks(argv[2]);
-    OrientationHooks hooks = GetOrientationHooks();
-    g_detect = hooks.detectOrientation;
-    hooks.detectOrientation = &RecordingDetect;
-    SetOrientationHooks(hooks);
+    const std::string dataFolder = argv[2];
+    RecordingJudge judge(dataFolder);
 
     // (method, rotation) and (method, style) tallies; method = source or detector.
     std::map<std::string, std::map<int, Tally>> byTurn;
@@ -89,21 +91,21 @@ int main(int argc, char **argv) {
                 chain.ScaleToImage(std::max(turned.width, turned.height),
                                    std::min(turned.width, turned.height));
                 CRawImage work(turned);
-                g_appliedTurn = 0;
-                chain.Run(work);
+                judge.appliedTurn = 0;
+                chain.Run(work, &judge);
                 ++runs;
-                const bool upright = (turn + g_appliedTurn) % 4 == 0;
+                const bool upright = (turn + judge.appliedTurn) % 4 == 0;
                 const std::string name = "source " + std::to_string(source);
                 byTurn[name][turn * 90].Add(upright);
                 byStyle[name][card.style].Add(upright);
-                std::printf(" s%d:%d%s", source, g_appliedTurn, upright ? "+" : "-");
+                std::printf(" s%d:%d%s", source, judge.appliedTurn, upright ? "+" : "-");
             }
             // The detector alone on the whole picture, reduced as the chain would.
             CRawImage work(turned);
             const int longSide = std::max(work.width, work.height);
             if (longSide > 1400) work.Shrink(nullptr, (longSide + 1399) / 1400);
             int code = 0;
-            DetectOrientation(work, kOrientationUnknown, code);
+            DetectOrientation(work, kOrientationUnknown, code, dataFolder);
             ++runs;
             const bool upright = (turn + code) % 4 == 0;
             byTurn["detector"][turn * 90].Add(upright);
@@ -128,6 +130,5 @@ int main(int argc, char **argv) {
         std::printf("\n");
     }
     std::printf("cpu %.1f s for %ld runs\n", double(std::clock() - start) / CLOCKS_PER_SEC, runs);
-    UnregisterOrientationHooks();
     return 0;
 }

@@ -11,10 +11,13 @@
 
 namespace {
 
+const std::string &DataFolder() {
+    static const std::string data = ExecutableFolder() + "../data/";
+    return data;
+}
+
 bool LoadCard(CRawImage &card) {
-    const std::string data = ExecutableFolder() + "../data/";
-    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) return false;
-    SetOrientationDataFolder(data);
+    if (!std::ifstream(DataFolder() + "pntTVPENPDAKX.lib").good()) return false;
     if (card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()) != 0)
         return false;
     const int longSide = std::max(card.width, card.height);
@@ -31,7 +34,7 @@ void BM_DetectOrientationUnknown(benchmark::State &state) {
     card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0);
     for (auto _ : state) {
         int code = 0;
-        benchmark::DoNotOptimize(DetectOrientation(card, kOrientationUnknown, code));
+        benchmark::DoNotOptimize(DetectOrientation(card, kOrientationUnknown, code, DataFolder()));
     }
 }
 BENCHMARK(BM_DetectOrientationUnknown)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -90,7 +90,7 @@ void BM_ScannedCardLines(benchmark::State &state) {
     ProcessStepList chain;
     BuildSourceChain(0, 1, chain);
     chain.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
-    chain.Run(card);
+    chain.Run(card, nullptr);
     int longSide = std::max(card.width, card.height), shortSide = std::min(card.width, card.height);
     LayoutConfig config = DefaultLayoutConfig(0, 1);
     ScaleLayoutConfig(config, longSide, shortSide);

@@ -113,7 +113,7 @@ void RunChain(benchmark::State &state, int sourceType, Input input) {
         work.CopyFrom(source);
         state.ResumeTiming();
         copy.ScaleToImage(std::max(work.width, work.height), std::min(work.width, work.height));
-        copy.Run(work);
+        copy.Run(work, nullptr);
         benchmark::DoNotOptimize(work.pixels);
     }
 }

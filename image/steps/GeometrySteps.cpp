@@ -94,7 +94,7 @@ bool CKXRotateImage::LiesOnItsSide(const CRawImage &image) {
     return afterTurn > asIs;
 }
 
-int CKXRotateImage::Process(CRawImage &image) {
+int CKXRotateImage::ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) {
     if (image.IsEmpty()) return -1;
     int code = 0;
     if (mode != 2 && LiesOnItsSide(image)) {
@@ -103,15 +103,14 @@ int CKXRotateImage::Process(CRawImage &image) {
         if (mode == 1) return code;
     }
     if (mode == 1) return code;
-    const OrientationHooks &hooks = GetOrientationHooks();
-    if (hooks.isUpsideDown != nullptr && hooks.isUpsideDown(image)) {
+    if (judge != nullptr && judge->IsUpsideDown(image)) {
         image.Rotate(nullptr, 2, 0.0);
         code += 2;
     }
     return code;
 }
 
-int CKXAutoProcess::Process(CRawImage &image) {
+int CKXAutoProcess::ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) {
     if (image.IsEmpty()) return 0;
     CardRegionResult found;
     FindCardRegion(image, found);
@@ -133,11 +132,9 @@ int CKXAutoProcess::Process(CRawImage &image) {
         if (hint == 3) hint = 1;
         else if (hint == 2) hint = 0;
     }
-    const OrientationHooks &hooks = GetOrientationHooks();
     int quarterTurns = 0;
-    if (hint != 0 && hooks.detectOrientation != nullptr &&
-        hooks.detectOrientation(image, hint, &quarterTurns) && quarterTurns >= 1 &&
-        quarterTurns <= 3)
+    if (hint != 0 && judge != nullptr && judge->DetectOrientation(image, hint, quarterTurns) &&
+        quarterTurns >= 1 && quarterTurns <= 3)
         image.Rotate(nullptr, quarterTurns, 0.0);
 
     if (SkewInRange(skew, minSkew, maxSkew))

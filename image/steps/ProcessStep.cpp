@@ -178,9 +178,9 @@ void ProcessStepList::ScaleToImage(int longSide, int shortSide) {
         if (entry.second) entry.second->ScaleToImage(longSide, shortSide);
 }
 
-void ProcessStepList::Run(CRawImage &image) const {
+void ProcessStepList::Run(CRawImage &image, const OrientationJudge *judge) const {
     for (const ProcessStepEntry &entry : *this)
-        if (entry.second) entry.second->Process(image);
+        if (entry.second) entry.second->ProcessWithJudge(image, judge);
 }
 
 CKXProcessImgBase *ProcessStepList::FindFirst(int typeId) const {
@@ -189,10 +189,4 @@ CKXProcessImgBase *ProcessStepList::FindFirst(int typeId) const {
     return nullptr;
 }
 
-namespace {
-OrientationHooks g_orientationHooks;
-}
-
-void SetOrientationHooks(const OrientationHooks &hooks) { g_orientationHooks = hooks; }
-
-const OrientationHooks &GetOrientationHooks() { return g_orientationHooks; }
+OrientationJudge::~OrientationJudge() = default;

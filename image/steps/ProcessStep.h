@@ -36,6 +36,20 @@ enum KxStepType {
     kStepTypeCount = 24
 };
 
+// Quarter-turn and upside-down decisions need line recognition, which lives
+// above the image layer. Whoever runs a chain hands the steps a judge; steps
+// run without one never turn the card.
+class OrientationJudge {
+public:
+    virtual ~OrientationJudge();
+    // Quarter turns 0..3 that put the card upright, for an orientation hint
+    // 0..3; false when the test could not run.
+    virtual bool DetectOrientation(const CRawImage &image, int hint, int &code) const = 0;
+    // True when the card in `image` (any quarter turn already applied) reads
+    // better after a half turn.
+    virtual bool IsUpsideDown(const CRawImage &image) const = 0;
+};
+
 class CKXProcessImgBase {
 public:
     virtual ~CKXProcessImgBase();
@@ -44,6 +58,11 @@ public:
     virtual bool ScaleToImage(int longSide, int shortSide);
     // Works on `image` in place; callers ignore the result.
     virtual int Process(CRawImage &image) = 0;
+    // The same for steps that may turn the card, with the judge of the run
+    // (null: no turn). Other steps ignore the judge.
+    virtual int ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) {
+        return Process(image);
+    }
 };
 
 // Id 0: drops the pixels.
@@ -130,7 +149,9 @@ public:
 class CKXRotateImage : public CKXProcessImgBase {
 public:
     explicit CKXRotateImage(int mode = 0) : mode(mode) {}
-    int Process(CRawImage &image) override;
+    // Without a judge only the quarter-turn side test runs.
+    int Process(CRawImage &image) override { return ProcessWithJudge(image, nullptr); }
+    int ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) override;
     // Component counts of the side test, upright then turned.
     bool LiesOnItsSide(const CRawImage &image);
     int mode;
@@ -212,7 +233,9 @@ public:
                    double minSkew = 0.017, double maxSkew = 0.3)
         : orientationHint(orientationHint), keepSize(keepSize), whiteFill(whiteFill),
           minSkew(minSkew), maxSkew(maxSkew) {}
-    int Process(CRawImage &image) override;
+    // Without a judge the card keeps its orientation.
+    int Process(CRawImage &image) override { return ProcessWithJudge(image, nullptr); }
+    int ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) override;
     int orientationHint;
     bool keepSize;
     int whiteFill;
@@ -261,21 +284,12 @@ public:
     bool Append(int typeId, const CKXProcessImgBase *params = nullptr);
     // Scales every step to an image of the given sides.
     void ScaleToImage(int longSide, int shortSide);
-    // Runs the steps in order on `image`; results are ignored.
-    void Run(CRawImage &image) const;
+    // Runs the steps in order on `image`; results are ignored. Steps that
+    // turn the card ask `judge`; with null they leave the orientation alone
+    // (lists of binarisation steps never turn).
+    void Run(CRawImage &image, const OrientationJudge *judge) const;
     // First step of a type, or null.
     CKXProcessImgBase *FindFirst(int typeId) const;
 };
 
-// Quarter-turn and upside-down decisions need line recognition, which lives
-// above the image layer; it registers these hooks. Unset hooks mean "no turn".
-struct OrientationHooks {
-    // DetectOrientation(image, hint): quarter-turn code 0..3 in *code; returns
-    // true on success.
-    bool (*detectOrientation)(const CRawImage &image, int hint, int *code) = nullptr;
-    // True when the card in `image` (as it stands, any quarter turn already
-    // applied) reads better after a half turn, i.e. it is upside down.
-    bool (*isUpsideDown)(const CRawImage &image) = nullptr;
-};
-void SetOrientationHooks(const OrientationHooks &hooks);
-const OrientationHooks &GetOrientationHooks();
+

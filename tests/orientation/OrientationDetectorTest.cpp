@@ -42,43 +42,38 @@ bool LoadCard(const char *name, CRawImage &card) {
 
 // The recogniser stays loaded once a test has loaded it (loading reads the
 // whole dictionary); tests that need it unloaded come first.
-class OrientationTest : public ::testing::Test {
-protected:
-    void TearDown() override { UnregisterOrientationHooks(); }
-};
+class OrientationTest : public ::testing::Test {};
 
 TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
     CRawImage card;
     if (!LoadCard("public_0002.jpg", card)) GTEST_SKIP() << "sample card missing";
     card.Rotate(nullptr, 2, 0.0);
     FreeRecognizers();
-    SetOrientationDataFolder(ExecutableFolder() + "no-such-folder/");
+    const std::string missing = ExecutableFolder() + "no-such-folder/";
     int code = 99;
-    EXPECT_EQ(DetectOrientation(card, kOrientationUnknown, code), 1);
+    EXPECT_EQ(DetectOrientation(card, kOrientationUnknown, code, missing), 1);
     EXPECT_EQ(code, 0);
     bool ran = true;
-    EXPECT_FALSE(CardIsUpsideDown(card, OrientationVote::kWeighted, &ran));
+    EXPECT_FALSE(CardIsUpsideDown(card, OrientationVote::kWeighted, &ran, missing));
     EXPECT_FALSE(ran);
 
-    // Through the hooks the rotate step leaves the card alone.
-    RegisterOrientationHooks(ExecutableFolder() + "no-such-folder/");
+    // Through the judge the rotate step leaves the card alone.
+    const CardOrientationJudge judge(missing);
     CKXRotateImage step(2);
-    EXPECT_EQ(step.Process(card), 0);
+    EXPECT_EQ(step.ProcessWithJudge(card, &judge), 0);
 }
 
-TEST_F(OrientationTest, EngineInstallsHooksAndReleaseRemovesThem) {
+TEST_F(OrientationTest, EngineHoldsAJudgeWhileInitialised) {
     CRecogEngine engine;
     const KXString dir = KxFromUtf8(BuildData());
     ASSERT_EQ(engine.Init(12, dir.c_str()), 0);
-    EXPECT_NE(GetOrientationHooks().detectOrientation, nullptr);
-    EXPECT_NE(GetOrientationHooks().isUpsideDown, nullptr);
+    EXPECT_NE(engine.orientationJudge, nullptr);
     engine.ReleaseAll();
-    EXPECT_EQ(GetOrientationHooks().detectOrientation, nullptr);
-    EXPECT_EQ(GetOrientationHooks().isUpsideDown, nullptr);
+    EXPECT_EQ(engine.orientationJudge, nullptr);
 }
 
 TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
-    SetOrientationDataFolder(BuildData());
+    const std::string data = BuildData();
     struct Case {
         const char *what;
         CRawImage image;
@@ -102,9 +97,9 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
 
     for (Case &c : cases) {
         int code = 99;
-        EXPECT_EQ(DetectOrientation(c.image, c.hint, code), c.expectedResult) << c.what;
+        EXPECT_EQ(DetectOrientation(c.image, c.hint, code, data), c.expectedResult) << c.what;
         EXPECT_EQ(code, 0) << c.what;
-        EXPECT_FALSE(CardIsUpsideDown(c.image)) << c.what;
+        EXPECT_FALSE(CardIsUpsideDown(c.image, OrientationVote::kWeighted, nullptr, data)) << c.what;
     }
 }
 
@@ -113,7 +108,7 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
 // upside-down question open.
 TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
     if (!HaveClassifier()) GTEST_SKIP() << "no classifier or dictionary in the build";
-    SetOrientationDataFolder(BuildData());
+    const std::string data = BuildData();
     struct Case {
         const char *card;
         int quarters;  // clockwise turns applied to the card
@@ -135,7 +130,7 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
         if (!LoadCard(c.card, card)) GTEST_SKIP() << "sample card missing";
         if (c.quarters) card.Rotate(nullptr, c.quarters, 0.0);
         int code = 99;
-        EXPECT_EQ(DetectOrientation(card, c.hint, code), 0) << c.card << " " << c.quarters;
+        EXPECT_EQ(DetectOrientation(card, c.hint, code, data), 0) << c.card << " " << c.quarters;
         EXPECT_EQ(code, c.expected) << c.card << " turned " << c.quarters << " hint " << c.hint;
     }
 }
@@ -144,14 +139,14 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
 // upright one is not.
 TEST_F(OrientationTest, RotateStepTurnsOnlyUpsideDownCards) {
     if (!HaveClassifier()) GTEST_SKIP() << "no classifier or dictionary in the build";
-    RegisterOrientationHooks(BuildData());
+    const CardOrientationJudge judge(BuildData());
     CRawImage card;
     if (!LoadCard("public_0009.jpg", card)) GTEST_SKIP() << "sample card missing";
     CRawImage upsideDown(card);
     upsideDown.Rotate(nullptr, 2, 0.0);
     CKXRotateImage halfTurnOnly(2);
-    EXPECT_EQ(halfTurnOnly.Process(card), 0);
-    EXPECT_EQ(halfTurnOnly.Process(upsideDown), 2);
+    EXPECT_EQ(halfTurnOnly.ProcessWithJudge(card, &judge), 0);
+    EXPECT_EQ(halfTurnOnly.ProcessWithJudge(upsideDown, &judge), 2);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(BadParameters, ChainsRunOnTinyAndOddInputs) {
             }
             ProcessStepList copy(chain);
             copy.ScaleToImage(std::max(s.width, s.height), std::min(s.width, s.height));
-            copy.Run(img);
+            copy.Run(img, nullptr);
         }
     }
 }

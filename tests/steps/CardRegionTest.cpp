@@ -110,26 +110,44 @@ TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
     EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
 }
 
-TEST(AutoProcess, UsesTheOrientationHookWithTheAdjustedHint) {
-    static int seenHint = -1;
-    OrientationHooks hooks;
-    hooks.detectOrientation = [](const CRawImage &, int hint, int *code) {
+// Records the hint it is asked with and answers a half turn.
+class RecordingJudge : public OrientationJudge {
+public:
+    bool DetectOrientation(const CRawImage &, int hint, int &code) const override {
         seenHint = hint;
-        *code = 2;
+        code = 2;
         return true;
-    };
-    SetOrientationHooks(hooks);
+    }
+    bool IsUpsideDown(const CRawImage &) const override { return false; }
+    mutable int seenHint = -1;
+};
+
+TEST(AutoProcess, AsksTheRunsJudgeWithTheAdjustedHint) {
+    RecordingJudge judge;
     CRawImage frame;
     synth::CardPlacement card{640, 360, 700, 420, 0.0};
     synth::MakeFrame(frame, 1280, 720, card);
     CRawImage turned;
     turned.CopyFrom(frame);
-    CKXAutoProcess(3).Process(turned);  // horizontal text: hint 3 becomes 2
-    EXPECT_EQ(seenHint, 2);
-    seenHint = -1;
-    CKXAutoProcess(1).Process(frame);  // horizontal text: hint 1 becomes 0, no test
-    EXPECT_EQ(seenHint, -1);
-    SetOrientationHooks(OrientationHooks{});
+    CKXAutoProcess(3).ProcessWithJudge(turned, &judge);  // horizontal text: hint 3 becomes 2
+    EXPECT_EQ(judge.seenHint, 2);
+    judge.seenHint = -1;
+    CKXAutoProcess(1).ProcessWithJudge(frame, &judge);  // horizontal text: hint 1 becomes 0, no test
+    EXPECT_EQ(judge.seenHint, -1);
+}
+
+// A chain run hands its judge to every step that may turn the card.
+TEST(AutoProcess, StepListPassesTheJudgeOn) {
+    RecordingJudge judge;
+    ProcessStepList chain;
+    ASSERT_TRUE(chain.Append(kStepAutoProcess));
+    auto *step = dynamic_cast<CKXAutoProcess *>(chain.FindFirst(kStepAutoProcess));
+    ASSERT_NE(step, nullptr);
+    step->orientationHint = 3;
+    CRawImage frame;
+    synth::MakeFrame(frame, 1280, 720, synth::CardPlacement{640, 360, 700, 420, 0.0});
+    chain.Run(frame, &judge);
+    EXPECT_EQ(judge.seenHint, 2);
 }
 
 TEST(RotateImage, TurnsACardLyingOnItsSide) {

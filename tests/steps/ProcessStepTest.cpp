@@ -170,7 +170,7 @@ TEST(ProcessStepList, CopiesAreDeepAndOutliveTheirSource) {
     EXPECT_EQ(second.size(), 2u);
     CRawImage image;
     image.Create(40, 30, 8, 300);
-    second.Run(image);  // empty save path: nothing written, nothing changed
+    second.Run(image, nullptr);  // empty save path: nothing written, nothing changed
     EXPECT_EQ(image.width, 40);
 }
 

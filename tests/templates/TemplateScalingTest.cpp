@@ -103,11 +103,11 @@ TEST(TemplateCopy, CopyOwnsEveryStep) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width * 3; ++x) image.rows[y][x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
     CRawImage line(image);
-    copy.fieldRecords[5].primaryLine.recognition.strategies[1].steps.Run(line);
+    copy.fieldRecords[5].primaryLine.recognition.strategies[1].steps.Run(line, nullptr);
     EXPECT_EQ(line.bitsPerPixel, 1);  // gray then binary
     CRawImage layoutCopy(image);
     layoutCopy.ColorToGray(nullptr, 0);
-    copy.layout.methods[0].invertedSteps.Run(layoutCopy);
+    copy.layout.methods[0].invertedSteps.Run(layoutCopy, nullptr);
     EXPECT_EQ(layoutCopy.bitsPerPixel, 1);
     EXPECT_EQ(DumpTemplate(copy, ""), DumpTemplate(TemplatesOf(10)[1], ""));
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/TextConvert.h"
+#include "api/CardReading.h"
+#include "api/templates/TemplateBuild.h"
 #include "image/RawImage.h"
-#include "image/steps/CaptureChains.h"
-#include "layout/LayoutConfig.h"
-#include "layout/LayoutTextLines.h"
+#include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
 namespace {
@@ -101,31 +101,24 @@ int Layout(cli::Options &o) {
     const bool keepGeometry = cli::TakeFlag(o.args, "--keep-geometry");
     if (!ok || o.args.size() != 2) return cli::Fail("layout takes IMAGE and OUT.png", 2);
 
-    CRawImage card;
-    if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0) return cli::Fail("cannot read " + o.args[0]);
-    ProcessStepList chain;
-    if (!BuildSourceChain(source, templateId, chain))
+    TemplateRecord tpl;
+    if (!BuildTemplateFor(source, templateId, tpl))
         return cli::Fail("unknown capture source " + std::to_string(source), 2);
     if (keepGeometry)
-        chain.erase(std::remove_if(chain.begin(), chain.end(),
-                                   [](const ProcessStepEntry &e) { return ChangesGeometry(e.first); }),
-                    chain.end());
-    chain.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
-    chain.Run(card);
-    if (!card.IsEmpty() && card.bitsPerPixel == 24) card.ColorToGray(nullptr, 0);
-    if (card.IsEmpty() || card.bitsPerPixel != 8) return cli::Fail("preprocessing left no gray card");
-
-    LayoutConfig config = DefaultLayoutConfig(source, templateId);
+        tpl.steps.erase(std::remove_if(tpl.steps.begin(), tpl.steps.end(),
+                                       [](const ProcessStepEntry &e) { return ChangesGeometry(e.first); }),
+                        tpl.steps.end());
+    CardReading reading;
+    if (reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
+        return cli::Fail("cannot read " + o.args[0]);
     // --scale-sides: scale the line bounds to the card inside a larger frame,
-    // as if the chain had cropped it.
-    if (longSide <= 0) {
-        longSide = std::max(card.width, card.height);
-        shortSide = std::min(card.width, card.height);
-    }
-    ScaleLayoutConfig(config, longSide, shortSide);
-    CRawImage recognition;
-    std::vector<TextLine> lines, columns;
-    LayoutTextLines(columns, card, templateId, recognition, config, lines);
+    // as if the chain had cropped it (a scaled template is not scaled again).
+    if (longSide > 0) ScaleTemplate(tpl, longSide, shortSide);
+    const CardOrientationJudge judge(cli::DataDir(o));
+    if (!ReadCard(tpl, &judge, ReadingStage::kLaidOut, reading))
+        return cli::Fail("preprocessing left no gray card");
+    const CRawImage &card = reading.card;
+    const std::vector<TextLine> &lines = reading.textLines;
 
     CRawImage drawing;
     if (!DrawingCopy(card, drawing)) return cli::Fail("cannot draw on the card");

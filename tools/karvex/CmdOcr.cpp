@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "platform/TextConvert.h"
-#include "image/RawImage.h"
+#include "api/CardReading.h"
 #include "api/templates/TemplateBuild.h"
-#include "layout/LayoutTextLines.h"
+#include "image/RawImage.h"
 #include "recog/CandidateScoring.h"
 #include "recog/GeneralRecog.h"
-#include "recog/LineRecognizer.h"
 #include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
@@ -73,39 +72,29 @@ int Ocr(cli::Options &o) {
     if (!ok || o.args.size() != 1) return cli::Fail("ocr takes one IMAGE argument", 2);
 
     SetRecognizerDataFolder(cli::DataDir(o));
-    // Camera chains turn the card by reading it.
-    RegisterOrientationHooks(cli::DataDir(o));
-    CRawImage card;
-    if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
-        return cli::Fail("cannot read " + o.args[0]);
     // Settings come from the template the engine would use for this source
-    // and template id.
+    // and template id; camera chains turn the card by reading it.
     TemplateRecord tpl;
     if (!BuildTemplateFor(source, templateId, tpl))
         return cli::Fail("unknown capture source " + std::to_string(source) +
                              " (use 0, 1, 10, 11 or 12)",
                          2);
-    tpl.steps.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
-    tpl.steps.Run(card);
-    if (card.bitsPerPixel == 24) card.ColorToGray(nullptr, 0);
-    if (card.bitsPerPixel == 1) card.BinaryToGray(nullptr);
-    if (card.IsEmpty() || card.bitsPerPixel != 8) return cli::Fail("preprocessing left no image");
-
-    ScaleTemplate(tpl, std::max(card.width, card.height), std::min(card.width, card.height));
-    std::vector<TextLine> lines, columns;
-    CRawImage recognitionImage;
-    LayoutTextLines(columns, card, templateId, recognitionImage, tpl.layout, lines);
-    if (recognitionImage.IsEmpty()) recognitionImage.CopyFrom(card);
-    const LineResult &general = tpl.generalLine;
+    CardReading reading;
+    if (reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
+        return cli::Fail("cannot read " + o.args[0]);
+    const CardOrientationJudge judge(cli::DataDir(o));
+    if (!ReadCard(tpl, &judge, ReadingStage::kRecognised, reading))
+        return cli::Fail("preprocessing left no image");
+    const CRawImage &card = reading.card;
+    const CRawImage &recognitionImage = reading.recognitionImage;
+    const std::vector<LineResult> &lines = reading.lines;
 
     CRawImage drawing;
     bool draw = !overlay.empty() && ColourCopy(recognitionImage, drawing);
     std::string json = "{\"width\":" + std::to_string(card.width) +
                        ",\"height\":" + std::to_string(card.height) + ",\"lines\":[";
     for (size_t i = 0; i < lines.size(); ++i) {
-        LineResult line = general;
-        line.AssignLayout(lines[i]);
-        RecognizeLine(line, recognitionImage);
+        const LineResult &line = lines[i];
         const LineRecognition &rec = line.recognition;
         std::string text = Utf8(line.Text());
         std::string chars;

@@ -5,9 +5,11 @@
 #include <ctime>
 #include <string>
 
+#include "api/CardReading.h"
+#include "api/templates/TemplateBuild.h"
 #include "image/RawImage.h"
-#include "image/steps/CaptureChains.h"
 #include "image/steps/CardRegion.h"
+#include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
 namespace {
@@ -24,11 +26,12 @@ int Preprocess(cli::Options &o) {
         return cli::Fail("--template takes 0..3", 2);
     if (o.args.size() != 2) return cli::Fail("preprocess takes IMAGE and OUT.png", 2);
 
-    ProcessStepList chain;
-    if (!BuildSourceChain(source, templateId, chain))
+    TemplateRecord tpl;
+    if (!BuildTemplateFor(source, templateId, tpl))
         return cli::Fail("unknown capture source " + sourceText + " (0, 1, 10, 11 or 12)", 2);
 
-    CRawImage image;
+    CardReading reading;
+    CRawImage &image = reading.card;
     const KXString input = KxFromUtf8(o.args[0]);
     if (image.Load(input.c_str()) != 0) return cli::Fail("cannot read " + o.args[0]);
     const int inWidth = image.width, inHeight = image.height, inBits = image.bitsPerPixel;
@@ -37,13 +40,11 @@ int Preprocess(cli::Options &o) {
     CardRegionResult region;
     const int regionCode = FindCardRegion(image, region);
 
-    // Templates store lengths per ten thousand of a side; scale a copy as a
-    // recognition run does.
-    chain.ScaleToImage(std::max(image.width, image.height), std::min(image.width, image.height));
+    const CardOrientationJudge judge(cli::DataDir(o));
     const std::clock_t start = std::clock();
-    chain.Run(image);
+    const bool done = ReadCard(tpl, &judge, ReadingStage::kPreprocessed, reading);
     const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    if (image.IsEmpty()) return cli::Fail("the chain left an empty image");
+    if (!done) return cli::Fail("the chain left an empty image");
 
     const KXString output = KxFromUtf8(o.args[1]);
     std::remove(o.args[1].c_str());  // so that a failed write shows
@@ -54,7 +55,7 @@ int Preprocess(cli::Options &o) {
         return cli::Fail("cannot write " + o.args[1]);
 
     std::string steps;
-    for (const ProcessStepEntry &entry : chain) steps += (steps.empty() ? "" : ",") + std::to_string(entry.first);
+    for (const ProcessStepEntry &entry : tpl.steps) steps += (steps.empty() ? "" : ",") + std::to_string(entry.first);
     const CardRegionRect r = region.rects.empty() ? CardRegionRect{} : region.rects[0];
     if (o.json) {
         std::printf("{\"input\":{\"width\":%d,\"height\":%d,\"bits\":%d},"

@@ -1,0 +1,46 @@
+#include "api/CardReading.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "api/templates/TemplateBuild.h"
+#include "layout/LayoutTextLines.h"
+#include "recog/LineRecognizer.h"
+
+bool ReadCard(const TemplateRecord &stored, const OrientationJudge *judge, ReadingStage stage,
+              CardReading &out) {
+    out.templ = stored;
+    out.recognitionImage.Release();
+    out.textLines.clear();
+    out.lines.clear();
+    CRawImage &image = out.card;
+
+    // Step limits are per ten thousand of the image they work on; the rest of
+    // the template follows the card as the steps leave it.
+    out.templ.steps.ScaleToImage(std::max(image.width, image.height),
+                                 std::min(image.width, image.height));
+    out.templ.steps.Run(image, judge);
+    if (stage == ReadingStage::kPreprocessed) return !image.IsEmpty();
+
+    // Layout reads gray cards; every shipped chain ends in gray already.
+    if (!image.IsEmpty() && image.bitsPerPixel == 24) image.ColorToGray(nullptr, 0);
+    if (!image.IsEmpty() && image.bitsPerPixel == 1) image.BinaryToGray(nullptr);
+    if (image.IsEmpty() || image.bitsPerPixel != 8) return false;
+    ScaleTemplate(out.templ, std::max(image.width, image.height),
+                  std::min(image.width, image.height));
+
+    std::vector<TextLine> columns;  // vertical lines: not read on cards
+    LayoutTextLines(columns, image, out.templ.templateId, out.recognitionImage, out.templ.layout,
+                    out.textLines);
+    if (out.recognitionImage.IsEmpty() && !out.recognitionImage.CopyFrom(image)) return false;
+    if (stage == ReadingStage::kLaidOut) return true;
+
+    out.lines.reserve(out.textLines.size());
+    for (const TextLine &textLine : out.textLines) {
+        LineResult line = out.templ.generalLine;
+        line.AssignLayout(textLine);
+        RecognizeLine(line, out.recognitionImage);
+        out.lines.push_back(std::move(line));
+    }
+    return true;
+}
