@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "CodecTestSupport.h"
+#include "tests/TestPrerequisites.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::string TextAfter(const std::string &line, const std::string &key) {
 
 TEST(SampleCardsTest, EveryCardLoadsAtItsRecordedSize) {
     std::ifstream truth(std::string(KARVEX_CARDS_DIR) + "/truth.jsonl");
-    if (!truth) GTEST_SKIP() << "no sample cards";
+    if (!truth) KX_SKIP_UNLESS_CI() << "no sample cards";
     std::string line;
     int cards = 0;
     for (int index = 0; std::getline(truth, line); ++index) {

@@ -9,6 +9,7 @@
 #include "kernel/GlyphCore.h"
 #include "kernel/GlyphDictionary.h"
 #include "kernel/GlyphDictionaryFormat.h"
+#include "tests/TestPrerequisites.h"
 
 using namespace glyph;
 
@@ -18,7 +19,7 @@ class DictionaryFile : public ::testing::Test {
 protected:
     void SetUp() override {
         bytes_ = glyphtest::SmallDictionary();
-        if (bytes_.empty()) GTEST_SKIP() << "no test font installed";
+        if (bytes_.empty()) KX_SKIP_UNLESS_CI() << "no test font installed";
         std::memcpy(&header_, bytes_.data(), sizeof header_);
         layout_ = ComputeLayout(header_);
     }
@@ -128,6 +129,6 @@ TEST_F(DictionaryFile, MisalignedBytesGiveTheSameReadings) {
 TEST(DictionaryTraining, SameFontsGiveTheSameBytes) {
     const std::vector<uint16_t> classes = {'1', '7', 'l', 'I', u'人', u'入', u'八'};
     const std::vector<uint8_t> first = glyphtest::TrainSmall(classes, 3);
-    if (first.empty()) GTEST_SKIP() << "no test font installed";
+    if (first.empty()) KX_SKIP_UNLESS_CI() << "no test font installed";
     EXPECT_EQ(first, glyphtest::TrainSmall(classes, 3));
 }

@@ -6,13 +6,14 @@
 #include "TestDictionary.h"
 #include "kernel/CharGroups.h"
 #include "kernel/GlyphCore.h"
+#include "tests/TestPrerequisites.h"
 
 namespace {
 
 class Kernel : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (glyphtest::SmallDictionary().empty()) GTEST_SKIP() << "no test font installed";
+        if (glyphtest::SmallDictionary().empty()) KX_SKIP_UNLESS_CI() << "no test font installed";
         ASSERT_EQ(ZYRAX_KernelInit(workspace_, sizeof workspace_, glyphtest::SmallDictionary().data()), 0);
         ASSERT_EQ(ZYRAX_SetRange(255, workspace_), 0);
     }
@@ -114,7 +115,7 @@ TEST_F(Kernel, BadArgumentsFailWithoutTouchingMemory) {
 
 TEST(KernelWorkspace, UnusableWorkspacesAreRefused) {
     const std::vector<uint8_t> &dict = glyphtest::SmallDictionary();
-    if (dict.empty()) GTEST_SKIP() << "no test font installed";
+    if (dict.empty()) KX_SKIP_UNLESS_CI() << "no test font installed";
     uint8_t workspace[ZYRAX_WORKSPACE_SIZE];
     std::vector<uint8_t> image(100, 30);
     uint16_t codes[10], distances[10];
@@ -138,7 +139,7 @@ TEST(KernelWorkspace, UnusableWorkspacesAreRefused) {
 
 TEST(KernelWorkspace, InstancesAreIndependent) {
     const std::vector<uint8_t> &dict = glyphtest::SmallDictionary();
-    if (dict.empty()) GTEST_SKIP() << "no test font installed";
+    if (dict.empty()) KX_SKIP_UNLESS_CI() << "no test font installed";
     uint8_t first[ZYRAX_WORKSPACE_SIZE], second[ZYRAX_WORKSPACE_SIZE];
     ASSERT_EQ(ZYRAX_KernelInit(first, sizeof first, dict.data()), 0);
     ASSERT_EQ(ZYRAX_KernelInit(second, sizeof second, dict.data()), 0);

@@ -13,6 +13,7 @@
 #include "image/steps/ProcessStep.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
+#include "tests/TestPrerequisites.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class OrientationTest : public ::testing::Test {};
 
 TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
     CRawImage card;
-    if (!LoadCard("public_0002.jpg", card)) GTEST_SKIP() << "sample card missing";
+    if (!LoadCard("public_0002.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     card.Rotate(nullptr, 2, 0.0);
     FreeRecognizers();
     const std::string missing = ExecutableFolder() + "no-such-folder/";
@@ -107,7 +108,7 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
 // a hint that already says "on its side" or "horizontal" only leaves the
 // upside-down question open.
 TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
-    if (!HaveClassifier()) GTEST_SKIP() << "no classifier or dictionary in the build";
+    if (!HaveClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     const std::string data = BuildData();
     struct Case {
         const char *card;
@@ -127,7 +128,7 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
     };
     for (const Case &c : cases) {
         CRawImage card;
-        if (!LoadCard(c.card, card)) GTEST_SKIP() << "sample card missing";
+        if (!LoadCard(c.card, card)) KX_SKIP_UNLESS_CI() << "sample card missing";
         if (c.quarters) card.Rotate(nullptr, c.quarters, 0.0);
         int code = 99;
         EXPECT_EQ(DetectOrientation(card, c.hint, code, data), 0) << c.card << " " << c.quarters;
@@ -138,10 +139,10 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
 // The rotate step uses the strict vote: an upside-down card is turned, an
 // upright one is not.
 TEST_F(OrientationTest, RotateStepTurnsOnlyUpsideDownCards) {
-    if (!HaveClassifier()) GTEST_SKIP() << "no classifier or dictionary in the build";
+    if (!HaveClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     const CardOrientationJudge judge(BuildData());
     CRawImage card;
-    if (!LoadCard("public_0009.jpg", card)) GTEST_SKIP() << "sample card missing";
+    if (!LoadCard("public_0009.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     CRawImage upsideDown(card);
     upsideDown.Rotate(nullptr, 2, 0.0);
     CKXRotateImage halfTurnOnly(2);

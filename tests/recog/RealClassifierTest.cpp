@@ -13,6 +13,7 @@
 #include "recog/LineRecognizer.h"
 #include "recog/Orientation.h"
 #include "TextLineRenderer.h"
+#include "tests/TestPrerequisites.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ protected:
         std::string data = bin + "../data/";
         if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
             !std::ifstream(bin + "libGlyphCore.so").good())
-            GTEST_SKIP() << "no classifier or dictionary in the build";
+            KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
         SetKernelModuleFolder(bin);
         SetRecognizerDataFolder(data);
         chinese_ = FindFont({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                              "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"});
         latin_ = FindFont({"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
-        if (chinese_.empty() || latin_.empty()) GTEST_SKIP() << "fonts missing";
+        if (chinese_.empty() || latin_.empty()) KX_SKIP_UNLESS_CI() << "fonts missing";
     }
     void TearDown() override { FreeRecognizers(); }
 

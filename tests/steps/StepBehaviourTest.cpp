@@ -8,6 +8,7 @@
 
 #include "image/steps/ProcessStep.h"
 #include "tests/steps/SyntheticCard.h"
+#include "tests/TestPrerequisites.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST(SaveImage, WritesToTheGivenPath) {
     KXString path = KxFromUtf8(file);
     CKXSaveImage(path.c_str()).Process(img);
     CRawImage back;
-    if (back.Load(path.c_str()) != 0) GTEST_SKIP() << "file codecs not available";
+    if (back.Load(path.c_str()) != 0) KX_SKIP_UNLESS_CI() << "file codecs not available";
     EXPECT_EQ(back.width, 20);
     std::remove(file.c_str());
 }
@@ -380,7 +381,7 @@ TEST(TiltCorrection, StraightensATiltedScanAndIgnoresSmallAngles) {
     // A sample scan turned by about -1.9 degrees, its dark margins removed.
     CRawImage card;
     const KXString path = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0022.jpg");
-    if (card.Load(path.c_str()) != 0) GTEST_SKIP() << "sample card not readable";
+    if (card.Load(path.c_str()) != 0) KX_SKIP_UNLESS_CI() << "sample card not readable";
     card.ColorToGray(nullptr, 0);
     card.Crop(nullptr, 110, 100, 1150, 700);
     auto skewOf = [](const CRawImage &img) {

@@ -76,9 +76,8 @@ TEST_F(EngineTemplates, SaveImagePathRefusesWhatDoesNotFit) {
 }
 
 TEST_F(EngineTemplates, LongestAcceptedSavePathReachesTheStepWhole) {
-    if (CKXSaveImage::kPathUnits <= KX_MAX_SAVE_PATH)
-        GTEST_SKIP() << "the save step's path field holds " << CKXSaveImage::kPathUnits - 1
-                     << " units, fewer than the " << KX_MAX_SAVE_PATH << " SetSaveImagePath accepts";
+    // The step's field must hold every path SetSaveImagePath accepts.
+    ASSERT_GT(CKXSaveImage::kPathUnits, KX_MAX_SAVE_PATH);
     ASSERT_EQ(InitKarvex(KX_SOURCE_SCANNER, kDataDir.c_str()), 0);
     KXString longest(KX_MAX_SAVE_PATH, u'q');
     EXPECT_EQ(SetSaveImagePath(longest.c_str()), 0);
