@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "image/Overlay.h"
 #include "image/RawImage.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
@@ -51,31 +52,6 @@ double IoU(double l1, double t1, double r1, double b1, double l2, double t2, dou
     const double inter = iw * ih;
     const double uni = (r1 - l1) * (b1 - t1) + (r2 - l2) * (b2 - t2) - inter;
     return uni > 0 ? inter / uni : 0.0;
-}
-
-void DrawBox(CRawImage &img, int l, int t, int r, int b, int blue, int green, int red) {
-    auto put = [&](int x, int y) {
-        for (int d = -2; d <= 2; ++d) {
-            const int xx = std::clamp(x + d, 0, img.width - 1), yy = std::clamp(y, 0, img.height - 1);
-            uint8_t *p = img.rows[yy] + 3 * xx;
-            p[0] = static_cast<uint8_t>(blue);
-            p[1] = static_cast<uint8_t>(green);
-            p[2] = static_cast<uint8_t>(red);
-            const int x2 = std::clamp(x, 0, img.width - 1), y2 = std::clamp(y + d, 0, img.height - 1);
-            p = img.rows[y2] + 3 * x2;
-            p[0] = static_cast<uint8_t>(blue);
-            p[1] = static_cast<uint8_t>(green);
-            p[2] = static_cast<uint8_t>(red);
-        }
-    };
-    for (int x = l; x <= r; ++x) {
-        put(x, t);
-        put(x, b);
-    }
-    for (int y = t; y <= b; ++y) {
-        put(l, y);
-        put(r, y);
-    }
 }
 
 }  // namespace
@@ -171,9 +147,11 @@ int main(int argc, char **argv) {
             CRawImage view;
             view.CopyFrom(image);
             if (view.bitsPerPixel == 24) {
-                DrawBox(view, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 255);
-                DrawBox(view, static_cast<int>(l), static_cast<int>(t), static_cast<int>(r),
-                        static_cast<int>(b), 0, 255, 0);
+                DrawRectOutline(view, rect.left, rect.top, rect.right, rect.bottom,
+                                OverlayColour{0, 0, 255}, 4);
+                DrawRectOutline(view, static_cast<int>(l), static_cast<int>(t),
+                                static_cast<int>(r), static_cast<int>(b), OverlayColour{0, 255, 0},
+                                4);
             }
             view.Shrink(nullptr, 2);
             KXString o = KxFromUtf8(out + "/" + card.id + "-region.png");

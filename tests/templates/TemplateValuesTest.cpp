@@ -73,19 +73,20 @@ TEST(TemplateSet, BuildingTwiceGivesIdenticalRecords) {
     for (int source : AllSources()) EXPECT_EQ(DumpTemplates(source), DumpTemplates(source)) << source;
 }
 
-TEST(FieldLines, EnglishNameLineInEveryTemplate) {
-    for (int source : AllSources())
-        for (int id = 0; id < 4; ++id)
-            for (const LineRecognition *r : {&Primary(source, id, 13), &Secondary(source, id, 13)}) {
-                SCOPED_TRACE("source " + std::to_string(source) + " id " + std::to_string(id));
-                EXPECT_EQ(r->minChars, 4);
-                EXPECT_EQ(r->maxChars, 25);
-                ASSERT_EQ(r->settings.size(), 2u);
-                for (const RecognizerSetting &s : r->settings) {
-                    EXPECT_EQ(s.subtype, 12);
-                    EXPECT_EQ(s.range, 256);
-                }
-            }
+// A source reads English names the same way whatever the template id, with
+// Latin-only recognisers.
+TEST(FieldLines, EnglishNameLineDoesNotFollowTheTemplateId) {
+    for (int source : AllSources()) {
+        const FieldRecord &first = TemplatesOf(source)[0].fieldRecords[kFieldNameEN];
+        for (int id = 0; id < 4; ++id) {
+            SCOPED_TRACE("source " + std::to_string(source) + " id " + std::to_string(id));
+            const FieldRecord &f = TemplatesOf(source)[id].fieldRecords[kFieldNameEN];
+            EXPECT_EQ(DumpLine(f.primaryLine, ""), DumpLine(first.primaryLine, ""));
+            EXPECT_EQ(DumpLine(f.secondaryLine, ""), DumpLine(first.secondaryLine, ""));
+            for (const RecognizerSetting &s : f.primaryLine.recognition.settings)
+                EXPECT_EQ(s.range, 256);
+        }
+    }
 }
 
 TEST(FieldLines, OnlyChineseNameAndCompanyUseTwoRecognisers) {

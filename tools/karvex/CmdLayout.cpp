@@ -8,18 +8,15 @@
 #include "platform/TextConvert.h"
 #include "api/CardReading.h"
 #include "api/templates/TemplateBuild.h"
+#include "image/Overlay.h"
 #include "image/RawImage.h"
 #include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
 namespace {
 
-struct Colour {
-    uint8_t blue, green, red;
-};
-
 // Dark text blue, light-on-dark text red, merged lines magenta.
-Colour PolarityColour(int polarity) {
+OverlayColour PolarityColour(int polarity) {
     switch (polarity) {
     case kPolarityLightOnDark:
         return {0, 0, 230};
@@ -28,39 +25,6 @@ Colour PolarityColour(int polarity) {
     default:
         return {230, 60, 0};
     }
-}
-
-void DrawFrame(CRawImage &image, const TextLine &line, Colour c, int thickness) {
-    auto put = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-        uint8_t *p = image.rows[y] + 3 * x;
-        p[0] = c.blue;
-        p[1] = c.green;
-        p[2] = c.red;
-    };
-    for (int k = 0; k < thickness; ++k) {
-        for (int x = line.left - k; x <= line.right + k; ++x) {
-            put(x, line.top - k);
-            put(x, line.bottom + k);
-        }
-        for (int y = line.top - k; y <= line.bottom + k; ++y) {
-            put(line.left - k, y);
-            put(line.right + k, y);
-        }
-    }
-}
-
-// 24-bit copy of the processed card to draw on (8-bit gray or 24-bit colour).
-bool DrawingCopy(const CRawImage &card, CRawImage &out) {
-    if (card.IsEmpty() || (card.bitsPerPixel != 8 && card.bitsPerPixel != 24)) return false;
-    if (card.bitsPerPixel == 24) return out.CopyFrom(card) == 1;
-    if (out.Create(card.width, card.height, 24, 300) != 1) return false;
-    for (int y = 0; y < card.height; ++y)
-        for (int x = 0; x < card.width; ++x) {
-            uint8_t *p = out.rows[y] + 3 * x;
-            p[0] = p[1] = p[2] = card.rows[y][x];
-        }
-    return true;
 }
 
 // Steps that crop, turn or resize the card; --keep-geometry leaves them out so
@@ -121,8 +85,9 @@ int Layout(cli::Options &o) {
     const std::vector<TextLine> &lines = reading.textLines;
 
     CRawImage drawing;
-    if (!DrawingCopy(card, drawing)) return cli::Fail("cannot draw on the card");
-    for (const TextLine &l : lines) DrawFrame(drawing, l, PolarityColour(l.polarity), 2);
+    if (!ColourCopyForDrawing(card, drawing)) return cli::Fail("cannot draw on the card");
+    for (const TextLine &l : lines)
+        DrawRectOutline(drawing, l.left, l.top, l.right, l.bottom, PolarityColour(l.polarity), 2);
     drawing.Save(Utf8ToUtf16(o.args[1]).c_str(), 0);
 
     if (o.json) {

@@ -8,6 +8,7 @@
 #include "platform/TextConvert.h"
 #include "api/CardReading.h"
 #include "api/templates/TemplateBuild.h"
+#include "image/Overlay.h"
 #include "image/RawImage.h"
 #include "recog/CandidateScoring.h"
 #include "recog/GeneralRecog.h"
@@ -21,42 +22,6 @@ std::string Utf8(const KXString &text) { return Utf16ToUtf8(text); }
 std::string RectJson(int l, int t, int r, int b) {
     return "[" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
            std::to_string(b) + "]";
-}
-
-void DrawRect(CRawImage &img, int l, int t, int r, int b, uint8_t blue, uint8_t green,
-              uint8_t red) {
-    l = std::max(l, 0);
-    t = std::max(t, 0);
-    r = std::min(r, img.width) - 1;
-    b = std::min(b, img.height) - 1;
-    if (l > r || t > b) return;
-    auto put = [&](int x, int y) {
-        uint8_t *p = img.rows[y] + 3 * x;
-        p[0] = blue;
-        p[1] = green;
-        p[2] = red;
-    };
-    for (int x = l; x <= r; ++x) {
-        put(x, t);
-        put(x, b);
-    }
-    for (int y = t; y <= b; ++y) {
-        put(l, y);
-        put(r, y);
-    }
-}
-
-// 24-bit copy of an 8-bit image for drawing on.
-bool ColourCopy(const CRawImage &gray, CRawImage &out) {
-    if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !out.Create(gray.width, gray.height, 24, 300))
-        return false;
-    for (int y = 0; y < gray.height; ++y)
-        for (int x = 0; x < gray.width; ++x) {
-            uint8_t v = gray.rows[y][x];
-            uint8_t *p = out.rows[y] + 3 * x;
-            p[0] = p[1] = p[2] = v;
-        }
-    return true;
 }
 
 int Ocr(cli::Options &o) {
@@ -90,7 +55,7 @@ int Ocr(cli::Options &o) {
     const std::vector<LineResult> &lines = reading.lines;
 
     CRawImage drawing;
-    bool draw = !overlay.empty() && ColourCopy(recognitionImage, drawing);
+    bool draw = !overlay.empty() && ColourCopyForDrawing(recognitionImage, drawing);
     std::string json = "{\"width\":" + std::to_string(card.width) +
                        ",\"height\":" + std::to_string(card.height) + ",\"lines\":[";
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -109,9 +74,11 @@ int Ocr(cli::Options &o) {
             chars += std::string(k ? "," : "") + "{\"text\":" + cli::JsonString(c) +
                      ",\"box\":" + RectJson(l, t, rr, bb) +
                      ",\"confidence\":" + std::to_string(CandidateConfidence(r, 0)) + "}";
-            if (draw) DrawRect(drawing, l, t, rr, bb, 0, 0, 255);
+            if (draw) DrawRectOutline(drawing, l, t, rr, bb, OverlayColour{0, 0, 255});
         }
-        if (draw) DrawRect(drawing, line.left, line.top, line.right, line.bottom, 255, 0, 0);
+        if (draw)
+            DrawRectOutline(drawing, line.left, line.top, line.right, line.bottom,
+                            OverlayColour{255, 0, 0});
         if (o.json) {
             json += std::string(i ? "," : "") + "{\"text\":" + cli::JsonString(text) +
                     ",\"rect\":" + RectJson(line.left, line.top, line.right, line.bottom) +
