@@ -5,6 +5,7 @@
 #include "api/FieldResult.h"
 #include "api/KarvexApp.h"
 #include "api/RecogEngine.h"
+#include "api/RecognitionPipeline.h"
 #include "fields/PhoneNumberSplitter.h"
 #include "karvex.h"
 
@@ -17,7 +18,6 @@ const KXChar kVersion[] = u"Karvex SDK 2.3.2.6";
 
 CRecogEngine *Engine() { return ProcessState().engine; }
 
-bool IsRecognisableDepth(int bitsPerPixel) { return bitsPerPixel == 8 || bitsPerPixel == 24; }
 
 }  // namespace
 
@@ -60,18 +60,17 @@ KXEXPORT int KXAPI SetCardROI(int left, int top, int right, int bottom) {
 KXEXPORT int KXAPI RecogImage(const KXChar *imagePath, int templateId) {
     CRecogEngine *e = Engine();
     if (!e) return -1;
-    if (!e->initialised || !imagePath) return 1;
-    return 1;  // recognition pipeline not built yet: nothing is read
+    if (!e->initialised || !imagePath) return kRunRefused;
+    CRawImage card;
+    if (card.Load(imagePath) != 0) return kRunRefused;
+    return RecognizeCard(*e, card, templateId);
 }
 
 KXEXPORT int KXAPI RecogMemory(const unsigned char *pixels, int width, int height,
                               int bitsPerPixel, int templateId) {
     CRecogEngine *e = Engine();
     if (!e) return -1;
-    if (!e->initialised || !pixels || width <= 0 || height <= 0 ||
-        !IsRecognisableDepth(bitsPerPixel))
-        return 1;
-    return 1;  // recognition pipeline not built yet
+    return RecognizeHostBuffer(*e, pixels, width, height, bitsPerPixel, templateId);
 }
 
 KXEXPORT int KXAPI ObtainRecogResult(int fieldType, int index, KXChar *buffer, int length) {

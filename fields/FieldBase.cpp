@@ -1,12 +1,17 @@
 #include "fields/FieldBase.h"
 
+#include <algorithm>
+
 #include "fields/AddressFields.h"
 #include "fields/CompanyFields.h"
 #include "fields/NameFields.h"
 #include "fields/OtherFields.h"
 #include "fields/PhoneFields.h"
 #include "fields/TitleFields.h"
+#include "fields/KeywordMatching.h"
+#include "fields/LineChars.h"
 #include "fields/WebFields.h"
+#include "recog/CandidateScoring.h"
 
 namespace {
 
@@ -64,6 +69,75 @@ void CFieldBase::InitFieldRecord(FieldRecord &record) {
 }
 
 void CFieldBase::BuildKeywords(std::vector<FieldKeyword> &list) { list.clear(); }
+
+int CFieldBase::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+    const int n = static_cast<int>(records.size());
+    if (first < 0 || first >= n || last < 0 || last >= n || last < first) return 1;
+    for (int i = first; i <= last; ++i) {
+        const FieldRecord &r = records[static_cast<size_t>(i)];
+        if (CharCount(r.secondaryLine.recognition) < r.primaryLine.recognition.minChars) return 1;
+    }
+    return 0;
+}
+
+int CFieldBase::StripLabel(FieldRecord &record, LineResult &line) {
+    LineRecognition &rec = line.recognition;
+    if (FillEdgesForLabel(record, rec) == 0) return 1;
+    for (const EdgeSlot &slot : record.edgeSlots) {
+        if (!slot.isSet || slot.kind != EdgeSlot::kTextStart) continue;
+        const int n = CharCount(rec);
+        int firstKept = n;
+        for (int i = 0; i < n; ++i)
+            if (CharBox(rec, i).left >= slot.value) {
+                firstKept = i;
+                break;
+            }
+        EraseChars(rec, 0, firstKept);
+        break;
+    }
+    if (CharCount(rec) > 0 && FirstCode(rec, 0) == u')') EraseChars(rec, 0, 1);
+    return 0;
+}
+
+int CFieldBase::CharConfidence(const LineRecognition &line, int charIndex) {
+    if (charIndex < 0 || charIndex >= CharCount(line)) return 0;
+    if (FirstCode(line, charIndex) > 254) return 0;
+    return CandidateConfidence(CharResultAt(line, charIndex), 0);
+}
+
+int FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
+    const CharCodes chars(line);
+    const int n = chars.size();
+    const int minChars = record.primaryLine.recognition.minChars;
+    int set = 0;
+    for (const FieldKeyword &keyword : record.keywords) {
+        if (keyword.edgeRules.empty()) continue;
+        int start = 0, end = 0;
+        const int where = MatchKeyword(keyword, chars, start, end);
+        if (where == -1) continue;
+        for (const EdgeRule &rule : keyword.edgeRules)
+            for (EdgeSlot &slot : record.edgeSlots) {
+                if (slot.isSet) continue;
+                if (slot.kind == EdgeSlot::kTextStart && where != FieldKeyword::kAtEnd) {
+                    if (rule.side == 1 && n - (end + 1) >= minChars) {
+                        slot.value = CharBox(line, end).right + rule.offset;
+                        slot.isSet = 1;
+                        ++set;
+                    } else if (rule.side == 2 && n - start >= minChars) {
+                        slot.value = CharBox(line, start).left + rule.offset;
+                        slot.isSet = 1;
+                        ++set;
+                    }
+                } else if (slot.kind == EdgeSlot::kTextEnd && where == FieldKeyword::kAtEnd &&
+                           rule.side == 0) {
+                    slot.value = CharBox(line, start).left + rule.offset;
+                    slot.isSet = 1;
+                    ++set;
+                }
+            }
+    }
+    return set;
+}
 
 std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType) {
     const int mode = languageMode == 0 ? 1 : languageMode;

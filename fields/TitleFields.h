@@ -1,6 +1,8 @@
 // Title analysers, Chinese and English.
 #pragma once
 
+#include <vector>
+
 #include "fields/FieldBase.h"
 
 class CTitle : public CFieldBase {
@@ -18,3 +20,9 @@ public:
 protected:
     int SetupType() const override { return kFieldTitleEN; }
 };
+
+// Cuts a title line that holds two items side by side (two titles, or a
+// title and a name). -1 when lines[lineIndex] is not a title line of more
+// than three characters, 0 when it was cut and both parts must be scored
+// again, 1 otherwise.
+int SplitTitleLine(int lineIndex, std::vector<LineResult> &lines);

@@ -1,0 +1,283 @@
+// recognize: reads business cards through the public interface only
+// (InitKarvex, RecogImage and the Obtain exports) and prints their fields as
+// text, JSON lines or vCards.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "karvex.h"
+#include "platform/TextConvert.h"
+#include "tools/karvex/Cli.h"
+#include "tools/karvex/ImageShape.h"
+
+namespace {
+
+constexpr int kResultUnits = 500;
+constexpr int kFieldCount = 10;
+// Field keys in the order of the result fields 0..9.
+const char *const kFieldKeys[kFieldCount] = {"name",    "title", "mobile", "company", "address",
+                                             "phone",   "fax",   "email",  "website", "postcode"};
+constexpr int kChineseTemplate = 1;
+constexpr int kEnglishTemplate = 3;
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct FieldValue {
+    std::string text;  // UTF-8
+    Box rect;
+    std::vector<Box> chars;
+};
+
+struct CardFields {
+    std::vector<FieldValue> fields[kFieldCount];
+    int ideographs = 0, latinLetters = 0, characters = 0;
+};
+
+// What the Obtain exports report of the last run.
+CardFields ReadResults() {
+    CardFields card;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const int count = ObtainResultCount(f);
+        for (int i = 0; i < count; ++i) {
+            FieldValue v;
+            KXChar buffer[kResultUnits] = {0};
+            const int n = ObtainRecogResult(f, i, buffer, kResultUnits);
+            if (n < 0) continue;
+            const KXString text(buffer, static_cast<size_t>(n));
+            for (KXChar c : text) {
+                card.ideographs += c >= 0x4E00 && c <= 0x9FFF;
+                card.latinLetters += (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            }
+            card.characters += n;
+            v.text = Utf16ToUtf8(text);
+            ObtainResultPosition(f, i, &v.rect.left, &v.rect.right, &v.rect.top, &v.rect.bottom);
+            const int chars = ObtainCharCount(f, i);
+            for (int k = 0; k < chars; ++k) {
+                Box b;
+                if (ObtainCharPosition(f, i, k, &b.left, &b.right, &b.top, &b.bottom) == 0)
+                    v.chars.push_back(b);
+            }
+            card.fields[f].push_back(std::move(v));
+        }
+    }
+    return card;
+}
+
+std::string BoxJson(const Box &b) {
+    return "[" + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+           std::to_string(b.right) + "," + std::to_string(b.bottom) + "]";
+}
+
+std::string CardJson(const std::string &image, int status, double seconds, const CardFields &card) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.4f", seconds);
+    std::string out = "{\"image\":" + cli::JsonString(image) + ",\"status\":" +
+                      std::to_string(status) + ",\"seconds\":" + time + ",\"fields\":{";
+    for (int f = 0; f < kFieldCount; ++f) {
+        out += std::string(f ? "," : "") + "\"" + kFieldKeys[f] + "\":[";
+        for (size_t i = 0; i < card.fields[f].size(); ++i) {
+            const FieldValue &v = card.fields[f][i];
+            out += std::string(i ? "," : "") + "{\"text\":" + cli::JsonString(v.text) +
+                   ",\"rect\":" + BoxJson(v.rect) + ",\"chars\":[";
+            for (size_t k = 0; k < v.chars.size(); ++k)
+                out += std::string(k ? "," : "") + BoxJson(v.chars[k]);
+            out += "]}";
+        }
+        out += "]";
+    }
+    return out + "}}";
+}
+
+// vCard 3.0 text value: backslash, comma, semicolon and line breaks escaped.
+std::string VcardEscape(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == ',' || c == ';') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Lines longer than 75 octets are folded (CRLF and a space), never inside a
+// UTF-8 sequence.
+std::string VcardLine(const std::string &line) {
+    std::string out;
+    size_t width = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        len = std::min(len, line.size() - i);
+        if (width + len > 75) {
+            out += "\r\n ";
+            width = 1;
+        }
+        out.append(line, i, len);
+        width += len;
+        i += len - 1;
+    }
+    return out + "\r\n";
+}
+
+bool StartsWithIdeograph(const std::string &utf8) {
+    const KXString text = Utf8ToUtf16(utf8);
+    return !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF;
+}
+
+// Structured name: a Chinese name is surname (first character) and given
+// name; a Latin name is split at its last space.
+std::string VcardName(const std::string &name) {
+    if (StartsWithIdeograph(name)) {
+        const KXString text = Utf8ToUtf16(name);
+        return VcardEscape(Utf16ToUtf8(text.substr(0, 1))) + ";" +
+               VcardEscape(Utf16ToUtf8(text.substr(1))) + ";;;";
+    }
+    const size_t space = name.find_last_of(' ');
+    if (space == std::string::npos) return VcardEscape(name) + ";;;;";
+    return VcardEscape(name.substr(space + 1)) + ";" + VcardEscape(name.substr(0, space)) + ";;;";
+}
+
+std::string CardVcard(const CardFields &card) {
+    auto first = [&](int f) {
+        return card.fields[f].empty() ? std::string() : card.fields[f].front().text;
+    };
+    std::string out = VcardLine("BEGIN:VCARD") + VcardLine("VERSION:3.0");
+    const std::string name = first(0);
+    const std::string shown = !name.empty() ? name : first(3);
+    out += VcardLine("FN:" + VcardEscape(shown));
+    out += VcardLine("N:" + VcardName(name));
+    for (const FieldValue &v : card.fields[1]) out += VcardLine("TITLE:" + VcardEscape(v.text));
+    for (const FieldValue &v : card.fields[3]) out += VcardLine("ORG:" + VcardEscape(v.text));
+    for (const FieldValue &v : card.fields[2]) out += VcardLine("TEL;TYPE=cell:" + VcardEscape(v.text));
+    for (const FieldValue &v : card.fields[5]) out += VcardLine("TEL;TYPE=work:" + VcardEscape(v.text));
+    for (const FieldValue &v : card.fields[6]) out += VcardLine("TEL;TYPE=fax:" + VcardEscape(v.text));
+    for (const FieldValue &v : card.fields[7]) out += VcardLine("EMAIL;TYPE=internet:" + VcardEscape(v.text));
+    for (const FieldValue &v : card.fields[8]) out += VcardLine("URL:" + VcardEscape(v.text));
+    const std::string postcode = first(9);
+    for (const FieldValue &v : card.fields[4]) {
+        out += VcardLine("ADR;TYPE=work:;;" + VcardEscape(v.text) + ";;;" + VcardEscape(postcode) + ";");
+        out += VcardLine("LABEL;TYPE=work:" + VcardEscape(v.text));
+    }
+    return out + VcardLine("END:VCARD");
+}
+
+void PrintText(const std::string &image, int status, const CardFields &card) {
+    std::printf("%s\n", image.c_str());
+    if (status != 0) {
+        std::printf("  (not read: status %d)\n", status);
+        return;
+    }
+    for (int f = 0; f < kFieldCount; ++f)
+        for (const FieldValue &v : card.fields[f]) std::printf("  %s: %s\n", kFieldKeys[f], v.text.c_str());
+}
+
+// One engine at a time; a new capture source needs a new engine.
+class Engine {
+public:
+    explicit Engine(std::string dataDir) : dataDir_(Utf8ToUtf16(dataDir)) {}
+    ~Engine() {
+        if (source_ >= 0) FreeKarvex();
+    }
+    bool Use(int source) {
+        if (source == source_) return true;
+        if (source_ >= 0) FreeKarvex();
+        source_ = -1;
+        if (InitKarvex(source, dataDir_.c_str()) != 0) return false;
+        source_ = source;
+        return true;
+    }
+
+private:
+    KXString dataDir_;
+    int source_ = -1;
+};
+
+struct Reading {
+    int status = 1;
+    double seconds = 0;
+    CardFields card;
+};
+
+Reading Recognise(const KXString &path, int templateId) {
+    Reading r;
+    const auto start = std::chrono::steady_clock::now();
+    r.status = RecogImage(path.c_str(), templateId);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (r.status == 0) r.card = ReadResults();
+    return r;
+}
+
+// Template choice for --template auto: read as a Chinese card; a reading
+// with Latin letters and no Chinese character at all, or with nothing
+// reported, is read again as an English card, and the English reading is
+// kept when it reports at least as many characters.
+Reading RecogniseAuto(const KXString &path) {
+    Reading chinese = Recognise(path, kChineseTemplate);
+    if (chinese.status != 0) return chinese;
+    const bool looksEnglish = chinese.card.ideographs == 0 && chinese.card.latinLetters > 0;
+    if (!looksEnglish && chinese.card.characters > 0) return chinese;
+    Reading english = Recognise(path, kEnglishTemplate);
+    english.seconds += chinese.seconds;
+    if (english.status == 0 && (looksEnglish || english.card.characters >= chinese.card.characters))
+        return english;
+    chinese.seconds = english.seconds;
+    return chinese;
+}
+
+int Recognize(cli::Options &o) {
+    bool ok = true;
+    std::string sourceText = "auto", templateText = "auto";
+    cli::TakeOption(o.args, "--source", sourceText, ok);
+    cli::TakeOption(o.args, "--template", templateText, ok);
+    const bool vcard = cli::TakeFlag(o.args, "--vcard");
+    if (!ok) return 2;
+    if (vcard && o.json) return cli::Fail("choose one of --json and --vcard", 2);
+    int fixedSource = -1, templateId = -1;
+    if (sourceText != "auto" && !cli::ParseInt(sourceText, fixedSource))
+        return cli::Fail("--source takes a number or auto", 2);
+    if (templateText != "auto" &&
+        (!cli::ParseInt(templateText, templateId) || templateId < 0 || templateId > 3))
+        return cli::Fail("--template takes 0..3 or auto", 2);
+    if (o.args.empty()) return cli::Fail("recognize takes one or more IMAGE arguments", 2);
+    for (const std::string &a : o.args)
+        if (a.size() > 1 && a[0] == '-' && a[1] == '-') return cli::Fail("unknown option " + a, 2);
+
+    Engine engine(cli::DataDir(o));
+    int failures = 0;
+    for (const std::string &image : o.args) {
+        int source = fixedSource;
+        if (source < 0) {
+            cli::ImageShape shape;
+            source = cli::ReadImageShape(image, shape) ? cli::CaptureSourceForShape(shape) : 0;
+        }
+        if (!engine.Use(source)) return cli::Fail("capture source " + std::to_string(source) +
+                                                      " is not supported (0, 1, 10, 11 or 12)", 2);
+        const KXString path = Utf8ToUtf16(image);
+        Reading r = templateId < 0 ? RecogniseAuto(path) : Recognise(path, templateId);
+        if (r.status != 0) ++failures;
+        if (o.json) {
+            std::printf("%s\n", CardJson(image, r.status, r.seconds, r.card).c_str());
+        } else if (vcard) {
+            if (r.status == 0) std::fputs(CardVcard(r.card).c_str(), stdout);
+            else std::fprintf(stderr, "karvex: cannot read %s\n", image.c_str());
+        } else {
+            PrintText(image, r.status, r.card);
+        }
+        std::fflush(stdout);
+    }
+    return failures ? 1 : 0;
+}
+
+KARVEX_COMMAND(recognizeCmd, "recognize",
+               "[--source N|auto] [--template T|auto] [--json | --vcard] IMAGE...",
+               "read business cards and print their fields", Recognize);
+
+}  // namespace
