@@ -24,8 +24,8 @@ struct CorrectionEntry {
     uint8_t twoCandidates = 1;
 };
 
-// An entry from UTF-8 texts (tables are written that way); texts longer than
-// the fields are cut.
+// An entry from UTF-8 texts (tables are written that way); a text longer
+// than its field holds is left empty.
 CorrectionEntry MakeCorrection(const char *search, const char *replacement,
                                const char *alreadyCorrect, int positions, bool twoCandidates);
 
