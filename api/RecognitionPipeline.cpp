@@ -64,8 +64,8 @@ int ReportedType(int fieldType) {
 
 KXRect LineRect(const LineResult &line) { return KXRect{line.left, line.top, line.right, line.bottom}; }
 
-// Lines of an address printed over several rows: where the walk from the
-// address record `i` ends (see DistributeFields).
+}  // namespace
+
 size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
                      const CRawImage &recognitionImage) {
     const size_t n = candidates.size();
@@ -98,6 +98,8 @@ size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
     }
     return n - 1;
 }
+
+namespace {
 
 void StoreCandidate(const FieldRecord &candidate, std::vector<FieldResult> &results) {
     const int type = ReportedType(candidate.fieldType);

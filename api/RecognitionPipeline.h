@@ -36,6 +36,13 @@ int RecognizeHostBuffer(CRecogEngine &engine, const uint8_t *pixels, int width, 
 // when that does not fit an int.
 int64_t HostRowStride(int width, int bitsPerPixel);
 
+// The last candidate of the address run that starts at address record `i`:
+// address records stacked below it (same left and right edges, small gap)
+// or beside it on the same row join the run; others are passed over. Joined
+// records get their second reading.
+size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
+                     const CRawImage &recognitionImage);
+
 // Field distribution: re-reads and cleans every candidate, runs the website
 // and postcode passes and fills `results` (records already prepared for the
 // template). Returns 0.

@@ -1,0 +1,328 @@
+// Keyword patterns, line scoring, line cutting and label stripping of the
+// field framework, on lines built from chosen characters.
+#include <gtest/gtest.h>
+
+#include "fields/CharRoutines.h"
+#include "fields/FieldBase.h"
+#include "fields/KeywordMatching.h"
+#include "fields/KeywordTable.h"
+#include "fields/LineAssignment.h"
+#include "fields/LineChars.h"
+#include "platform/TextConvert.h"
+#include "tests/fields/FieldTestSupport.h"
+
+namespace {
+
+using fieldtest::MakeLine;
+using fieldtest::MakeLineWithCandidates;
+using fieldtest::Text;
+
+FieldKeyword Keyword(const char *text, int positions = 7, int score = 5, int group = 0,
+                     int normalise = 1, int startAdjust = 0, int endAdjust = 0,
+                     const char *rules = "") {
+    std::vector<FieldKeyword> list{
+        MakeKeyword({text, 0, group, normalise, startAdjust, endAdjust, positions, score, rules})};
+    NormaliseKeywords(list);
+    return list[0];
+}
+
+struct PatternCase {
+    const char *what;
+    const char *line;
+    const char *pattern;  // normalised as a keyword with normalise 1
+    int found;            // 0 found, 1 not
+    int start, end;
+};
+
+TEST(Patterns, FindPatternTable) {
+    const PatternCase cases[] = {
+        {"eleven digits from 13", "Tel 13812345678", "13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 4, 14},
+        {"digit class needs digits", "Tel 138123x5678", "13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 1, 0, 0},
+        {"line end: first occurrence ends the line", "x13", "13\\E", 0, 1, 2},
+        {"line end: first occurrence decides", "13 x 13", "13\\E", 1, 0, 0},
+        {"wildcard", "传真: 1", "传*:", 0, 0, 2},
+        {"ideograph class", "ab公司", "\\S司", 0, 2, 3},
+        {"case folded", "FAX: 1", "fax", 0, 0, 2},
+        {"upper class never matches folded text", "ABC", "\\C", 1, 0, 0},
+        {"restart after a partial match", "aab", "ab", 0, 1, 2},
+    };
+    for (const PatternCase &c : cases) {
+        const FieldKeyword k = Keyword(c.pattern);
+        const CharCodes chars = CharCodes::FromText(Utf8ToUtf16(c.line));
+        int start = 0, end = 0;
+        const int r = FindPattern(0, chars, true, k.text, start, end, true);
+        EXPECT_EQ(r, c.found) << c.what;
+        if (r == 0 && c.found == 0) {
+            EXPECT_EQ(start, c.start) << c.what;
+            EXPECT_EQ(end, c.end) << c.what;
+        }
+    }
+}
+
+TEST(Patterns, SecondCandidateOnlyForLongerPatterns) {
+    // "0" read first as 'O' with '0' second.
+    const CharCodes chars = CharCodes::FromCandidates({u"1", u"O0", u"1"});
+    const FieldKeyword longer = Keyword("101", 7, 5, 0, 0);
+    const FieldKeyword single = Keyword("0", 7, 5, 0, 0);
+    int s = 0, e = 0;
+    EXPECT_EQ(FindPattern(0, chars, false, longer.text, s, e, true), 0);
+    EXPECT_EQ(FindPattern(0, chars, false, longer.text, s, e, false), 1);
+    EXPECT_EQ(FindPattern(0, chars, false, single.text, s, e, true), 1);
+    EXPECT_EQ(FindPattern(3, chars, false, single.text, s, e, true), 0);  // explicit count
+    EXPECT_EQ(FindLastPattern(CharCodes::FromText(u"ab ab ab"), false, Keyword("ab", 7, 5, 0, 0).text, s, e), 0);
+    EXPECT_EQ(s, 6);
+    EXPECT_EQ(ContainsText(u"公司", u"东峰公司"), 0);
+    EXPECT_EQ(ContainsText(u"公司", u"东峰公司", 3), -1);
+}
+
+TEST(Patterns, KeywordWithoutNormalisingKeepsBackslashLiteral) {
+    const FieldKeyword raw = Keyword("\\D", 7, 5, 0, /*normalise=*/0);
+    EXPECT_EQ(raw.text[0], u'\\');
+    EXPECT_EQ(raw.text[1], u'D');
+    int s = 0, e = 0;
+    EXPECT_EQ(MatchKeyword(raw, CharCodes::FromText(u"a5b"), s, e), -1);
+    EXPECT_EQ(MatchKeyword(raw, CharCodes::FromText(u"a\\Db"), s, e), 2);
+}
+
+TEST(Patterns, MatchKeywordPositions) {
+    int s = 0, e = 0;
+    // Positions 1 (line start only): an occurrence inside is passed over and
+    // the search goes on after it.
+    const FieldKeyword atStart = Keyword("tel", FieldKeyword::kAtStart);
+    EXPECT_EQ(MatchKeyword(atStart, CharCodes::FromText(u"my tel"), s, e), -1);
+    EXPECT_EQ(MatchKeyword(atStart, CharCodes::FromText(u"tel tel"), s, e), 1);
+    const FieldKeyword atEnd = Keyword("公司", FieldKeyword::kAtEnd, 10, 0, 1, -2, 0);
+    EXPECT_EQ(MatchKeyword(atEnd, CharCodes::FromText(u"东峰有限公司"), s, e), 4);
+    EXPECT_EQ(s, 2);  // the start adjustment reaches back over two characters
+    EXPECT_EQ(MatchKeyword(atEnd, CharCodes::FromText(u"公司地址"), s, e), -1);
+    const FieldKeyword inside = Keyword("@", FieldKeyword::kInside);
+    EXPECT_EQ(MatchKeyword(inside, CharCodes::FromText(u"a@b"), s, e), 2);
+    EXPECT_EQ(MatchKeyword(inside, CharCodes::FromText(u"@ab"), s, e), -1);
+    // A negative end adjustment cannot make the search stand still.
+    const FieldKeyword backwards = Keyword("x", FieldKeyword::kAtStart, 5, 0, 1, 0, -3);
+    EXPECT_EQ(MatchKeyword(backwards, CharCodes::FromText(u"axxxxxx"), s, e), -1);
+}
+
+std::vector<FieldRecord> Records(const std::vector<std::pair<int, std::vector<FieldKeyword>>> &keywords) {
+    std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords();
+    for (FieldRecord &r : records) r.keywords.clear();
+    for (const auto &k : keywords) records[static_cast<size_t>(k.first)].keywords = k.second;
+    return records;
+}
+
+TEST(Scoring, DecisiveKeywordAndGroups) {
+    std::vector<FieldRecord> records = Records({
+        {kFieldFax, {Keyword("传真**", FieldKeyword::kAtStart, 10), Keyword("传真", 7, 3)}},
+        // Same group: count once at their best; another group restarts.
+        {kFieldTitle, {Keyword("经理", 7, 3, 1), Keyword("总经理", 7, 5, 1), Keyword("总", 7, 2, 2)}},
+    });
+    records[kFieldFax].primaryLine.recognition.minChars = 2;
+    std::vector<int> scores;
+    EXPECT_EQ(ScoreLine(MakeLine("传真:0510"), records, scores), 0);
+    EXPECT_EQ(scores[kFieldFax], 100);
+    EXPECT_EQ(ScoreLine(MakeLine("传真"), records, scores), 0);
+    EXPECT_EQ(scores[kFieldFax], 3);  // too short for the decisive keyword
+    EXPECT_EQ(ScoreLine(MakeLine("总经理"), records, scores), 0);
+    EXPECT_EQ(scores[kFieldTitle], 5 + 2);
+    EXPECT_EQ(ScoreLine(MakeLine("王玉悦"), records, scores), 1);
+    for (int s : scores) EXPECT_EQ(s, 0);
+}
+
+TEST(Scoring, PickBestTwoTies) {
+    int best = -1, second = -1;
+    PickBestTwo({4, 4, 0}, best, second);  // a tie at the start favours index 1
+    EXPECT_EQ(best, 1);
+    EXPECT_EQ(second, 0);
+    PickBestTwo({0, 1, 5, 5, 3}, best, second);  // a tie never displaces the best
+    EXPECT_EQ(best, 2);
+    EXPECT_EQ(second, 3);
+    best = second = -7;
+    PickBestTwo({3}, best, second);
+    EXPECT_EQ(best, -7);
+}
+
+TEST(Assignment, CompanyAndTitleTogetherBecomeTitle) {
+    std::vector<FieldRecord> records = Records({
+        {kFieldCompany, {Keyword("部", 7, 6)}},
+        {kFieldTitle, {Keyword("经理", 7, 5)}},
+    });
+    std::vector<LineResult> lines{MakeLine("销售部经理")};
+    AssignmentSettings settings;
+    settings.fieldRecords = &records;
+    std::vector<FieldRecord> candidates;
+    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].assignedField, kFieldTitle);
+}
+
+// Telephone label and number, fax label and number on one line: the line is
+// cut at the fax label, the left part telephone and the right part fax.
+TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {
+    std::vector<FieldRecord> records = Records({
+        {kFieldPhone, {Keyword("tel:", FieldKeyword::kAtStart, 10, 0, 1, 0, 0, "0:-5, 1:2")}},
+        {kFieldFax, {Keyword("fax:", FieldKeyword::kInside, 10, 0, 1, 0, 0, "0:-5, 1:2")}},
+    });
+    std::vector<LineResult> lines{MakeLine("Tel:0510-38920916 Fax:0510-38920902")};
+    AssignmentSettings settings;
+    settings.fieldRecords = &records;
+    std::vector<FieldRecord> candidates;
+    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Text(lines[0].recognition), "Tel:0510-38920916");
+    EXPECT_EQ(lines[0].assignedField, kFieldPhone);
+    EXPECT_EQ(Text(lines[1].recognition), "Fax:0510-38920902");
+    EXPECT_EQ(lines[1].assignedField, kFieldFax);
+    EXPECT_EQ(lines[1].left, lines[0].right);
+    // The cut lies 5 pixels before the label (the rule's offset); boxes follow
+    // the new left edge.
+    EXPECT_EQ(CharBox(lines[1].recognition, 0).left, 5);
+}
+
+TEST(Assignment, SplitLineAtMovesCharactersAndShiftsBoxes) {
+    std::vector<LineResult> lines{MakeLine("abcd", 100, 50, 20, 4)};  // boxes at 0,24,48,72
+    EXPECT_EQ(SplitLineAt(lines, 0, 0), 0);
+    EXPECT_EQ(SplitLineAt(lines, 0, 1000), 0);
+    EXPECT_EQ(SplitLineAt(lines, 0, 48), 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Text(lines[0].recognition), "ab");
+    EXPECT_EQ(Text(lines[1].recognition), "cd");
+    EXPECT_EQ(lines[0].right, 148);
+    EXPECT_EQ(lines[1].left, 148);
+    EXPECT_EQ(CharBox(lines[1].recognition, 1).left, 24);
+    // Nothing left of x: the line becomes its right part.
+    std::vector<LineResult> one{MakeLine("abcd", 100, 50, 20, 4)};
+    EXPECT_EQ(SplitLineAt(one, 0, 2), 2);  // the first box starts at 0 < 2
+    std::vector<LineResult> shifted{MakeLine("  abcd", 100, 50, 20, 4)};
+    EXPECT_EQ(SplitLineAt(shifted, 0, 10), 1);
+    ASSERT_EQ(shifted.size(), 1u);
+    EXPECT_EQ(Text(shifted[0].recognition), "abcd");
+}
+
+TEST(Assignment, ResolveTwoFieldsNeedsRoomForBoth) {
+    const LineRecognition rec = MakeLine("abcdef", 0, 0, 10, 0).recognition;  // rights 10..60
+    auto slots = [](int value) {
+        std::vector<EdgeSlot> s(2);
+        s[1].kind = EdgeSlot::kTextEnd;
+        if (value >= 0) {
+            s[0].isSet = 1;
+            s[0].value = value;
+        }
+        return s;
+    };
+    EXPECT_EQ(ResolveTwoFields(rec, 4, 3, slots(40), slots(-1)), -1);  // 7 > 6 characters
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(30), slots(-1)), 1);   // 30 >= right of char 2
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(20), slots(-1)), -1);
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(-1), slots(40)), 2);
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(25), slots(10)), -1);  // best first but too early
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(-1), slots(-1)), -1);
+}
+
+class LabelledField : public CFieldBase {
+public:
+    LabelledField() : CFieldBase(1) {}
+
+protected:
+    int SetupType() const override { return kFieldPhone; }
+};
+
+TEST(Labels, StripLabelCutsUpToTheTextStart) {
+    LabelledField analyser;
+    FieldRecord record;
+    analyser.InitFieldRecord(record);
+    record.primaryLine.recognition.minChars = 2;
+    record.keywords = {Keyword("电话:", FieldKeyword::kAtStart, 0, 0, 1, 0, 0, "1:2")};
+    LineResult line = MakeLine("电话:)0510");
+    EXPECT_EQ(analyser.StripLabel(record, line), 0);
+    EXPECT_EQ(Text(line.recognition), "0510");  // the ')' left in front goes too
+
+    FieldRecord fresh;
+    analyser.InitFieldRecord(fresh);
+    fresh.keywords = record.keywords;
+    LineResult plain = MakeLine("0510-1234");
+    EXPECT_EQ(analyser.StripLabel(fresh, plain), 1);
+    EXPECT_EQ(Text(plain.recognition), "0510-1234");
+}
+
+TEST(CharRoutines, ToDigitTable) {
+    struct Case {
+        const char16_t *candidates;
+        char16_t expected;
+    } cases[] = {
+        {u"A", u'4'},  {u"o", u'0'},    {u"l", u'1'},   {u"S", u'5'},   {u"O", u'O'},
+        {u"g", u'9'},  {u"gq9", u'9'},  {u"xO", u'0'},  {u"xO7", u'7'}, {u"xI", u'1'},
+        {u"7", u'7'},  {u"中", u'中'},
+    };
+    for (const Case &c : cases) {
+        CharResult r;
+        for (int k = 0; c.candidates[k]; ++k) r.codes[k] = c.candidates[k];
+        ToDigit(r);
+        EXPECT_EQ(r.codes[0], c.expected) << Utf16ToUtf8(c.candidates);
+    }
+}
+
+TEST(CharRoutines, CorrectByTableRewritesOnceWhereAllowed) {
+    const std::vector<CorrectionEntry> table = {
+        MakeCorrection("董*长", "董事长", "", 5, true),
+        MakeCorrection("*业部", "事业部", "营业部", 4, true),
+        MakeCorrection("工师", "工程师", "", 7, true),   // longer: the last character is copied
+        MakeCorrection("经经理", "经理", "", 7, true),  // shorter: surplus removed
+    };
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"董市长", "董事长"},   {"副董市长会", "副董市长会"},  // positions 5: start or end only
+        {"第二产业部", "第二事业部"}, {"营业部", "营业部"},
+        {"工师", "工程师"},     {"销售经经理", "销售经理"},
+    };
+    for (const Case &c : cases) {
+        LineResult line = MakeLine(c.in);
+        CorrectByTable(table, line.recognition);
+        EXPECT_EQ(Text(line.recognition), c.out) << c.in;
+        EXPECT_EQ(CharCount(line.recognition), static_cast<int>(Utf8ToUtf16(c.out).size()));
+    }
+}
+
+TEST(CharRoutines, NormaliseLatinCaseMakesWords) {
+    // Letters 20 wide with gaps of 4; a gap of 40 between the words.
+    LineResult line = MakeLineWithCandidates({"j", "O", "H", "N"}, 0, 0, 20, 4);
+    LineResult second = MakeLineWithCandidates({"s", "m", "I", "t", "h"}, 0, 0, 20, 4);
+    // Join them with a wide gap.
+    for (int i = 0; i < CharCount(second.recognition); ++i) {
+        LayoutRect b = CharBox(second.recognition, i);
+        b.left += 136;
+        b.right += 136;
+        InsertChar(line.recognition, CharCount(line.recognition), b,
+                   CharResultAt(second.recognition, i), CharChoice{});
+    }
+    NormaliseLatinCase(line.recognition);
+    // Word starts become capitals ('s'), letters inside a word small ('O'
+    // and 'I' look alike in both cases) except capitals that cannot be
+    // small letters read wrongly ('H', 'N').
+    EXPECT_EQ(Text(line.recognition), "JoHN Smlth");
+}
+
+TEST(CharRoutines, SizesAndGaps) {
+    const LineRecognition rec = MakeLine("abc", 0, 0, 10, 5, 20).recognition;
+    EXPECT_EQ(AverageCharSize(rec), std::make_pair(10, 20));
+    EXPECT_EQ(CharGaps(rec), std::make_pair(5, 5));
+    EXPECT_EQ(CharGaps(MakeLine("a").recognition), std::make_pair(0, 0));
+    EXPECT_EQ(AverageCharSize(LineRecognition()), std::make_pair(0, 0));
+}
+
+TEST(BadLines, EmptyAndHugeLinesAreHarmless) {
+    std::vector<FieldRecord> records = Records({
+        {kFieldPhone, {Keyword("tel", 7, 10, 0, 1, -50, 50, "0:-5, 1:2")}},
+        {kFieldFax, {Keyword("*", 7, 10, 0, 1, 0, 0, "0:-5")}},
+    });
+    std::vector<LineResult> lines{LineResult(), MakeLine(std::string(400, '7')), MakeLine(":"),
+                                  MakeLine("tel")};
+    AssignmentSettings settings;
+    settings.fieldRecords = &records;
+    std::vector<FieldRecord> candidates;
+    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    SUCCEED();
+    AssignmentSettings none;
+    EXPECT_EQ(AssignFieldsToLines(lines, none, CRawImage(), candidates), 0);
+}
+
+}  // namespace
