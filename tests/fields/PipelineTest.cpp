@@ -1,0 +1,197 @@
+// Field distribution and the result records of a run: the address
+// continuation walk, the lone-field rule, reported types, result reuse.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "api/RecognitionPipeline.h"
+#include "api/templates/TemplateBuild.h"
+#include "fields/LineChars.h"
+#include "platform/TextConvert.h"
+#include "tests/fields/FieldTestSupport.h"
+
+namespace {
+
+using fieldtest::MakeLine;
+
+TemplateRecord Template(int id = 1) {
+    TemplateRecord t;
+    BuildTemplateFor(0, id, t);
+    return t;
+}
+
+// A candidate of `type` on a line at (left, top) reading `text`; both line
+// records hold the line, as line assignment leaves them.
+FieldRecord Candidate(const TemplateRecord &t, int type, const std::string &text, int left,
+                      int top, int charWidth = 20) {
+    FieldRecord c = t.fieldRecords[static_cast<size_t>(type)];
+    LineResult line = MakeLine(text, left, top, charWidth);
+    c.primaryLine.AssignLayout(line);
+    c.primaryLine.recognition = line.recognition;
+    c.secondaryLine.AssignLayout(line);
+    c.secondaryLine.recognition = line.recognition;
+    return c;
+}
+
+CRawImage WhiteCard() {
+    CRawImage card;
+    card.Create(1000, 600, 8, 300);
+    for (int y = 0; y < card.height; ++y) std::memset(card.rows[y], 255, card.rowStride);
+    return card;
+}
+
+struct WalkCase {
+    const char *what;
+    // Second candidate: type, left, top; its text is 10 characters.
+    int type, left, top;
+    size_t expectedEnd;
+};
+
+TEST(AddressWalk, WhereTheRunEnds) {
+    const TemplateRecord t = Template();
+    const CRawImage card = WhiteCard();
+    const WalkCase cases[] = {
+        {"stacked address line with equal edges joins", kFieldAddress, 100, 135, 1},
+        {"stacked too far below ends the walk", kFieldAddress, 100, 200, 0},
+        {"a telephone wholly to the right is passed over to the end", kFieldPhone, 400, 100, 1},
+        {"overlapping horizontally without stacking ends at once", kFieldPhone, 150, 300, 0},
+    };
+    for (const WalkCase &c : cases) {
+        std::vector<FieldRecord> candidates = {
+            Candidate(t, kFieldAddress, "无锡市梁溪区太湖大道", 100, 100, 20),
+            Candidate(t, c.type, "0123456789", c.left, c.top, 20)};
+        // The first address line is 236 wide: a stacked line of the same
+        // characters has the same edges.
+        EXPECT_EQ(AddressRunEnd(candidates, 0, card), c.expectedEnd) << c.what;
+    }
+    // An address line beside the first on its row, close enough, joins.
+    std::vector<FieldRecord> row = {Candidate(t, kFieldAddress, "无锡市", 100, 100, 20),
+                                    Candidate(t, kFieldAddress, "梁溪区", 180, 100, 20)};
+    EXPECT_EQ(AddressRunEnd(row, 0, card), 1u);
+}
+
+std::vector<FieldResult> EmptyResults(const TemplateRecord &t) {
+    std::vector<FieldResult> results(10);
+    for (int i = 0; i < 10; ++i) {
+        results[static_cast<size_t>(i)].fieldType = i;
+        std::memcpy(results[static_cast<size_t>(i)].fieldName, t.fieldRecords[static_cast<size_t>(i)].fieldName,
+                    sizeof results[0].fieldName);
+    }
+    return results;
+}
+
+TEST(Distribution, LoneFieldKeepsBoxesButNoText) {
+    const TemplateRecord t = Template();
+    std::vector<FieldResult> results = EmptyResults(t);
+    std::vector<FieldRecord> one = {Candidate(t, kFieldName, "王玉悦", 300, 100)};
+    DistributeFields(results, t, CRawImage(), one);
+    EXPECT_TRUE(results[kFieldName].texts.empty());
+    ASSERT_EQ(results[kFieldName].rects.size(), 1u);
+    EXPECT_EQ(results[kFieldName].charBoxes[0].size(), 3u);
+
+    results = EmptyResults(t);
+    std::vector<FieldRecord> two = {Candidate(t, kFieldName, "王玉悦", 300, 100),
+                                    Candidate(t, kFieldCompany, "东峰企业管理有限公司", 100, 40)};
+    DistributeFields(results, t, CRawImage(), two);
+    ASSERT_EQ(results[kFieldName].texts.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(results[kFieldName].texts[0]), "王玉悦");
+    ASSERT_EQ(results[kFieldCompany].texts.size(), 1u);
+    // Boxes in card coordinates.
+    EXPECT_EQ(results[kFieldName].charBoxes[0][1].left, 300 + 24);
+    EXPECT_EQ(results[kFieldName].charBoxes[0][1].top, 100);
+}
+
+TEST(Distribution, EnglishTypesReportUnderChineseFieldsAndDepartmentsNot) {
+    const TemplateRecord t = Template(3);
+    std::vector<FieldResult> results = EmptyResults(t);
+    std::vector<FieldRecord> candidates = {
+        Candidate(t, kFieldNameEN, "Sophie Richardson", 100, 100),
+        Candidate(t, kFieldTitleEN, "Account Executive", 100, 200),
+        Candidate(t, kFieldDepartment, "Sales Department", 100, 300)};
+    // English lines are read again on the (here blank) card: keep them even
+    // when nothing is read, to see where they are stored.
+    for (FieldRecord &c : candidates) c.primaryLine.recognition.minChars = 0;
+    DistributeFields(results, t, WhiteCard(), candidates);
+    EXPECT_EQ(results[kFieldName].rects.size(), 1u);
+    EXPECT_EQ(results[kFieldTitle].rects.size(), 1u);
+    size_t stored = 0;
+    for (const FieldResult &r : results) stored += r.rects.size();
+    EXPECT_EQ(stored, 2u);  // the department line is not reported
+}
+
+TEST(Distribution, TooShortRunsAreDroppedAndLongTextsCut) {
+    const TemplateRecord t = Template();
+    std::vector<FieldResult> results = EmptyResults(t);
+    FieldRecord shortName = Candidate(t, kFieldName, "王", 300, 100);
+    shortName.primaryLine.recognition.minChars = 2;
+    std::vector<FieldRecord> candidates = {
+        shortName, Candidate(t, kFieldCompany, std::string(600, 'x'), 0, 10, 1),
+        Candidate(t, kFieldTitle, "总经理", 300, 200)};
+    DistributeFields(results, t, CRawImage(), candidates);
+    EXPECT_TRUE(results[kFieldName].texts.empty());
+    EXPECT_TRUE(results[kFieldName].rects.empty());
+    ASSERT_EQ(results[kFieldCompany].texts.size(), 1u);
+    EXPECT_EQ(results[kFieldCompany].texts[0].size(), 499u);
+    EXPECT_EQ(results[kFieldCompany].charBoxes[0].size(), 499u);
+}
+
+class EngineRuns : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(engine.Init(0, u"/nonexistent-data-dir/"), 0); }
+    void TearDown() override { engine.ReleaseAll(); }
+    int Run(int templateId) {
+        std::vector<uint8_t> blank(static_cast<size_t>(HostRowStride(301, 8)) * 180, 255);
+        return RecognizeHostBuffer(engine, blank.data(), 301, 180, 8, templateId);
+    }
+    CRecogEngine engine;
+};
+
+TEST_F(EngineRuns, SameTemplateReusesRecordsAnotherRebuildsThem) {
+    ASSERT_EQ(Run(1), kRunCompleted);
+    ASSERT_EQ(engine.results.size(), 10u);
+    EXPECT_EQ(engine.lastTemplateId, 1);
+    engine.results[0].fieldName[0] = u'X';  // mark the record
+    ASSERT_EQ(Run(1), kRunCompleted);
+    EXPECT_EQ(engine.results[0].fieldName[0], u'X');
+    ASSERT_EQ(Run(3), kRunCompleted);
+    EXPECT_EQ(engine.lastTemplateId, 3);
+    EXPECT_EQ(Utf16ToUtf8(engine.results[0].fieldName), "姓名");
+}
+
+TEST_F(EngineRuns, RefusedRunsLeaveResultsAlone) {
+    ASSERT_EQ(Run(1), kRunCompleted);
+    engine.results[2].texts.push_back(u"13800000000");
+    const uint8_t px[64] = {0};
+    EXPECT_EQ(Run(7), kRunRefused);     // no such template
+    EXPECT_EQ(Run(-1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, nullptr, 4, 4, 8, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, px, 0, 4, 8, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, px, 4, -4, 8, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, px, 4, 4, 16, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, px, 4, 4, 1, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, px, 1 << 30, 1 << 30, 24, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, px, INT32_MAX, 1, 24, 1), kRunRefused);
+    ASSERT_EQ(engine.results[2].texts.size(), 1u);
+}
+
+TEST(HostBuffers, RowsArePaddedToFourBytes) {
+    EXPECT_EQ(HostRowStride(101, 8), 104);
+    EXPECT_EQ(HostRowStride(101, 24), 304);
+    EXPECT_EQ(HostRowStride(4, 8), 4);
+    EXPECT_EQ(HostRowStride(0, 8), -1);
+    EXPECT_EQ(HostRowStride(INT32_MAX, 24), -1);
+}
+
+// A 101-pixel-wide gray buffer of exactly height x 104 bytes is read without
+// touching a byte beyond it (the sanitizer run checks the bound).
+TEST(HostBuffers, ExactSizeBufferIsEnough) {
+    CRecogEngine engine;
+    ASSERT_EQ(engine.Init(0, u"/nonexistent-data-dir/"), 0);
+    std::vector<uint8_t> exact(104 * 61, 255);
+    EXPECT_EQ(RecognizeHostBuffer(engine, exact.data(), 101, 61, 8, 1), kRunCompleted);
+    std::vector<uint8_t> colour(304 * 61, 255);
+    EXPECT_EQ(RecognizeHostBuffer(engine, colour.data(), 101, 61, 24, 1), kRunCompleted);
+    engine.ReleaseAll();
+}
+
+}  // namespace
