@@ -1,5 +1,7 @@
 #include "recog/GeneralRecog.h"
 
+#include <fstream>
+
 #include "platform/ExecutablePath.h"
 
 namespace {
@@ -104,8 +106,15 @@ std::string RecognizerDataFolder() {
 }
 
 std::string KernelModulePath() {
-    std::string folder = Facade().kernelFolder.empty() ? OwnFolder() : Facade().kernelFolder;
-    return folder.empty() ? std::string() : folder + kKernelModuleName;
+    if (!Facade().kernelFolder.empty()) return Facade().kernelFolder + kKernelModuleName;
+    const std::string own = OwnFolder();
+    if (own.empty()) return std::string();
+    // Beside the code that loads it (the library, or a program linked with
+    // it statically); an installed program finds it in the library folder.
+    const std::string beside = own + kKernelModuleName;
+    const std::string installed = own + "../lib/" + kKernelModuleName;
+    if (!std::ifstream(beside).good() && std::ifstream(installed).good()) return installed;
+    return beside;
 }
 
 int EnsureRecognizerLoaded(RecognizerSetting &setting) {

@@ -1,5 +1,7 @@
 #include "tools/karvex/Cli.h"
 
+#include <fstream>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +81,14 @@ std::string JsonString(const std::string &utf8) {
 
 std::string DataDir(const Options &options) {
     if (!options.dataDir.empty()) return options.dataDir;
-    return ExecutableFolder() + "../data/";
+    // The build tree keeps the data in <build>/data/, an installed prefix in
+    // <prefix>/share/karvex/.
+    const std::string build = ExecutableFolder() + "../data/";
+    const std::string installed = ExecutableFolder() + "../share/karvex/";
+    if (!std::ifstream(build + "pntTVPENPDAKX.lib").good() &&
+        std::ifstream(installed + "pntTVPENPDAKX.lib").good())
+        return installed;
+    return build;
 }
 
 }  // namespace cli
