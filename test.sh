@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the release build, then the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets briefly.
+# Runs the whole test suite: the release build and the Python binding's tests,
+# then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
 
 echo "== tests (release)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== Python binding"
+KARVEX_LIBRARY="$PWD/build/bin/libkarvex.so" PYTHONPATH=python \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
 echo "== tests (ASan + UBSan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEX_SANITIZE=ON \
