@@ -199,6 +199,11 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
     const TemplateRecord *stored = FindTemplate(engine, templateId);
     // No template: refused before the stored results are touched.
     if (!stored) return kRunRefused;
+    const int longSide = std::max(card.width, card.height);
+    const int shortSide = std::min(card.width, card.height);
+    if (card.IsEmpty() || shortSide < kMinCardSide ||
+        static_cast<int64_t>(longSide) > static_cast<int64_t>(kMaxCardAspect) * shortSide)
+        return kRunRefused;
     // Cards are read at 300 dpi whatever the source says.
     card.xDpi = card.yDpi = 300;
 

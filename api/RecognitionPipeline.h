@@ -19,6 +19,13 @@
 constexpr int kRunCompleted = 0;
 constexpr int kRunRefused = 1;
 
+// Shapes no card has are refused before any work: a strip of 5000 x 40
+// pixels would otherwise be enlarged to tens of thousands of pixels by the
+// camera chains. Short side at least this many pixels, long side at most
+// this many times the short side.
+constexpr int kMinCardSide = 16;
+constexpr int kMaxCardAspect = 16;
+
 // Longest stored text, in code units; longer field texts are cut.
 constexpr int kMaxResultTextUnits = FieldResult::kTextUnits - 1;
 

@@ -171,6 +171,10 @@ TEST_F(EngineRuns, RefusedRunsLeaveResultsAlone) {
     EXPECT_EQ(RecognizeHostBuffer(engine, px, 4, 4, 1, 1), kRunRefused);
     EXPECT_EQ(RecognizeHostBuffer(engine, px, 1 << 30, 1 << 30, 24, 1), kRunRefused);
     EXPECT_EQ(RecognizeHostBuffer(engine, px, INT32_MAX, 1, 24, 1), kRunRefused);
+    // Shapes no card has: too small, or a long thin strip.
+    std::vector<uint8_t> strip(static_cast<size_t>(HostRowStride(5000, 8)) * 40, 255);
+    EXPECT_EQ(RecognizeHostBuffer(engine, strip.data(), 5000, 40, 8, 1), kRunRefused);
+    EXPECT_EQ(RecognizeHostBuffer(engine, strip.data(), 15, 15, 8, 1), kRunRefused);
     ASSERT_EQ(engine.results[2].texts.size(), 1u);
 }
 

@@ -8,6 +8,7 @@
 
 #include "karvex.h"
 #include "platform/TextConvert.h"
+#include "tools/karvex/BatchRunner.h"
 #include "tools/karvex/Cli.h"
 #include "tools/karvex/ImageShape.h"
 
@@ -71,11 +72,14 @@ std::string BoxJson(const Box &b) {
            std::to_string(b.right) + "," + std::to_string(b.bottom) + "]";
 }
 
-std::string CardJson(const std::string &image, int status, double seconds, const CardFields &card) {
+std::string CardJson(const std::string &image, int status, double seconds, const CardFields &card,
+                     const std::string &error) {
     char time[32];
     std::snprintf(time, sizeof time, "%.4f", seconds);
     std::string out = "{\"image\":" + cli::JsonString(image) + ",\"status\":" +
-                      std::to_string(status) + ",\"seconds\":" + time + ",\"fields\":{";
+                      std::to_string(status) + ",\"error\":" +
+                      (error.empty() ? std::string("null") : cli::JsonString(error)) +
+                      ",\"seconds\":" + time + ",\"fields\":{";
     for (int f = 0; f < kFieldCount; ++f) {
         out += std::string(f ? "," : "") + "\"" + kFieldKeys[f] + "\":[";
         for (size_t i = 0; i < card.fields[f].size(); ++i) {
@@ -169,14 +173,17 @@ std::string CardVcard(const CardFields &card) {
     return out + VcardLine("END:VCARD");
 }
 
-void PrintText(const std::string &image, int status, const CardFields &card) {
-    std::printf("%s\n", image.c_str());
-    if (status != 0) {
-        std::printf("  (not read: status %d)\n", status);
-        return;
-    }
+std::string CardText(const std::string &image, int status, const CardFields &card) {
+    std::string out = image + "\n";
+    if (status != 0) return out + "  (not read)\n";
     for (int f = 0; f < kFieldCount; ++f)
-        for (const FieldValue &v : card.fields[f]) std::printf("  %s: %s\n", kFieldKeys[f], v.text.c_str());
+        for (const FieldValue &v : card.fields[f])
+            out += std::string("  ") + kFieldKeys[f] + ": " + v.text + "\n";
+    return out;
+}
+
+bool CaptureSourceKnown(int source) {
+    return source == 0 || source == 1 || source == 10 || source == 11 || source == 12;
 }
 
 // One engine at a time; a new capture source needs a new engine.
@@ -232,52 +239,105 @@ Reading RecogniseAuto(const KXString &path) {
     return chinese;
 }
 
+// Image files of a folder, sorted by name; other paths as given.
+std::vector<std::string> ExpandPaths(const std::vector<std::string> &args) {
+    std::vector<std::string> images;
+    for (const std::string &a : args) {
+        std::vector<std::string> found;
+        if (!cli::ListImageFiles(a, found)) {
+            images.push_back(a);
+            continue;
+        }
+        images.insert(images.end(), found.begin(), found.end());
+    }
+    return images;
+}
+
+struct RecognizeSettings {
+    int fixedSource = -1;  // -1: decided per image
+    int templateId = -1;   // -1: auto
+    bool json = false, vcard = false;
+    std::string dataDir;
+};
+
+// One image: the text to print and whether it failed. Each process keeps
+// its own engine between images.
+cli::JobResult ReadOne(const std::string &image, const RecognizeSettings &settings) {
+    static Engine engine(settings.dataDir);
+    cli::JobResult out;
+    int source = settings.fixedSource;
+    if (source < 0) {
+        cli::ImageShape shape;
+        source = cli::ReadImageShape(image, shape) ? cli::CaptureSourceForShape(shape) : 0;
+    }
+    Reading r;
+    std::string error;
+    if (!engine.Use(source)) {
+        error = "capture source " + std::to_string(source) + " is not supported";
+    } else {
+        const KXString path = Utf8ToUtf16(image);
+        r = settings.templateId < 0 ? RecogniseAuto(path) : Recognise(path, settings.templateId);
+        if (r.status != 0) error = cli::DescribeUnreadableImage(image);
+    }
+    out.failed = r.status != 0;
+    if (out.failed) out.error = "karvex: cannot read " + image + ": " + error + "\n";
+    if (settings.json) {
+        out.output = CardJson(image, r.status, r.seconds, r.card, out.failed ? error : "") + "\n";
+    } else if (settings.vcard) {
+        if (!out.failed) out.output = CardVcard(r.card);
+    } else {
+        out.output = CardText(image, r.status, r.card);
+    }
+    return out;
+}
+
 int Recognize(cli::Options &o) {
     bool ok = true;
-    std::string sourceText = "auto", templateText = "auto";
+    std::string sourceText = "auto", templateText = "auto", jobsText = "1";
     cli::TakeOption(o.args, "--source", sourceText, ok);
     cli::TakeOption(o.args, "--template", templateText, ok);
-    const bool vcard = cli::TakeFlag(o.args, "--vcard");
+    cli::TakeOption(o.args, "--jobs", jobsText, ok);
+    RecognizeSettings settings;
+    settings.vcard = cli::TakeFlag(o.args, "--vcard");
+    settings.json = o.json;
+    settings.dataDir = cli::DataDir(o);
     if (!ok) return 2;
-    if (vcard && o.json) return cli::Fail("choose one of --json and --vcard", 2);
-    int fixedSource = -1, templateId = -1;
-    if (sourceText != "auto" && !cli::ParseInt(sourceText, fixedSource))
+    if (settings.vcard && settings.json) return cli::Fail("choose one of --json and --vcard", 2);
+    int jobs = 1;
+    if (!cli::ParseInt(jobsText, jobs) || jobs < 1 || jobs > 64)
+        return cli::Fail("--jobs takes 1..64", 2);
+    if (sourceText != "auto" && !cli::ParseInt(sourceText, settings.fixedSource))
         return cli::Fail("--source takes a number or auto", 2);
-    if (templateText != "auto" &&
-        (!cli::ParseInt(templateText, templateId) || templateId < 0 || templateId > 3))
+    if (templateText != "auto" && (!cli::ParseInt(templateText, settings.templateId) ||
+                                   settings.templateId < 0 || settings.templateId > 3))
         return cli::Fail("--template takes 0..3 or auto", 2);
-    if (o.args.empty()) return cli::Fail("recognize takes one or more IMAGE arguments", 2);
+    if (o.args.empty()) return cli::Fail("recognize takes one or more IMAGE or FOLDER arguments", 2);
     for (const std::string &a : o.args)
         if (a.size() > 1 && a[0] == '-' && a[1] == '-') return cli::Fail("unknown option " + a, 2);
+    if (settings.fixedSource >= 0 && !CaptureSourceKnown(settings.fixedSource))
+        return cli::Fail("capture source " + std::to_string(settings.fixedSource) +
+                             " is not supported (0, 1, 10, 11 or 12)",
+                         2);
 
-    Engine engine(cli::DataDir(o));
-    int failures = 0;
-    for (const std::string &image : o.args) {
-        int source = fixedSource;
-        if (source < 0) {
-            cli::ImageShape shape;
-            source = cli::ReadImageShape(image, shape) ? cli::CaptureSourceForShape(shape) : 0;
-        }
-        if (!engine.Use(source)) return cli::Fail("capture source " + std::to_string(source) +
-                                                      " is not supported (0, 1, 10, 11 or 12)", 2);
-        const KXString path = Utf8ToUtf16(image);
-        Reading r = templateId < 0 ? RecogniseAuto(path) : Recognise(path, templateId);
-        if (r.status != 0) ++failures;
-        if (o.json) {
-            std::printf("%s\n", CardJson(image, r.status, r.seconds, r.card).c_str());
-        } else if (vcard) {
-            if (r.status == 0) std::fputs(CardVcard(r.card).c_str(), stdout);
-            else std::fprintf(stderr, "karvex: cannot read %s\n", image.c_str());
-        } else {
-            PrintText(image, r.status, r.card);
-        }
-        std::fflush(stdout);
-    }
-    return failures ? 1 : 0;
+    const std::vector<std::string> images = ExpandPaths(o.args);
+    const cli::BatchSummary summary = cli::RunBatch(
+        images.size(), jobs, [&](size_t i) { return ReadOne(images[i], settings); },
+        [](size_t, const cli::JobResult &r) {
+            std::fputs(r.output.c_str(), stdout);
+            std::fflush(stdout);
+            if (!r.error.empty()) std::fputs(r.error.c_str(), stderr);
+        },
+        images.size() > 1 && cli::StderrIsTerminal());
+    if (images.size() > 1 || summary.interrupted)
+        std::fprintf(stderr, "karvex: %zu cards read, %zu failed, %.2f cards/s%s\n", summary.done,
+                     summary.failed, summary.seconds > 0 ? summary.done / summary.seconds : 0.0,
+                     summary.interrupted ? " (interrupted)" : "");
+    if (summary.interrupted) return 130;
+    return summary.failed ? 1 : 0;
 }
 
 KARVEX_COMMAND(recognizeCmd, "recognize",
-               "[--source N|auto] [--template T|auto] [--json | --vcard] IMAGE...",
+               "[--source N|auto] [--template T|auto] [--jobs N] [--json | --vcard] IMAGE|FOLDER...",
                "read business cards and print their fields", Recognize);
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "tools/karvex/ImageShape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 namespace cli {
 namespace {
 
-constexpr size_t kHeaderBytes = 1 << 16;  // JPEG frame headers may follow large metadata
+constexpr size_t kHeaderBytes = 1 << 16;
+// What the library refuses: the codecs' size limit, and shapes no card has.
+constexpr int64_t kMaxImagePixels = 100LL * 1000 * 1000;
+constexpr int kMinCardSide = 16;
+constexpr int kMaxCardAspect = 16;  // JPEG frame headers may follow large metadata
 
 uint32_t Be16(const uint8_t *p) { return (uint32_t(p[0]) << 8) | p[1]; }
 uint32_t Be32(const uint8_t *p) { return (Be16(p) << 16) | Be16(p + 2); }
@@ -106,6 +113,48 @@ int CaptureSourceForShape(const ImageShape &shape) {
     for (double frame : {4.0 / 3.0, 16.0 / 9.0})
         if (std::fabs(aspect - frame) <= 0.01 * frame) return 10;
     return 0;
+}
+
+std::string DescribeUnreadableImage(const std::string &path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return "no such file";
+    if (fs::is_directory(status)) return "a folder, not an image";
+    const auto size = fs::file_size(path, ec);
+    if (ec) return "cannot be opened";
+    if (size == 0) return "empty file";
+    if (!std::ifstream(path, std::ios::binary).good()) return "cannot be opened";
+    ImageShape shape;
+    if (!ReadImageShape(path, shape)) return "not an image file (or a format not read)";
+    const int64_t pixels = static_cast<int64_t>(shape.width) * shape.height;
+    if (pixels > kMaxImagePixels) return "over the size limit of 100 megapixels";
+    const int longSide = std::max(shape.width, shape.height);
+    const int shortSide = std::min(shape.width, shape.height);
+    if (shortSide < kMinCardSide || longSide > kMaxCardAspect * shortSide)
+        return "not the shape of a card (" + std::to_string(shape.width) + "x" +
+               std::to_string(shape.height) + ")";
+    return "truncated or corrupt image data";
+}
+
+bool ListImageFiles(const std::string &path, std::vector<std::string> &files) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return false;
+    static const char *const kExtensions[] = {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif",
+                                              ".tiff", ".webp", ".j2k", ".jp2"};
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string ext = it->path().extension().string();
+        for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char *known : kExtensions)
+            if (ext == known) {
+                files.push_back(it->path().string());
+                break;
+            }
+    }
+    std::sort(files.begin(), files.end());
+    return true;
 }
 
 }  // namespace cli
