@@ -482,6 +482,7 @@ private:
             ns = 0;
         }
         // A final 区 or 市 misread as a look-alike after the matched part.
+        bool completedEnd = false;
         if (ne < length - 1) {
             const int p = std::min(te + (length - 1 - ne), n - 1);
             const KXChar last = name.back(), at = text_[size_t(p)];
@@ -498,8 +499,9 @@ private:
                 ne = length - 1;
                 te = p;
             }
+            completedEnd = completed;
         }
-        WriteMatchedStretch(full, ts, te, ne);
+        WriteMatchedStretch(full, ts, te, ne, completedEnd);
         // What stands before the address: "中国" is kept (and repaired),
         // anything else goes.
         if (ts > 1) {
@@ -517,7 +519,8 @@ private:
         }
     }
 
-    // Writes the name over the text from ts on, up to name position ne.
+    // Writes the name over the text from ts on, up to name position ne
+    // (te in the text).
     // Matched characters anchor the two texts; between two anchors (and
     // between ts and the first) the text's characters take the name's when
     // both sides hold as many characters, after passing over dots in the
@@ -525,16 +528,20 @@ private:
     // where the counts still differ is left as read: there the text holds
     // other words than the name (郑东新区 is not to become 金水新区 because
     // 金水 is read further on).
-    void WriteMatchedStretch(const FullName &full, int ts, int te, int ne) {
+    void WriteMatchedStretch(const FullName &full, int ts, int te, int ne, bool completedEnd) {
         const KXString &name = full.text;
         std::vector<std::pair<int, int>> anchors;  // (text, name) positions
         for (int t = ts; t <= te && t < int(text_.size()); ++t) {
             const int k = full.alignment.positionInB[size_t(t)];
             if (k >= 0 && k <= ne) anchors.emplace_back(t, k);
         }
-        // A suffix completed after the matched part anchors the end.
-        if (text_[size_t(te)] == name[size_t(ne)] && (anchors.empty() || anchors.back().first < te))
+        // A suffix completed after the matched part anchors the end and
+        // takes the name's own suffix (a 币 after a county's name was made
+        // 市, and is the county's 县).
+        if (completedEnd && (anchors.empty() || anchors.back().first < te)) {
             anchors.emplace_back(te, ne);
+            if (text_[size_t(te)] != name[size_t(ne)]) Set(te, name[size_t(ne)]);
+        }
         int t0 = ts - 1, k0 = -1;
         for (const auto &[t1, k1] : anchors) {
             if (t1 <= t0 || k1 <= k0) continue;

@@ -1,5 +1,6 @@
 #include "fields/AddressDictionary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ public:
 
     void Run(const uint8_t *bytes, size_t size) {
         const size_t count = size / 2;  // an odd last byte is no unit
+        Reserve(bytes, count);
         // The first unit is the byte-order mark.
         for (size_t i = 1; i < count; ++i) {
             const KXChar unit = KXChar(bytes[2 * i] | (bytes[2 * i + 1] << 8));
@@ -57,6 +59,26 @@ public:
     }
 
 private:
+    // Room for everything the file could hold, counted by markers, so that
+    // the arrays grow once.
+    void Reserve(const uint8_t *bytes, size_t count) {
+        size_t lines = 1, regions = 0, districts = 0, streets = 0;
+        for (size_t i = 1; i < count; ++i) {
+            switch (KXChar(bytes[2 * i] | (bytes[2 * i + 1] << 8))) {
+                case kCarriageReturn: ++lines; break;
+                case kRegionMark: ++regions; break;
+                case kDistrictMark: ++districts; break;
+                case kStreetMark: ++streets; break;
+                default: break;
+            }
+        }
+        d_.units_.reserve(count);
+        d_.regions_.reserve(std::min(regions, lines));
+        d_.cities_.reserve(lines);
+        d_.districts_.reserve(std::min(districts, lines));
+        d_.streets_.reserve(std::min(streets, lines));
+    }
+
     // A line's kind is set by its marker; with several markers the last one
     // counts. A line without one names a city.
     enum class Kind { City, Region, District, Street };

@@ -47,6 +47,7 @@ TEST_F(AddressCorrection, RewritesMisreadDivisionNames) {
         {"first character of a district", "江苏省苏州市昊中区人民路1202号", "江苏省苏州市吴中区人民路1202号"},
         {"city before the district, no province", "苏州市吴中区人民路1202号", "苏州市吴中区人民路1202号"},
         {"a 市 read as 币 at the end of the matched name", "湖北省武汉币", "湖北省武汉市"},
+        {"a county's 县 read as 币", "湖北省宜昌市远安币", "湖北省宜昌市远安县"},
         {"municipality: district as city", "北京市海淀叹学院路", "北京市海淀区学院路"},
         {"a stray first character is deleted", "·北京市海淀区学院路", "北京市海淀区学院路"},
         {"中国 before the address stays", "中国北京市海淀区", "中国北京市海淀区"},
