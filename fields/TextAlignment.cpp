@@ -83,8 +83,8 @@ int AlignmentScore(KXStringView a, KXStringView b, TextAlignment *alignment) {
         for (size_t j = 1; j < cols; ++j) {
             uint32_t v = std::max(up[j], row[j - 1]);
             if (ca == b[j - 1]) {
-                const uint32_t e = endUp[j - 1] ? std::max(up[j - 1] + kMatch, endUp[j - 1] + kMatch + kNeighbour)
-                                                : up[j - 1] + kMatch;
+                uint32_t e = up[j - 1] + kMatch;
+                if (endUp[j - 1]) e = std::max(e, endUp[j - 1] + kMatch + kNeighbour);
                 endRow[j] = e;
                 v = std::max(v, e);
             }

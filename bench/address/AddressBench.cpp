@@ -107,7 +107,8 @@ BENCHMARK(BM_CorrectAddress)
 // every region is tried.
 void BM_CorrectUnmatchedText(benchmark::State &state) {
     const CAddressDictionary &dict = Scaled(int(state.range(0)));
-    const std::vector<AddressChar> base = addresssamples::AsRead(KxFromUtf8("某某某某某某某某路1202号天宝中心A栋32楼"));
+    const std::vector<AddressChar> base =
+        addresssamples::AsRead(KxFromUtf8("某某某某某某某某路1202号天宝中心A栋32楼"));
     for (auto _ : state) {
         std::vector<AddressChar> address = base;
         CorrectAddressChars(dict, address);

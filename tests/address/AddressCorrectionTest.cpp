@@ -63,9 +63,10 @@ TEST_F(AddressCorrection, RewritesMisreadDivisionNames) {
 // Where the text holds other words than the matched name between two of its
 // characters, those words are not overwritten.
 TEST_F(AddressCorrection, LeavesOtherWordsBetweenMatchedCharacters) {
-    // 江岸区 matches, and 汉 of 汉口路 could pull the name's characters along.
-    EXPECT_EQ(Correct("湖北省武汉市江岸区汉口路1号"), "湖北省武汉市江岸区汉口路1号");
-    // 姑苏区 is not in the text; 苏 and 区 of other words must not become it.
+    // 金水区 matches by 金水 of the road further on; 郑东新区 is no 金水区.
+    EXPECT_EQ(Correct("河南省郑州市郑东新区金水路56号"), "河南省郑州市郑东新区金水路56号");
+    // A 市 that the text leaves out stays out.
+    EXPECT_EQ(Correct("北京海淀区学院路"), "北京海淀区学院路");
     EXPECT_EQ(Correct("江苏省苏州市工业园区苏州大道"), "江苏省苏州市工业园区苏州大道");
 }
 
@@ -165,7 +166,8 @@ protected:
         if (dict_->Empty()) {
             const char *ci = std::getenv("CI");
             if (ci && !std::strcmp(ci, "true"))
-                FAIL() << "no Address.txt in " << addresstest::BuiltDataFolder() << " (tools/build-data.sh builds it)";
+                FAIL() << "no Address.txt in " << addresstest::BuiltDataFolder()
+                       << " (tools/build-data.sh builds it)";
             GTEST_SKIP() << "no Address.txt in " << addresstest::BuiltDataFolder();
         }
     }

@@ -118,12 +118,15 @@ std::vector<BytesCase> DamagedFiles() {
     cases.push_back({"empty", {}, 0});
     cases.push_back({"one byte", {0xFF}, 0});
     cases.push_back({"byte-order mark only", {0xFF, 0xFE}, 0});
-    cases.push_back({"whole", good, 4});
-    cases.push_back({"cut in the middle", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)), 3});
-    cases.push_back({"odd length", std::vector<uint8_t>(good.begin(), good.end() - 1), 4});
+    const size_t regions = addresstest::kSmallDictionaryRegions;
+    cases.push_back({"whole", good, regions});
+    // Cut inside 江苏省: 北京市 and 天津市 whole, 江苏省 up to a district.
+    cases.push_back({"cut in the middle", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),
+                     3});
+    cases.push_back({"odd length", std::vector<uint8_t>(good.begin(), good.end() - 1), regions});
     // Without the mark the first unit (':') is taken for it: the first
     // region line becomes a city line at the start and is ignored.
-    cases.push_back({"no byte-order mark", std::vector<uint8_t>(good.begin() + 2, good.end()), 3});
+    cases.push_back({"no byte-order mark", std::vector<uint8_t>(good.begin() + 2, good.end()), regions - 1});
     std::vector<uint8_t> bigEndian = good;
     for (size_t i = 0; i + 1 < bigEndian.size(); i += 2) std::swap(bigEndian[i], bigEndian[i + 1]);
     cases.push_back({"big-endian", bigEndian, 0});

@@ -25,7 +25,7 @@ TEST(AddressDictionaryLoad, ReadsTheFileOfTheFolder) {
     WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
     CAddressDictionary d;
     EXPECT_EQ(d.LoadFromFolder(Wide(dir).c_str()), 0);
-    EXPECT_EQ(d.Regions().size(), 4u);
+    EXPECT_EQ(d.Regions().size(), addresstest::kSmallDictionaryRegions);
 }
 
 TEST(AddressDictionaryLoad, FilesThatCannotBeReadLeaveTheContent) {
@@ -39,7 +39,7 @@ TEST(AddressDictionaryLoad, FilesThatCannotBeReadLeaveTheContent) {
                                    noSeparator.substr(0, noSeparator.size() - 1)}) {
         CAddressDictionary d = addresstest::SmallDictionary();
         EXPECT_EQ(d.LoadFromFolder(Wide(dir).c_str()), 1) << dir;
-        EXPECT_EQ(d.Regions().size(), 4u) << dir;
+        EXPECT_EQ(d.Regions().size(), addresstest::kSmallDictionaryRegions) << dir;
     }
     CAddressDictionary d;
     EXPECT_EQ(d.LoadFromFolder(nullptr), 1);
@@ -78,10 +78,10 @@ TEST(LoadAddressDictionaryDeathTest, MissingFileIsTriedAgain) {
         EXPECT_EQ(LoadAddressDictionary(nullptr), 1);
         WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
         EXPECT_EQ(LoadAddressDictionary(Wide(dir).c_str()), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), 4u);
+        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         // Loaded: another folder is not read.
         EXPECT_EQ(LoadAddressDictionary(u"/nonexistent/"), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), 4u);
+        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
     });
 }
 
@@ -93,6 +93,7 @@ struct DataDirCase {
 };
 
 std::vector<DataDirCase> DataDirCases() {
+    const size_t kRegions = addresstest::kSmallDictionaryRegions;
     const std::vector<uint8_t> good = FileImage(addresstest::SmallDictionaryLines());
     std::string longLine = ":";
     for (int i = 0; i < 10000; ++i) longLine += "省";
@@ -102,12 +103,12 @@ std::vector<DataDirCase> DataDirCases() {
         {"no file", false, {}, 0},
         {"empty file", true, {}, 0},
         {"truncated", true, std::vector<uint8_t>(good.begin(), good.begin() + 41), 1},
-        {"odd length", true, std::vector<uint8_t>(good.begin(), good.end() - 1), 4},
-        {"no byte-order mark", true, std::vector<uint8_t>(good.begin() + 2, good.end()), 3},
+        {"odd length", true, std::vector<uint8_t>(good.begin(), good.end() - 1), kRegions},
+        {"no byte-order mark", true, std::vector<uint8_t>(good.begin() + 2, good.end()), kRegions - 1},
         {"garbage", true, garbage, 0},
         {"a line of 10,000 units", true, FileImage({longLine, "苏州市", "\\吴中区"}), 1},
         {"markers only", true, FileImage({":", "\\", "+", ":\\+", ""}), 0},
-        {"whole", true, good, 4},
+        {"whole", true, good, kRegions},
     };
 }
 
@@ -146,12 +147,12 @@ TEST(InitKarvexAddressDeathTest, DataDirectoryThatDoesNotExist) {
         const std::string dir = ScratchFolder("init-later");
         WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
         EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, Wide(dir).c_str()), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), 4u);
+        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         FreeKarvex();
         // Kept after FreeKarvex, not reloaded by a later InitKarvex.
-        EXPECT_EQ(AddressDictionary().Regions().size(), 4u);
+        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, u"/nonexistent/"), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), 4u);
+        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         FreeKarvex();
     });
 }

@@ -15,8 +15,9 @@ namespace addresstest {
 std::vector<uint8_t> FileImage(const std::vector<std::string> &utf8Lines);
 
 // A small dictionary of real divisions: 北京市 and 天津市 (districts as
-// cities), 江苏省, 湖北省.
+// cities), 江苏省, 湖北省, 河南省.
 const std::vector<std::string> &SmallDictionaryLines();
+constexpr size_t kSmallDictionaryRegions = 5;
 CAddressDictionary SmallDictionary();
 
 // Each character read with that character as its only candidate.
