@@ -227,9 +227,14 @@ int CAddressDictionary::LoadFromFolder(const KXChar *folder) {
 
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return 1;
-    // Read in pieces rather than trusting a size: the path may name a pipe
-    // or a device.
+    // Read in pieces rather than trusting the size (the path may name a pipe
+    // or a device); the size only reserves room.
     std::vector<uint8_t> bytes;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        if (size > 0 && size_t(size) <= kMaxFileBytes) bytes.reserve(size_t(size));
+        std::rewind(file.get());
+    }
     uint8_t chunk[1 << 16];
     for (;;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());

@@ -17,7 +17,8 @@
 
 // The whole dictionary lives in one UTF-16 buffer of names and four arrays of
 // fixed-size entries; each level's children are a contiguous range of the
-// level below, in file order. About 45,000 divisions take under 2 MB.
+// level below, in file order. The full dictionary, about 37,000 divisions,
+// holds 0.6 MB.
 class CAddressDictionary {
 public:
     static constexpr const char *kFileName = "Address.txt";

@@ -35,12 +35,12 @@ struct TextAlignment {
 // With `alignment`, also which position of `b` each character of `a` is
 // aligned with.
 //
-// Among equally long alignments the one taken matches from the ends of the
-// texts backwards, pairing equal characters whenever they meet: every
-// character of `a` takes the latest position of `b` that still allows a
-// longest alignment. A division name thus lands on the last place in the text
-// that spells it, so a district that repeats a character of its city (江宁区
-// after 江苏省) aligns with its own words rather than reaching back into the
-// province. When characters differ and dropping either keeps the length, the
-// character of `a` is left unaligned first.
+// Among equally long alignments the one taken has the most neighbouring
+// pairs (characters next to each other in both texts), so that a name lands
+// where the text spells it in one piece: 江宁区 aligns with the district of
+// 江苏省南京市江宁区 rather than taking 江 from the province, and 渝北区 with
+// 渝北 rather than with a 北 of the road further on. Remaining ties are
+// settled from the ends backwards: equal characters pair whenever they meet
+// (later positions win), and where dropping either character keeps the best,
+// the character of `a` is left unaligned first.
 int AlignmentScore(KXStringView a, KXStringView b, TextAlignment *alignment = nullptr);
