@@ -5,6 +5,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
+#include "fields/AddressDictionary.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
 
@@ -66,6 +67,7 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     SetRecognizerDataFolder(ps.dataDirAnsi);
     // Camera chains turn cards by reading them, with this engine's dictionaries.
     orientationJudge = std::make_unique<CardOrientationJudge>(ps.dataDirAnsi);
+    LoadAddressDictionary(dataDir);  // a missing or bad file leaves it empty or partial
     initialised = true;
     return 0;
 }

@@ -3,6 +3,7 @@
 #   pntTVPENPDAKX.lib   general printed text (GB2312 hanzi, ASCII, card punctuation)
 #   talvrenxingkai.lib  hanzi of Chinese names, Kai and calligraphic faces first
 #   KXCompany.lib       hanzi of company names, bold and display faces first
+# and the address dictionary Address.txt (tools/make-address-dictionary.sh).
 #
 #   tools/build-data.sh BUILD_DIR [--quick] [--link OTHER_BUILD_DIR | --reuse OTHER_BUILD_DIR]
 #
@@ -57,6 +58,8 @@ inputs_hash() {
 }
 
 mkdir -p "$DATA_DIR"
+# The address dictionary has its own inputs and stamp; --link reuses it too.
+bash tools/make-address-dictionary.sh "$BUILD_DIR" ${OTHER:+--link "$OTHER"}
 INPUTS=$(inputs_hash)
 
 # Reuse another tree's dictionaries when they come from the same inputs.
