@@ -16,7 +16,10 @@ struct SideLinePixelBoxes {
 
 // Boxes for a guide frame `roi` (frame pixels) in a width x height frame.
 // Frames of exactly 1920 x 1080 get their own margins (phones that preview
-// at that size show a relatively smaller guide frame). False, with the boxes
+// at that size show a relatively smaller guide frame). The margins are
+// shares of the frame, not of the guide frame: on the sample guide frames
+// that finds more cards than margins in proportion to the guide frame,
+// whose narrower strips lose the edges of cards held off centre. False, with the boxes
 // untouched, when the frame is empty or the guide frame is inverted or holds
 // no area inside the frame.
 bool ComputeSideLineBoxes(const SideLineRect &roi, int width, int height, SideLineBoxes &boxes);

@@ -19,6 +19,24 @@ bool AllCornersSet(const int corners[8]) {
     return true;
 }
 
+// Whether TL, TR, BR, BL go round a convex quadrilateral of some area: only
+// then is there a card to warp.
+bool IsWarpableQuad(const int c[8]) {
+    const double x[4] = {double(c[0]), double(c[2]), double(c[6]), double(c[4])};
+    const double y[4] = {double(c[1]), double(c[3]), double(c[7]), double(c[5])};
+    int sign = 0;
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4, k = (i + 2) % 4;
+        const double cross = (x[j] - x[i]) * (y[k] - y[j]) - (y[j] - y[i]) * (x[k] - x[j]);
+        const int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        if (s == 0 || (sign != 0 && s != sign)) return false;
+        sign = s;
+        area += x[i] * y[j] - x[j] * y[i];
+    }
+    return std::fabs(area) / 2 >= 1.0;
+}
+
 }  // namespace
 
 void Nv21PixelToBgr(int y, int v, int u, uint8_t bgr[3]) {
@@ -93,7 +111,7 @@ int StraightenSideLineCard(const uint8_t *pixels, int width, int height, int bit
     if (read != kHostFrameRead) return read;
     card.portrait = StraightenedIsPortrait(corners, orientation);
     try {
-        if (AllCornersSet(corners)) {
+        if (AllCornersSet(corners) && IsWarpableQuad(corners)) {
             const int w = card.portrait ? kStraightenedShort : kStraightenedLong;
             const int h = card.portrait ? kStraightenedLong : kStraightenedShort;
             card.warped = frame.WarpPerspective(

@@ -44,9 +44,10 @@ struct StraightenedCard {
 };
 
 // The card of a host frame, straightened: with all eight corner values
-// above 0, the corners are warped onto the target rectangle; otherwise the
-// frame is cropped to `guide` (left, top, right, bottom), and when that
-// holds no pixels the whole frame is kept.
+// above 0, the corners are warped onto the target rectangle; otherwise (and
+// for corners that make no convex quadrilateral) the frame is cropped to
+// `guide` (left, top, right, bottom), and when that holds no pixels the
+// whole frame is kept.
 int StraightenSideLineCard(const uint8_t *pixels, int width, int height, int bitsPerPixel,
                            const int corners[8], int orientation, const SideLineRect &guide,
                            StraightenedCard &card);
