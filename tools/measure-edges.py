@@ -2,6 +2,7 @@
 """Side-line detection on the guide-style sample cards.
 
     measure-edges.py KARVEX CARDS_DIR [CARDS_DIR ...] [--turns 0,1,2,3] [--json] [--verbose]
+    measure-edges.py KARVEX CARDS_DIR [CARDS_DIR ...] --clarity [--verbose]
 
 Runs `KARVEX detect-edges --json --roi <capture.guide>` on every card with
 style "guide" in each folder's truth.jsonl and compares the corners with the
@@ -12,6 +13,12 @@ share of the frame diagonal, the share of frames found with every corner
 within 1.5 % of the diagonal, the share judged clear, and the median time. --turns also hands every frame
 turned by each number of quarter turns clockwise (detect-edges --turn), the
 truth turned with it: the corners must still come in the card's own order.
+
+--clarity judges every guide frame as it is and blurred (Gaussian sigma 2
+and 3, a sideways shake of 9 and 15 pixels: detect-edges --blur,
+--motion-blur), as
+a host does each frame (find the card, then ask whether it is sharp), and
+prints the share judged right: the frame as it is clear, a blurred one not.
 """
 import json
 import math
@@ -39,10 +46,10 @@ def turn_point(turn, width, height, x, y):
     return x, y
 
 
-def detect(karvex, image, guide, turn):
+def detect(karvex, image, guide, turn, extra=()):
     roi = ",".join(str(int(v)) for v in guide)
     out = subprocess.run([karvex, "detect-edges", "--json", "--roi", roi, "--turn", str(turn),
-                          image], capture_output=True, text=True, check=False)
+                          *extra, image], capture_output=True, text=True, check=False)
     lines = [l for l in out.stdout.splitlines() if l.startswith("{")]
     if not lines:
         return {"found": False, "corners": [0] * 8, "clear": False,
@@ -95,6 +102,29 @@ def summary(name, rows):
     return s
 
 
+BLURS = [("as captured", ()), ("Gaussian sigma 2", ("--blur", "2")),
+         ("Gaussian sigma 3", ("--blur", "3")), ("motion 9 px", ("--motion-blur", "9")),
+         ("motion 15 px", ("--motion-blur", "15"))]
+
+
+def clarity(karvex, folders, verbose):
+    frames = [(os.path.join(folder, card["image"]), card["capture"]["guide"], card["id"])
+              for folder in folders for card in cards(folder)]
+    print(f"{'frames':<18} {'judged right':>14} {'card found':>12}")
+    for name, extra in BLURS:
+        right = found = 0
+        for image, guide, ident in frames:
+            result = detect(karvex, image, guide, 0, extra)
+            want_clear = not extra
+            right += result["clear"] == want_clear
+            found += result["found"]
+            if verbose and result["clear"] != want_clear:
+                print(f"  {name}: {ident} judged {'clear' if result['clear'] else 'not clear'}"
+                      f"{'' if result['found'] else ' (card not found)'}")
+        n = len(frames)
+        print(f"{name:<18} {right:>4}/{n} {100 * right / n:5.1f} % {found:>5}/{n}")
+
+
 def main(argv):
     argv = list(argv)
     turns = [0]
@@ -109,6 +139,9 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     karvex, folders = args[0], args[1:]
+    if "--clarity" in argv:
+        clarity(karvex, folders, verbose)
+        return 0
     all_rows, summaries = [], []
     for turn in turns:
         turn_rows = []

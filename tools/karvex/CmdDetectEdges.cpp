@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "image/RawImage.h"
 #include "karvex.h"
+#include "sideline/ClarityCheck.h"
 #include "sideline/EdgeSegments.h"
 #include "sideline/SideLineDetector.h"
 #include "tools/karvex/Cli.h"
@@ -80,6 +82,44 @@ bool HostFrame(const std::string &path, int turn, CRawImage &frame) {
     const size_t bytes = static_cast<size_t>(loaded.width) * (loaded.bitsPerPixel / 8);
     for (int y = 0; y < loaded.height; ++y) std::copy(loaded.rows[y], loaded.rows[y] + bytes, frame.rows[y]);
     return true;
+}
+
+// Blurs each channel along rows (dx = 1) or columns with the weights given
+// (odd count, centred), repeating the border pixels.
+void BlurAlong(CRawImage &img, const std::vector<double> &weights, bool alongRows) {
+    const int channels = img.bitsPerPixel / 8, reach = static_cast<int>(weights.size() / 2);
+    const int length = alongRows ? img.width : img.height, lines = alongRows ? img.height : img.width;
+    std::vector<double> line(static_cast<size_t>(length));
+    for (int l = 0; l < lines; ++l)
+        for (int c = 0; c < channels; ++c) {
+            auto at = [&](int i) -> uint8_t & {
+                return alongRows ? img.rows[l][channels * i + c] : img.rows[i][channels * l + c];
+            };
+            for (int i = 0; i < length; ++i) line[static_cast<size_t>(i)] = at(i);
+            for (int i = 0; i < length; ++i) {
+                double sum = 0;
+                for (int k = -reach; k <= reach; ++k)
+                    sum += weights[static_cast<size_t>(k + reach)] *
+                           line[static_cast<size_t>(std::clamp(i + k, 0, length - 1))];
+                at(i) = static_cast<uint8_t>(std::clamp(sum + 0.5, 0.0, 255.0));
+            }
+        }
+}
+
+// Camera blur for trying the sharpness test: Gaussian defocus of `sigma`
+// pixels, and a sideways shake over `motion` pixels.
+void Degrade(CRawImage &img, double sigma, int motion) {
+    if (sigma > 0) {
+        const int reach = static_cast<int>(std::ceil(3 * sigma));
+        std::vector<double> w(static_cast<size_t>(2 * reach + 1));
+        double total = 0;
+        for (int k = -reach; k <= reach; ++k)
+            total += w[static_cast<size_t>(k + reach)] = std::exp(-k * k / (2 * sigma * sigma));
+        for (double &v : w) v /= total;
+        BlurAlong(img, w, true);
+        BlurAlong(img, w, false);
+    }
+    if (motion > 1) BlurAlong(img, std::vector<double>(static_cast<size_t>(motion | 1), 1.0 / (motion | 1)), true);
 }
 
 // CheckPicIsClearKX reads 8-bit rows without padding.
@@ -162,13 +202,24 @@ std::string OverlayPath(const std::string &base, size_t index, size_t count) {
 
 int DetectEdges(cli::Options &o) {
     bool ok = true;
-    std::string roiText, overlay, turnText;
+    std::string roiText, overlay, turnText, blurText, motionText;
     const bool hasRoi = cli::TakeOption(o.args, "--roi", roiText, ok);
     cli::TakeOption(o.args, "--overlay", overlay, ok);
     int turn = 0;
     if (cli::TakeOption(o.args, "--turn", turnText, ok) &&
         (!cli::ParseInt(turnText, turn) || turn < 0 || turn > 3))
         return cli::Fail("--turn takes 0..3", 2);
+    double sigma = 0;
+    int motion = 0;
+    if (cli::TakeOption(o.args, "--blur", blurText, ok)) {
+        char *end = nullptr;
+        sigma = std::strtod(blurText.c_str(), &end);
+        if (end == blurText.c_str() || *end != 0 || !(sigma >= 0 && sigma <= 20))
+            return cli::Fail("--blur takes a sigma of 0..20 pixels", 2);
+    }
+    if (cli::TakeOption(o.args, "--motion-blur", motionText, ok) &&
+        (!cli::ParseInt(motionText, motion) || motion < 0 || motion > 99))
+        return cli::Fail("--motion-blur takes 0..99 pixels", 2);
     if (!ok) return 2;
     int givenRoi[4] = {0, 0, 0, 0};
     if (!hasRoi || !ParseRoi(roiText, givenRoi))
@@ -188,6 +239,7 @@ int DetectEdges(cli::Options &o) {
             exitCode = 1;
             continue;
         }
+        Degrade(frame, sigma, motion);
         // The guide frame is given for the frame as stored and turns with it.
         int roi[4] = {givenRoi[0], givenRoi[1], givenRoi[2], givenRoi[3]};
         const bool across = turn % 2 == 1;
@@ -217,8 +269,11 @@ int DetectEdges(cli::Options &o) {
                         found ? "null" : cli::JsonString(Reason(outcome)).c_str(), seconds);
         } else {
             const std::string verdict = found ? "found " + corners : "not found: " + Reason(outcome);
-            std::printf("%s\t%s\t%s\t%.4f s\n", path.c_str(), verdict.c_str(),
-                        clear ? "clear" : "not clear", seconds);
+            const SideLineRect &r = outcome.cardRect;
+            const long long score = ClarityScore(clarityPixels.data(), frame.width, frame.height,
+                                                 frame.bitsPerPixel, r);
+            std::printf("%s\t%s\t%s (sharpness %lld)\t%.4f s\n", path.c_str(), verdict.c_str(),
+                        clear ? "clear" : "not clear", score, seconds);
         }
         std::fflush(stdout);
         if (!overlay.empty() && !WriteOverlay(frame, roi, outcome, OverlayPath(overlay, i, o.args.size()))) {
@@ -231,11 +286,13 @@ int DetectEdges(cli::Options &o) {
 }
 
 KARVEX_COMMAND(detectEdgesCmd, "detect-edges",
-               "--roi L,T,R,B [--overlay OUT.png] [--turn K] IMAGE...",
+               "--roi L,T,R,B [--overlay OUT.png] [--turn K] [--blur SIGMA] "
+               "[--motion-blur N] IMAGE...",
                "find a card's edges inside a guide frame: corners (card's TL, TR, BL, BR), "
                "sharpness, failure reason, time; --overlay draws guide frame and outline "
                "(OUT-N.png for several images); --turn turns each frame and the guide "
-               "frame K quarter turns clockwise first",
+               "frame K quarter turns clockwise first; --blur and --motion-blur blur it "
+               "(Gaussian, sideways shake) to try the sharpness test",
                DetectEdges);
 
 }  // namespace
