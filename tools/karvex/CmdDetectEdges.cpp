@@ -148,6 +148,11 @@ void Put(CRawImage &img, int x, int y, const uint8_t bgr[3]) {
 }
 
 void DrawLine(CRawImage &img, int x0, int y0, int x1, int y1, const uint8_t bgr[3]) {
+    // A guide frame may reach far outside the frame: draw only the part near it.
+    x0 = std::clamp(x0, -2, img.width + 1);
+    x1 = std::clamp(x1, -2, img.width + 1);
+    y0 = std::clamp(y0, -2, img.height + 1);
+    y1 = std::clamp(y1, -2, img.height + 1);
     const int steps = std::max({std::abs(x1 - x0), std::abs(y1 - y0), 1});
     for (int i = 0; i <= steps; ++i)
         Put(img, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, bgr);
@@ -235,6 +240,11 @@ int DetectEdges(cli::Options &o) {
         const std::string &path = o.args[i];
         CRawImage frame;
         if (!HostFrame(path, turn, frame)) {
+            // Scripts still get one line for each image named.
+            if (o.json)
+                std::printf("{\"image\":%s,\"found\":false,\"corners\":[0,0,0,0,0,0,0,0],"
+                            "\"clear\":false,\"reason\":\"cannot read the image\",\"seconds\":0}\n",
+                            cli::JsonString(path).c_str());
             cli::Fail("cannot read " + path);
             exitCode = 1;
             continue;
