@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <regex>
-#include <sstream>
+#include <cstdlib>
 
 #include "platform/ExecutablePath.h"
 #include "sideline/OrientationDetector.h"
@@ -53,6 +52,38 @@ void FillQuad(CRawImage &img, const Point q[4], int value) {
             }
             if (inside) SetPixel(img, x, y, value);
         }
+}
+
+// The quoted text after `key` in a line of the truth file.
+bool TextAfter(const std::string &line, const std::string &key, std::string &text) {
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return false;
+    const size_t end = line.find('"', at + key.size());
+    if (end == std::string::npos) return false;
+    text = line.substr(at + key.size(), end - at - key.size());
+    return true;
+}
+
+// The first `count` numbers after `key`, skipping brackets and commas.
+bool NumbersAfter(const std::string &line, const std::string &key, size_t count,
+                  std::vector<double> &numbers) {
+    size_t at = line.find(key);
+    if (at == std::string::npos) return false;
+    at += key.size();
+    numbers.clear();
+    while (numbers.size() < count && at < line.size()) {
+        const char c = line[at];
+        if (c == '[' || c == ']' || c == ',' || c == ' ') {
+            ++at;
+            continue;
+        }
+        char *end = nullptr;
+        const double v = std::strtod(line.c_str() + at, &end);
+        if (end == line.c_str() + at) return false;
+        numbers.push_back(v);
+        at = static_cast<size_t>(end - line.c_str());
+    }
+    return numbers.size() == count;
 }
 
 // Card coordinates (u across, v down, 0..1) to frame pixels.
@@ -134,27 +165,24 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
         std::string line;
         while (std::getline(truth, line)) {
             if (line.find("\"id\": \"" + id + "\"") == std::string::npos) continue;
-            const std::regex image("\"image\": \"([^\"]+)\""),
-                corners("\"corners\": \\[\\[([-0-9.]+), ([-0-9.]+)\\], \\[([-0-9.]+), ([-0-9.]+)\\], "
-                        "\\[([-0-9.]+), ([-0-9.]+)\\], \\[([-0-9.]+), ([-0-9.]+)\\]\\]"),
-                guide("\"guide\": \\[(\\d+), (\\d+), (\\d+), (\\d+)\\]");
-            std::smatch mi, mc, mg;
-            if (!std::regex_search(line, mi, image) || !std::regex_search(line, mc, corners) ||
-                !std::regex_search(line, mg, guide))
+            std::string image;
+            std::vector<double> corners, guide;
+            if (!TextAfter(line, "\"image\": \"", image) ||
+                !NumbersAfter(line, "\"corners\": [", 8, corners) ||
+                !NumbersAfter(line, "\"guide\": [", 4, guide))
                 return false;
-            if (sample.frame.Load(KxFromUtf8(folder + "/" + mi[1].str()).c_str()) != 0) return false;
+            if (sample.frame.Load(KxFromUtf8(folder + "/" + image).c_str()) != 0) return false;
             const int w = sample.frame.width, h = sample.frame.height;
             // Truth: clockwise from the card's top-left; here TL, TR, BL, BR.
             const int order[4] = {0, 1, 3, 2};
             sample.corners.clear();
             for (int k : order) {
-                double x = std::stod(mc[1 + 2 * k].str()), y = std::stod(mc[2 + 2 * k].str());
+                double x = corners[static_cast<size_t>(2 * k)], y = corners[static_cast<size_t>(2 * k + 1)];
                 TurnPoint(turn, w, h, x, y);
                 sample.corners.push_back(x);
                 sample.corners.push_back(y);
             }
-            double gx0 = std::stoi(mg[1].str()), gy0 = std::stoi(mg[2].str());
-            double gx1 = std::stoi(mg[3].str()), gy1 = std::stoi(mg[4].str());
+            double gx0 = guide[0], gy0 = guide[1], gx1 = guide[2], gy1 = guide[3];
             TurnPoint(turn, w, h, gx0, gy0);
             TurnPoint(turn, w, h, gx1, gy1);
             sample.guide = SideLineRect{static_cast<int>(std::min(gx0, gx1)), static_cast<int>(std::min(gy0, gy1)),
