@@ -112,18 +112,13 @@ KXEXPORT int KXAPI DetectSideLine(const unsigned char *pixels, int width, int he
                                  int bitsPerPixel, float *leftAngle, float *topAngle,
                                  float *rightAngle, float *bottomAngle) {
     CRecogEngine *e = Engine();
-    if (!e) return 0;
-    e->detectedCardRect = KXRect{};
-    std::memset(e->sideCorners, 0, sizeof e->sideCorners);
-    return 0;  // card-edge detection not built yet: no card found
+    return e ? e->DetectSideLine(pixels, width, height, bitsPerPixel) : 0;
 }
 
 KXEXPORT int KXAPI RecogSideLineImage(const unsigned char *pixels, int width, int height,
                                      int pixelFormat, int templateId) {
     CRecogEngine *e = Engine();
-    if (!e) return -1;
-    if (pixelFormat != 8 && pixelFormat != 24 && pixelFormat != 12) return 2;
-    return 1;
+    return e ? e->RecogSideLineImage(pixels, width, height, pixelFormat, templateId) : -1;
 }
 
 KXEXPORT int KXAPI GetSideLinePos(int *x0, int *y0, int *x1, int *y1, int *x2, int *y2,
@@ -139,8 +134,7 @@ KXEXPORT int KXAPI GetSideLinePos(int *x0, int *y0, int *x1, int *y1, int *x2, i
 KXEXPORT int KXAPI CheckPicIsClearKX(const unsigned char *pixels, int width, int height,
                                     int bitsPerPixel) {
     CRecogEngine *e = Engine();
-    if (!e) return 0;
-    return 0;  // sharpness test not built yet
+    return e ? e->CheckPicIsClear(pixels, width, height, bitsPerPixel) : 0;
 }
 
 KXEXPORT int KXAPI SplitPhoneNumber(int reserved1, const KXChar *text, int reserved2) {

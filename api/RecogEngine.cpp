@@ -8,6 +8,7 @@
 #include "fields/AddressDictionary.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
+#include "sideline/SideLineState.h"
 
 KarvexProcessState &ProcessState() {
     static KarvexProcessState state;
@@ -93,8 +94,6 @@ int CRecogEngine::SetSaveImagePath(const KXChar *path) {
 
 int CRecogEngine::SetCardROI(int left, int top, int right, int bottom) {
     cardRoi = KXRect{left, top, right, bottom};
-    KarvexProcessState &ps = ProcessState();
-    ps.sideLineRoi = cardRoi;
-    ps.sideLineRoiGiven = true;
+    SetSideLineRoi(left, top, right, bottom);
     return 0;
 }

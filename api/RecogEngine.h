@@ -2,6 +2,7 @@
 // is null before InitKarvex and after FreeKarvex.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     int SetSaveImagePath(const KXChar *path);
     int SetCardROI(int left, int top, int right, int bottom);
 
+    // The camera road (RecogEngineSideLine.cpp): card edges in a preview
+    // frame, its sharpness, and the straightened card's recognition.
+    int DetectSideLine(const uint8_t *pixels, int width, int height, int bitsPerPixel);
+    int CheckPicIsClear(const uint8_t *pixels, int width, int height, int bitsPerPixel) const;
+    int RecogSideLineImage(const uint8_t *pixels, int width, int height, int bitsPerPixel,
+                           int templateId);
+
     // Whether a capture source has templates.
     static bool IsKnownSource(int captureSource);
 
@@ -51,8 +59,8 @@ struct KarvexProcessState {
     CRecogEngine *engine = nullptr;
     char dataDirAnsi[CRecogEngine::kDataDirUnits] = {0};    // UTF-8 here
     char dataDirCp936[CRecogEngine::kDataDirUnits] = {0};
-    KXRect sideLineRoi;
-    bool sideLineRoiGiven = false;
+    // The side-line detector keeps its own copy of the guide frame
+    // (sideline/SideLineState.h), written by SetCardROI.
 };
 
 KarvexProcessState &ProcessState();

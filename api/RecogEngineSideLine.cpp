@@ -1,0 +1,43 @@
+// The camera road of the engine: side-line detection on preview frames, the
+// sharpness test and recognition of the straightened card.
+#include <algorithm>
+
+#include "api/RecogEngine.h"
+#include "api/RecognitionPipeline.h"
+#include "sideline/ClarityCheck.h"
+#include "sideline/SideLineDetector.h"
+#include "sideline/SideLineRectifier.h"
+#include "sideline/SideLineState.h"
+
+int CRecogEngine::DetectSideLine(const uint8_t *pixels, int width, int height, int bitsPerPixel) {
+    detectedCardRect = KXRect{};
+    std::fill(std::begin(sideCorners), std::end(sideCorners), 0);
+    const SideLineOutcome outcome = DetectCardSideLines(pixels, width, height, bitsPerPixel);
+    if (!outcome.Found()) return 0;
+    const SideLineRect &r = outcome.cardRect;
+    detectedCardRect = KXRect{r.left, r.top, r.right, r.bottom};
+    std::copy(std::begin(outcome.corners), std::end(outcome.corners), std::begin(sideCorners));
+    return 1;
+}
+
+int CRecogEngine::CheckPicIsClear(const uint8_t *pixels, int width, int height,
+                                  int bitsPerPixel) const {
+    if (!initialised) return 0;
+    const SideLineRect card{detectedCardRect.left, detectedCardRect.top, detectedCardRect.right,
+                            detectedCardRect.bottom};
+    return FrameIsClear(pixels, width, height, bitsPerPixel, card);
+}
+
+int CRecogEngine::RecogSideLineImage(const uint8_t *pixels, int width, int height,
+                                     int bitsPerPixel, int templateId) {
+    if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 12)
+        return kHostFrameUnsupportedDepth;
+    if (!initialised) return 1;
+    const SideLineRect guide{cardRoi.left, cardRoi.top, cardRoi.right, cardRoi.bottom};
+    StraightenedCard card;
+    const int read = StraightenSideLineCard(pixels, width, height, bitsPerPixel, sideCorners,
+                                            SideLine().orientation, guide, card);
+    if (read != kHostFrameRead) return read == kHostFrameUnsupportedDepth ? read : 1;
+    portraitOutput = card.portrait;
+    return RecognizeCard(*this, card.image, templateId);
+}

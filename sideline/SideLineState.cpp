@@ -1,0 +1,28 @@
+#include "sideline/SideLineState.h"
+
+SideLineState &SideLine() {
+    static SideLineState state;
+    return state;
+}
+
+void SetSideLineRoi(int left, int top, int right, int bottom) {
+    SideLineState &s = SideLine();
+    s.roi = SideLineRect{left, top, right, bottom};
+    s.roiSet = true;
+}
+
+void ResetSideLineState() {
+    SideLineState &s = SideLine();
+    s.frame.Release();
+    s.roi = SideLineRect{};
+    s.roiSet = false;
+    s.guideBox = s.innerBox = s.outerBox = NormalisedBox{};
+    s.boxesSet = false;
+    s.boxesRoi = SideLineRect{};
+    s.boxesWidth = s.boxesHeight = 0;
+    s.orientation = -1;
+    s.cardRect = SideLineRect{};
+    s.engineReady = false;
+    s.cardPrint.clear();
+    s.printHint = s.printOrientation = -1;
+}
