@@ -115,6 +115,19 @@ TEST_F(Neighbourhood, MobileFragmentsInOneRowAreJoined) {
     EXPECT_EQ(FieldOf("13900002222"), kFieldMobile);
 }
 
+// The third fragment's only left neighbour was joined already: it joins the
+// line that took it in.
+TEST_F(Neighbourhood, MobileFragmentJoinsPastARemovedNeighbour) {
+    Add("13", 100, 100, kFieldMobile);
+    Add("81", 150, 100, kFieldMobile);
+    Add("2345", 200, 100, kFieldMobile);
+    Apply();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Text(lines[0].recognition), "13812345");
+    EXPECT_EQ(lines[0].left, 100);
+    EXPECT_EQ(lines[0].right, 200 + 4 * 24 - 4);
+}
+
 struct NumberCase {
     const char *what;
     const char *above;  // "" for none
