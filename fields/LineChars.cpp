@@ -104,3 +104,7 @@ KXString LineText(const LineRecognition &rec) {
     }
     return text;
 }
+
+void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box) {
+    if (i >= 0 && i < CharCount(rec)) rec.charBoxes[static_cast<size_t>(i)] = box;
+}

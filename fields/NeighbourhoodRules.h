@@ -29,9 +29,18 @@ std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines);
 // similar height); always true when a is a name.
 bool IsAlignedWith(const LineResult &a, const LineResult &b);
 
-// Settles tentative marks, the provisional department types and unassigned
-// lines from their neighbours, after keyword scoring. Leaves the lines in
-// reading order. The template id chooses the name search (0 automatic,
-// 1 Chinese, 2 none, 3 English).
+// Settles what keyword scoring left open, from the card's layout: finds a
+// title among unassigned lines when there is none, sorts the lines and
+// builds their neighbour lists, runs the name finder (the template id
+// chooses it: 0 by the fields found, 1 Chinese, 2 none, 3 English), then per
+// line settles tentative marks, the provisional department types, mobile
+// fragments, unlabelled number lines, lines between address lines and
+// lines next to titles. Lines joined into their left neighbour are removed.
+// Leaves the lines in reading order.
 void ApplyNeighbourhoodRules(std::vector<LineResult> &lines, const std::vector<FieldRecord> &records,
                              int templateId, const CRawImage &recognitionImage);
+
+// The first unassigned line that, read again with the title's settings,
+// scores as a title; -1 when none does.
+int FindTitleLine(const std::vector<LineResult> &lines, const std::vector<FieldRecord> &records,
+                  const CRawImage &recognitionImage);
