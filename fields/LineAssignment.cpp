@@ -22,6 +22,52 @@ constexpr int kMinFieldWidth = 100;
 // maxChars -1 means no upper limit.
 constexpr int kNoCharLimit = 65536;
 
+// The English template: its field lines are read with English settings.
+constexpr int kEnglishTemplateId = 3;
+
+// The English field type that reads the same kind of line as a Chinese one
+// (name, title, company, address, department); -1 for others.
+int EnglishTwin(int field) {
+    switch (field) {
+        case kFieldName: return kFieldNameEN;
+        case kFieldTitle: return kFieldTitleEN;
+        case kFieldCompany: return kFieldCompanyEN;
+        case kFieldAddress: return kFieldAddressEN;
+        case kFieldDepartment: return kFieldDepartmentEN;
+        default: return -1;
+    }
+}
+
+// A line in Latin letters: no ideograph, and letters for most characters.
+bool ReadsAsLatin(const LineRecognition &line) {
+    const int n = CharCount(line);
+    int letters = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint16_t c = FirstCode(line, i);
+        if (c >= 0x4E00 && c <= 0x9FFF) return false;
+        letters += (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    }
+    return n > 0 && 5 * letters >= 3 * n;
+}
+
+// An English line (on an English card, or in Latin letters on any card) that
+// scores as much for an English field as for its Chinese twin is the English
+// field: the Chinese types are always read with Chinese settings, which turn
+// English words into ideographs. The twin then no longer competes with it.
+void PreferEnglishTwin(const std::vector<int> &scores, int &best, int &second) {
+    const int chinese = best;
+    const int twin = EnglishTwin(chinese);
+    if (twin < 0 || scores[static_cast<size_t>(twin)] < scores[static_cast<size_t>(chinese)]) return;
+    best = twin;
+    if (second != twin && second != chinese) return;
+    second = -1;
+    for (int i = 0; i < static_cast<int>(scores.size()); ++i)
+        if (i != twin && i != chinese &&
+            (second < 0 || scores[static_cast<size_t>(i)] > scores[static_cast<size_t>(second)]))
+            second = i;
+    if (second < 0) second = chinese;
+}
+
 class FieldTable {
 public:
     explicit FieldTable(const std::vector<FieldRecord> &records) : records_(records) {}
@@ -297,7 +343,11 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
         LineResult &line = lines[i];
         std::vector<int> scores;
         int best = 0, second = 0;
-        if (ScoreLine(line, records, scores) == 0) PickBestTwo(scores, best, second);
+        if (ScoreLine(line, records, scores) == 0) {
+            PickBestTwo(scores, best, second);
+            if (settings.templateId == kEnglishTemplateId || ReadsAsLatin(line.recognition))
+                PreferEnglishTwin(scores, best, second);
+        }
         const int sb = scores[static_cast<size_t>(best)], ss = scores[static_cast<size_t>(second)];
 
         bool assigned = false;

@@ -218,7 +218,7 @@ def read(image, source="scanner", template="auto"):
     (H x W gray or H x W x 3 RGB, uint8) or a Pillow image. `source`: the
     capture source ("scanner", "desktop_camera", "phone_camera",
     "guide_frame", "server" or its number). `template`: "auto" (Chinese, or
-    English when the Chinese reading shows Latin letters only or nothing),
+    English when the Chinese reading shows mostly Latin letters or nothing),
     "chinese", "english" or 0..3. Returns a Card; raises KarvexError."""
     source_id = _source_id(source)
     template_id = _template_id(template)
@@ -237,7 +237,7 @@ def read(image, source="scanner", template="auto"):
                 return _recognise_once(lib, image, template_id)
             chinese = _recognise_once(lib, image, TEMPLATES["chinese"])
             ideographs, latin, chars = _count(chinese)
-            looks_english = ideographs == 0 and latin > 0
+            looks_english = latin > 3 * ideographs
             if not looks_english and chars > 0:
                 return chinese
             english = _recognise_once(lib, image, TEMPLATES["english"])

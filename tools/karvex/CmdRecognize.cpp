@@ -223,13 +223,14 @@ Reading Recognise(const KXString &path, int templateId) {
 }
 
 // Template choice for --template auto: read as a Chinese card; a reading
-// with Latin letters and no Chinese character at all, or with nothing
+// whose Latin letters outnumber its Chinese characters three to one (an
+// English card: the few ideographs are misreadings), or with nothing
 // reported, is read again as an English card, and the English reading is
 // kept when it reports at least as many characters.
 Reading RecogniseAuto(const KXString &path) {
     Reading chinese = Recognise(path, kChineseTemplate);
     if (chinese.status != 0) return chinese;
-    const bool looksEnglish = chinese.card.ideographs == 0 && chinese.card.latinLetters > 0;
+    const bool looksEnglish = chinese.card.latinLetters > 3 * chinese.card.ideographs;
     if (!looksEnglish && chinese.card.characters > 0) return chinese;
     Reading english = Recognise(path, kEnglishTemplate);
     english.seconds += chinese.seconds;
