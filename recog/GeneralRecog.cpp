@@ -24,9 +24,11 @@ struct FacadeState {
     long long recognitions = 0;
 };
 
+// Never destroyed: hosts may free the engine from their own static
+// destructors or exit handlers, after this file's statics would be gone.
 FacadeState &Facade() {
-    static FacadeState state;
-    return state;
+    static FacadeState *state = new FacadeState;
+    return *state;
 }
 
 std::string WithSlash(std::string folder) {
