@@ -66,7 +66,12 @@ TEST(CreateField, EveryTypeGetsItsAnalyserAndSetUp) {
         EXPECT_EQ(record.enabled, c.enabled);
         EXPECT_EQ(record.scoreThreshold, c.threshold);
         EXPECT_EQ(record.maxLines, c.maxLines);
-        EXPECT_TRUE(record.keywords.empty());
+        // Names and Chinese department lines have no keywords; every other
+        // list is the analyser's own, none of the three left from before.
+        if (c.type == kFieldName || c.type == kFieldNameEN || c.type == kFieldDepartment) {
+            EXPECT_TRUE(record.keywords.empty());
+        }
+        for (const FieldKeyword &k : record.keywords) EXPECT_NE(k.text[0], 0);
         if (c.edgeSlots) {
             ASSERT_EQ(record.edgeSlots.size(), 2u);
             EXPECT_EQ(record.edgeSlots[0].kind, EdgeSlot::kTextStart);

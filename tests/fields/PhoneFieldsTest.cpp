@@ -1,0 +1,371 @@
+// Telephone, mobile and fax analysers: labels and number shapes, the number
+// clean-up, records split off a line, and hostile lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fields/FieldBase.h"
+#include "fields/KeywordMatching.h"
+#include "fields/LineAssignment.h"
+#include "fields/LineChars.h"
+#include "fields/PhoneFields.h"
+#include "fields/PhoneNumberSplitter.h"
+#include "platform/TextConvert.h"
+#include "tests/fields/FieldTestSupport.h"
+
+namespace {
+
+using fieldtest::MakeLine;
+using fieldtest::MakeLineWithCandidates;
+using fieldtest::Text;
+
+// A candidate record of `type` as field distribution hands it to the
+// analyser: the template's record with the line as its second reading.
+class NumberFieldTest : public ::testing::Test {
+protected:
+    std::vector<FieldRecord> Candidate(int type, const LineResult &line, int mode = 1) {
+        FieldRecord record = fieldtest::TemplateFieldRecords(0, mode)[static_cast<size_t>(type)];
+        record.primaryLine.AssignLayout(line);
+        record.secondaryLine = line;
+        return {record};
+    }
+
+    // Runs the field's clean-up on `text` and returns the records after it.
+    std::vector<FieldRecord> Clean(int type, const LineResult &line, int mode = 1) {
+        std::vector<FieldRecord> records = Candidate(type, line, mode);
+        rc = CreateField(mode, type)->PostProcessField(records, 0, 0);
+        return records;
+    }
+
+    // Field distribution's first pass without reading: records split off a
+    // line are set up from the template with the characters they were given,
+    // and every record is cleaned in turn; refused ones go.
+    std::vector<FieldRecord> Distribute(std::vector<FieldRecord> records, int mode = 1) {
+        const std::vector<FieldRecord> templ = fieldtest::TemplateFieldRecords(0, mode);
+        for (size_t i = 0; i < records.size();) {
+            std::unique_ptr<CFieldBase> analyser = CreateField(mode, records[i].fieldType);
+            if (!analyser) {
+                ++i;
+                continue;
+            }
+            if (records[i].fieldName[0] == 0) {
+                const LineResult line = records[i].secondaryLine;
+                records[i] = templ[static_cast<size_t>(records[i].fieldType)];
+                records[i].primaryLine.AssignLayout(line);
+                records[i].secondaryLine = line;
+            }
+            if (analyser->PostProcessField(records, static_cast<int>(i), static_cast<int>(i)) != 0)
+                records.erase(records.begin() + static_cast<long>(i));
+            else
+                ++i;
+        }
+        return records;
+    }
+
+    std::string CleanText(int type, const std::string &text, int mode = 1) {
+        std::vector<FieldRecord> records = Clean(type, MakeLine(text), mode);
+        if (rc != 0 || records[0].fieldType == kFieldNone) return "<dropped>";
+        return Text(records[0].secondaryLine.recognition);
+    }
+
+    int rc = -1;
+};
+
+int ScoreFor(int type, const std::string &text, int mode = 1) {
+    std::vector<int> scores;
+    ScoreLine(MakeLine(text), fieldtest::TemplateFieldRecords(0, mode), scores);
+    return scores[static_cast<size_t>(type)];
+}
+
+TEST(PhoneKeywords, LabelsAndShapesScoreTheirField) {
+    struct Case {
+        const char *line;
+        int type;
+        int score;
+    } cases[] = {
+        {"传真:0510-38920902", kFieldFax, 100},
+        {"Fax:0510-38920902", kFieldFax, 100},
+        {"电话:0510-38920916", kFieldPhone, 8 + 6},  // "话:" and "电话" count once, "电" apart
+        {"Tel:0510-38920916", kFieldPhone, 100},
+        {"400-8123-456", kFieldPhone, 100},
+        {"手机:13812345678", kFieldMobile, 100},
+        {"Mobile:13812345678", kFieldMobile, 100},
+        {"13812345678", kFieldMobile, 9},  // eleven digits; five at the start are the same group
+        {"0510-38920916", kFieldMobile, 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(ScoreFor(c.type, c.line), c.score) << c.line;
+    // The Chinese labels belong to the Chinese mode only.
+    EXPECT_EQ(ScoreFor(kFieldFax, "传真:0510-38920902", 3), 0);
+    EXPECT_EQ(ScoreFor(kFieldFax, "Fax:0510-38920902", 3), 100);
+}
+
+TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
+    std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords(0, 1);
+    std::vector<LineResult> lines{MakeLine("电话:0510-38920916 传真:0510-38920902")};
+    AssignmentSettings settings;
+    settings.fieldRecords = &records;
+    std::vector<FieldRecord> candidates;
+    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Text(lines[0].recognition), "电话:0510-38920916");
+    EXPECT_EQ(lines[0].assignedField, kFieldPhone);
+    EXPECT_EQ(Text(lines[1].recognition), "传真:0510-38920902");
+    EXPECT_EQ(lines[1].assignedField, kFieldFax);
+}
+
+TEST(PhoneRules, LocalNumberLength) {
+    struct Case {
+        const char16_t *code;
+        int length;
+    } cases[] = {
+        {u"", 7},      {u"0571", 100}, {u"0898", 100}, {u"0311", 100}, {u"0999", 7},
+        {u"010", 8},   {u"021", 8},    {u"022", 8},    {u"025", 100},  {u"02", 100},
+    };
+    for (const Case &c : cases) EXPECT_EQ(LocalNumberLength(c.code), c.length) << Utf16ToUtf8(c.code);
+}
+
+TEST(PhoneRules, ClassifyPhoneText) {
+    struct Case {
+        const char *text;
+        int kind;
+        const char *after;  // the text after classification ("" = unchanged)
+    } cases[] = {
+        {"(010)12345678", 0, ""},
+        {"(852)37260141", 2, ""},
+        {"(853)28371234", 2, ""},
+        {"(0755)81184721", 0, ""},
+        {"+8659231261616", 0, ""},
+        {"0510-38920916", 0, ""},
+        {"010-62345678", 0, ""},
+        {"400-100-7725", 1, ""},
+        {"800-810-8888", 1, ""},
+        {"312-949-0480", 0, ""},  // three digits and a dash read as a Chinese area code
+        {"852-3726-0141", 2, ""},
+        {"38920916", 2, ""},   // eight characters or fewer
+        {"713.409.6119", 2, ""},
+        {"0112-3456789", 0, ""},
+        {"7010-1234567", 0, "0010-1234567"},  // "?0x-": the first character becomes 0
+        {"123-45678", 0, ""},                 // nine characters, digits around the dash
+        {"123-456789", 2, ""},
+    };
+    for (const Case &c : cases) {
+        LineResult line = MakeLine(c.text);
+        EXPECT_EQ(ClassifyPhoneText(line.recognition), c.kind) << c.text;
+        EXPECT_EQ(Text(line.recognition), *c.after ? c.after : c.text) << c.text;
+    }
+}
+
+TEST(PhoneRules, ExtraChars) {
+    for (char16_t c : std::u16string(u"#()/EXex×专内几分或机至车转")) EXPECT_TRUE(IsPhoneExtraChar(c));
+    for (char16_t c : std::u16string(u"0-+.:电话aZ ")) EXPECT_FALSE(IsPhoneExtraChar(c));
+    EXPECT_FALSE(IsPhoneExtraChar(0));
+}
+
+TEST_F(NumberFieldTest, TelephoneClean) {
+    struct Case {
+        const char *what;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"printed as is", "0510-38920916", "0510-38920916"},
+        {"dash lost in reading", "051038920916", "0510-38920916"},
+        {"label", "电话:0510-38920916", "0510-38920916"},
+        {"English label", "Tel:010-62345678", "010-62345678"},
+        {"bracketed area code", "(0411)83230477", "0411-83230477"},
+        {"bracketed, spaced local number", "(022)8675 0043", "022-86750043"},
+        {"area code lost its 0", "510-38920916", "0510-38920916"},
+        {"01x read as 010", "(011)62345678", "010-62345678"},
+        {"O for 0", "O10-62345678", "010-62345678"},
+        {"extension after a dash", "0510-38920916-123", "0510-38920916-123"},
+        {"extension word", "0510-38920916转123", "0510-38920916转123"},
+        {"service number", "400-100-7725", "4001007725"},
+        {"country code kept, no trunk 0 after it", "+86-592-31261616", "+86-592-31261616"},
+        {"too many letters", "abcdef123", "<dropped>"},
+        {"label without number", "电话:", "<dropped>"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(CleanText(kFieldPhone, c.text), c.expected) << c.what;
+}
+
+TEST_F(NumberFieldTest, FaxIsCleanedLikeTelephone) {
+    for (const char *text : {"传真:0510-38920902", "051038920902", "(0411)83230489", "Fax:abcdefgh1"}) {
+        std::string phone = CleanText(kFieldPhone, text);
+        EXPECT_EQ(CleanText(kFieldFax, text), phone) << text;
+    }
+    EXPECT_EQ(CleanText(kFieldFax, "传真:0510-38920902"), "0510-38920902");
+}
+
+TEST_F(NumberFieldTest, ElevenDigitMobileOnATelephoneLineMovesToAMobileRecord) {
+    const LineResult line = MakeLine("13912345678", 100, 50);
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fieldType, kFieldNone);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    // Not set up yet: distribution gives it the mobile field's settings.
+    EXPECT_EQ(records[1].fieldName[0], 0);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
+    EXPECT_EQ(records[1].primaryLine.left, 100);
+    EXPECT_EQ(records[1].primaryLine.right, line.right);
+}
+
+TEST_F(NumberFieldTest, MobileInFrontOfATelephoneNumberIsSplitOff) {
+    // 13912345678, a wide gap, 0510-38920916: the gap after the mobile
+    // number is the widest on the line.
+    std::vector<std::string> chars;
+    for (char c : std::string("13912345678")) chars.push_back(std::string(1, c));
+    chars.push_back(" ");
+    chars.push_back(" ");
+    for (char c : std::string("0510-38920916")) chars.push_back(std::string(1, c));
+    const LineResult line = MakeLineWithCandidates(chars);
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fieldType, kFieldPhone);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
+    EXPECT_LE(records[1].secondaryLine.right, records[0].secondaryLine.left);
+}
+
+TEST_F(NumberFieldTest, SecondTelephoneNumberOnALineBecomesARecord) {
+    std::vector<std::string> chars;
+    for (char c : std::string("0510-38920916")) chars.push_back(std::string(1, c));
+    chars.push_back(" ");
+    chars.push_back(" ");
+    for (char c : std::string("(0510)46918861")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLineWithCandidates(chars));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+    EXPECT_EQ(records[1].fieldType, kFieldPhone);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "(0510)46918861");
+}
+
+// Dashes printed as flat strokes, as segmentation boxes them.
+LineResult WithFlatDashes(LineResult line) {
+    LineRecognition &rec = line.recognition;
+    for (int i = 0; i < CharCount(rec); ++i)
+        if (FirstCode(rec, i) == u'-') {
+            LayoutRect box = CharBox(rec, i);
+            box.top += box.Height() / 2 - 2;
+            box.bottom = box.top + 4;
+            SetCharBox(rec, i, box);
+        }
+    return line;
+}
+
+TEST_F(NumberFieldTest, MobileClean) {
+    struct Case {
+        const char *what;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"plain", "13812345678", "13812345678"},
+        {"label", "手机:13812345678", "13812345678"},
+        {"English label", "Mobile:13812345678", "13812345678"},
+        {"dashes", "138-1234-5678", "13812345678"},
+        {"letter for digit", "1381234S678", "13812345678"},
+        {"first digit misread", "]3812345678", "13812345678"},
+        {"country code", "86-13912345678", "13912345678"},
+        {"too many letters", "abcdefghijk", "<dropped>"},
+    };
+    for (const Case &c : cases) {
+        std::vector<FieldRecord> records = Clean(kFieldMobile, WithFlatDashes(MakeLine(c.text)));
+        const bool dropped = rc != 0 || records[0].fieldType == kFieldNone;
+        EXPECT_EQ(dropped ? "<dropped>" : Text(records[0].secondaryLine.recognition), c.expected)
+            << c.what;
+    }
+}
+
+TEST_F(NumberFieldTest, SeveralMobileNumbersOnOneLine) {
+    for (const char *text : {"13812345678/13912345678", "13812345678 13912345678"}) {
+        std::vector<FieldRecord> records = Clean(kFieldMobile, MakeLine(text));
+        ASSERT_EQ(records.size(), 2u) << text;
+        EXPECT_EQ(Text(records[0].secondaryLine.recognition), "13812345678") << text;
+        EXPECT_EQ(records[1].fieldType, kFieldMobile);
+        EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678") << text;
+    }
+}
+
+// Lines no number field should keep, and lines that must not hurt: nothing
+// but digits and separators is kept, and nothing grows without bound.
+TEST_F(NumberFieldTest, HostileLines) {
+    const std::string digits200(200, '7');
+    const char *lines[] = {
+        "0123456789012345", "电话", "电话:传真:手机:", "Tel:", "１３８１２３４５６７８",
+        "电话：（０５１０）３８９２０９１６", "Тел:+7 495 123-45-67", "☎☎☎☎☎☎☎", "----------",
+        "////////////", "((((((((((", "13812345678ABCDEFGHIJKLMNOPQRSTUVWXYZ", "a", "",
+    };
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    all.push_back(digits200);
+    all.push_back(std::string(600, '8'));
+    for (int type : {kFieldPhone, kFieldMobile, kFieldFax}) {
+        for (const std::string &text : all) {
+            const std::vector<FieldRecord> records =
+                Distribute(Candidate(type, MakeLine(text, 0, 0, 12, 2, 20)));
+            for (const FieldRecord &r : records) {
+                if (r.fieldType == kFieldNone) continue;
+                const KXString kept = LineText(r.secondaryLine.recognition);
+                EXPECT_LE(kept.size(), text.size() + 8) << text;
+                bool hasDigit = false;
+                for (KXChar c : kept) {
+                    hasDigit = hasDigit || (c >= u'0' && c <= u'9');
+                    EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u'/' ||
+                                c == u'+' || IsPhoneExtraChar(c))
+                        << text << " kept " << Utf16ToUtf8(kept);
+                }
+                EXPECT_TRUE(hasDigit) << text;
+            }
+        }
+    }
+    // Invalid ranges are refused.
+    std::vector<FieldRecord> records = Candidate(kFieldPhone, MakeLine("0510-38920916"));
+    for (int type : {kFieldPhone, kFieldMobile, kFieldFax}) {
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 0, 1), 1);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, -1, -1), 1);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 1, 1), 1);
+    }
+}
+
+// A handset mark in front of the number is taken off; a digit is not.
+TEST_F(NumberFieldTest, PictogramInFrontOfTheNumber) {
+    CRawImage image;
+    ASSERT_EQ(image.Create(40, 24, 8, 300), 1);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) image.rows[y][x] = 255;
+    // A 22 x 22 square with a solid 3-pixel frame and a checkered inside.
+    for (int y = 1; y < 23; ++y)
+        for (int x = 1; x < 23; ++x) {
+            const bool frame = y < 4 || y > 19 || x < 4 || x > 19;
+            if (frame || (x + y) % 2 == 0) image.rows[y][x] = 0;
+        }
+    EXPECT_TRUE(IsPhonePictogram(image, LayoutRect{1, 1, 23, 23}));
+    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{1, 1, 6, 23}));   // a narrow stroke
+    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{24, 1, 40, 23}));  // white
+    EXPECT_FALSE(IsPhonePictogram(CRawImage(), LayoutRect{1, 1, 23, 23}));
+    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{-50, -50, 900, 900}));
+
+    // On a line: reading boxes reach a row above and two below the ink.
+    LineResult line = MakeLine("X0510-38920916", 0, 0, 24, 4, 27);
+    CRawImage &gray = line.recognition.grayLine;
+    ASSERT_EQ(gray.Create(14 * 28, 27, 8, 300), 1);
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < gray.width; ++x) gray.rows[y][x] = 255;
+    for (int y = 1; y < 25; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool frame = y < 4 || y > 21 || x < 3 || x > 20;
+            if (frame || (x + y) % 2 == 0) gray.rows[y][x] = 0;
+        }
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+}
+
+TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
+    EXPECT_FALSE(CPhoneNumberSplitter::OpensExtension(4));
+    EXPECT_TRUE(CPhoneNumberSplitter::OpensExtension(7));
+    const std::vector<KXString> numbers = CPhoneNumberSplitter::Split(u"0510-38920916-123");
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(numbers[0]), "051038920916ext123");
+}
+
+}  // namespace
