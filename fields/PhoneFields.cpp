@@ -101,7 +101,9 @@ const KeywordRow kMobileKeywords[] = {
     {"mob:", 0, 1, 1, 0, 0, 3, 10, "1:0"},
     {"Mobile", 0, 1, 0, 0, 0, 3, 10, "1:0"},
     {"Mobite", 0, 1, 0, 0, 0, 3, 10, "1:0"},
-    {"Mob", 0, 1, 0, 0, 2, 3, 10, "0:-5, 1:0"},
+    // End adjustment 0, not 2: two characters past "Mob" are the first two
+    // digits when no colon follows the label ("Mob 13045224208").
+    {"Mob", 0, 1, 0, 0, 0, 3, 10, "0:-5, 1:0"},
     {"MOB", 0, 1, 0, 0, 0, 3, 7, "0:-5, 1:0"},
     {"cell", 0, 1, 1, 0, 0, 3, 1, "0:-5, 1:0"},
     {"ce11", 0, 1, 1, 0, 0, 3, 1, "0:-5, 1:0"},
@@ -294,6 +296,21 @@ void ClearEdgeSlots(FieldRecord &record) {
     }
 }
 
+// Cuts the label off the record's final reading with fresh edge slots. A
+// cut that would take two digits or more with it found a "label" inside the
+// number (a 1 read second as T matches "T)"; a colon between two numbers
+// matches ":") and is not made.
+void StripNumberLabel(CFieldBase &analyser, FieldRecord &record) {
+    ClearEdgeSlots(record);
+    LineResult &line = record.secondaryLine;
+    const LineRecognition before = line.recognition;
+    analyser.StripLabel(record, line);
+    const int removed = CharCount(before) - CharCount(line.recognition);
+    int digits = 0;
+    for (int i = 0; i < removed; ++i) digits += IsDigit(Code(before, i));
+    if (digits >= 2) line.recognition = before;
+}
+
 // ---- Records split off a line ------------------------------------------
 
 // A record of `fieldType` for columns [from, to) of `source`'s line. Its
@@ -308,6 +325,57 @@ FieldRecord SplitOffRecord(const FieldRecord &source, int fieldType, int from, i
     KeepColumns(r.secondaryLine, from, to);
     r.primaryLine.assignedField = r.secondaryLine.assignedField = fieldType;
     return r;
+}
+
+// ---- Numbers of other countries --------------------------------------------
+
+// Where the number of a line starts: the first '+', '(' or digit (a label
+// in front is skipped); -1 when there is none.
+int NumberStart(const LineRecognition &line) {
+    for (int i = 0; i < CharCount(line); ++i) {
+        const uint16_t c = Code(line, i);
+        if (c == u'+' || c == u'(' || IsDigit(c)) return i;
+    }
+    return -1;
+}
+
+// The digits of the line from `from` on, and after which digits a
+// separator (anything else) stood.
+std::vector<int> DigitGroups(const LineRecognition &line, int from, KXString &digits) {
+    std::vector<int> groups;
+    digits.clear();
+    bool pending = false;
+    for (int i = std::max(from, 0); i < CharCount(line); ++i) {
+        const uint16_t c = Code(line, i);
+        if (IsDigit(c)) {
+            if (pending && !digits.empty()) groups.push_back(static_cast<int>(digits.size()));
+            pending = false;
+            digits.push_back(static_cast<KXChar>(c));
+        } else {
+            pending = true;
+        }
+    }
+    return groups;
+}
+
+// A number written the way other countries write theirs, which the Chinese
+// landline and mobile repairs would damage (they add an area-code 0 or a
+// leading 1 and cut to eleven digits): a country code other than 86 after
+// '+' or 00, or a North American number (area code, exchange, line: 3, 3
+// and 4 digits, the area code not starting with 0 or 1; 400 and 800
+// service numbers excepted).
+bool IsForeignNumber(const LineRecognition &line) {
+    const int start = NumberStart(line);
+    if (start < 0) return false;
+    if (Code(line, start) == u'+' && IsDigit(Code(line, start + 1)))
+        return !StartsWith(line, start + 1, u"86");
+    if (StartsWith(line, start, u"00") && IsDigit(Code(line, start + 2)))
+        return !StartsWith(line, start + 2, u"86");
+    KXString digits;
+    const std::vector<int> groups = DigitGroups(line, start, digits);
+    if (digits.size() != 10 || groups.size() != 2 || groups[0] != 3 || groups[1] != 6) return false;
+    if (digits[0] == u'0' || digits[0] == u'1') return false;
+    return digits.compare(0, 3, u"400") != 0 && digits.compare(0, 3, u"800") != 0;
 }
 
 // ---- Telephone clean-up steps --------------------------------------------
@@ -462,6 +530,14 @@ void CleanSymbols(FieldRecord &record, int averageGap, int largestGap,
             i = 0;
             continue;
         }
+        // A vertical bar set apart after a short label ("T | 0731-...") ends
+        // the label as a colon does; a 1 inside the number is not set apart.
+        if ((c == u'|' || c == u'丨' || c == u'｜') && i < 4 && i + 1 < n &&
+            GapBefore(line, i + 1) > 2 * std::max(averageGap, 0) && 2 * GapBefore(line, i + 1) >= W) {
+            EraseChars(line, 0, i + 1);
+            i = 0;
+            continue;
+        }
         if (c == u'(' && i > 0 && i < 5 && ConfidenceAt(line, i - 1) == 0) {
             EraseChars(line, 0, i);
             i = 1;
@@ -603,8 +679,13 @@ int AreaCodeAt(LineRecognition &line, int at, int end, bool afterCountryCode) {
                                         CharBox(line, at).left, CharBox(line, at).bottom});
         length = (first == u'1' || first == u'2') ? 3 : 4;
     }
+    // 01x is 010 read wrongly; a third character that cannot be a 0 (no 0
+    // among its readings) belongs to another country's trunk code (01223).
     const int lead = afterCountryCode ? 0 : 1;
-    if (Code(line, at + lead) == u'1' && length > lead + 1) SetFirstCode(line, at + lead + 1, u'0');
+    const int third = at + lead + 1;
+    if (Code(line, at + lead) == u'1' && length > lead + 1 &&
+        (!IsDigit(Code(line, third)) || HasCandidate(line, third, u'0', kMatchCandidates)))
+        SetFirstCode(line, third, u'0');
     return length;
 }
 
@@ -826,6 +907,63 @@ bool IsMobileShape(const LineRecognition &line) {
     return false;
 }
 
+// Eleven digits from `at` to the end of the line that make a Chinese mobile
+// number: 1, then 3 to 9.
+bool IsChineseMobile(const LineRecognition &line, int at) {
+    if (CharCount(line) - at != kMobileDigits) return false;
+    const uint16_t second = Code(line, at + 1);
+    if (Code(line, at) != u'1' || second < u'3' || second > u'9') return false;
+    for (int i = at; i < CharCount(line); ++i)
+        if (!IsDigit(Code(line, i))) return false;
+    return true;
+}
+
+// Takes a Chinese country code in front of a mobile number ("+86", "0086",
+// "86", bracketed or followed by a separator) off the line into
+// `countryCode` (its '+' and digits only, with their boxes).
+void TakeCountryCode(LineRecognition &line, LineRecognition &countryCode) {
+    const int n = CharCount(line);
+    for (int at = 0; at + 1 < n; ++at) {
+        if (!StartsWith(line, at, u"86")) continue;
+        int end = at + 2;
+        if (Code(line, end) == u')' || Code(line, end) == u'-' || Code(line, end) == u' ' ||
+            Code(line, end) == u'.')
+            ++end;
+        if (Code(line, end) != u'1' || n - end < kMobileDigits) continue;
+        int begin = at;
+        if (begin >= 2 && StartsWith(line, begin - 2, u"00")) begin -= 2;
+        else if (begin >= 1 && Code(line, begin - 1) == u'+') begin -= 1;
+        if (begin >= 1 && Code(line, begin - 1) == u'(') --begin;
+        for (int i = begin; i < at + 2; ++i)
+            if (Code(line, i) != u'(')
+                InsertChar(countryCode, CharCount(countryCode), CharBox(line, i), CharResultAt(line, i),
+                           CharChoice{});
+        // The number starts with its country code: what stands before it is
+        // the label.
+        EraseChars(line, 0, end);
+        return;
+    }
+}
+
+// Another country's number on a number line: letters that stand for digits
+// become digits; a leading '+', brackets, dots, dashes and spaces stay.
+// False when anything else is left, or no digit.
+bool SettleForeignNumber(LineRecognition &line) {
+    auto kept = [](uint16_t c, int i) {
+        return IsNumberChar(c) || c == u'.' || c == u'(' || c == u')' || (i == 0 && c == u'+');
+    };
+    for (int i = 0; i < CharCount(line); ++i)
+        if (!kept(Code(line, i), i)) ForceDigit(line, i);
+    while (CharCount(line) > 0 && !IsDigit(Code(line, CharCount(line) - 1)))
+        EraseChars(line, CharCount(line) - 1, 1);
+    bool digit = false;
+    for (int i = 0; i < CharCount(line); ++i) {
+        if (!kept(Code(line, i), i)) return false;
+        digit = digit || IsDigit(Code(line, i));
+    }
+    return digit;
+}
+
 // A mobile number's last eleven characters, read as digits from a first '1',
 // are the number: whatever stands before them goes.
 bool CutToTrailingNumber(LineRecognition &line) {
@@ -1020,6 +1158,7 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     std::vector<FieldRecord> added;
 
     RemovePictogram(line);
+    const bool foreign = IsForeignNumber(line);
     const std::pair<int, int> gaps = CharGaps(line);
     if (SplitOffMobile(record, gaps.first, gaps.second, added)) {
         InsertAfter(records, first, added);
@@ -1029,14 +1168,13 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
 
     const uint16_t c0 = FirstCode(line, 0), c1 = FirstCode(line, 1);
     if (!((c0 == u'+' || IsDigit(c0)) && IsDigit(c1))) {
-        ClearEdgeSlots(record);
-        StripLabel(record, record.secondaryLine);
+        StripNumberLabel(*this, record);
     }
 
     RepairDigitChars(line, *this, kPhoneRepair);
     DashFlatWideChars(line);
 
-    const int kind = ClassifyPhoneText(line);
+    const int kind = foreign || IsForeignNumber(line) ? 2 : ClassifyPhoneText(line);
     if (kind == 0) FormatLandline(line);
     else if (kind == 1) FormatServiceNumber(line);
     NormaliseSeparators(line);
@@ -1052,10 +1190,32 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) == 0) return 1;
 
+    // Another country's number: label off, letters to digits, nothing cut.
+    if (IsForeignNumber(line)) {
+        StripNumberLabel(*this, record);
+        if (!SettleForeignNumber(line)) record.fieldType = kFieldNone;
+        return 0;
+    }
+    // The country code is kept as printed and put back in front of the
+    // eleven digits once they are clean.
+    LineRecognition countryCode;
+    TakeCountryCode(line, countryCode);
+
     const bool startsWithDigits = IsDigit(FirstCode(line, 0)) && IsDigit(FirstCode(line, 1));
     if (startsWithDigits || CharCount(line) <= kMobileDigits || !CutToTrailingNumber(line)) {
-        ClearEdgeSlots(record);
-        StripLabel(record, record.secondaryLine);
+        StripNumberLabel(*this, record);
+    }
+    // One or two stray characters in front of a Chinese mobile number (a
+    // pictogram read as 0) go.
+    const int n0 = CharCount(line);
+    if (n0 > kMobileDigits && n0 <= kMobileDigits + 2 && IsChineseMobile(line, n0 - kMobileDigits))
+        EraseChars(line, 0, n0 - kMobileDigits);
+    // Chinese mobile numbers begin with 1: a number that begins with another
+    // digit is some other country's and keeps its digits.
+    const bool otherDigit = IsDigit(Code(line, 0)) && Code(line, 0) != u'1';
+    if (CharCount(countryCode) == 0 && (otherDigit || IsForeignNumber(line))) {
+        if (!SettleForeignNumber(line)) record.fieldType = kFieldNone;
+        return 0;
     }
 
     if (CharCount(line) >= kMobileDigits && IsMobileShape(line)) CleanMobileChars(line);
@@ -1082,6 +1242,9 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
         if (!starts.empty()) KeepColumns(record.secondaryLine, 0, CharBox(line, starts[0]).left);
         for (int i = CharCount(line) - 1; i >= 0; --i)
             if (FirstCode(line, i) == u' ' || FirstCode(line, i) == u'-') EraseChars(line, i, 1);
+        // A separator read as a digit stays behind the first number.
+        if (!starts.empty() && CharCount(line) > kMobileDigits)
+            EraseChars(line, kMobileDigits, CharCount(line) - kMobileDigits);
     }
     for (int i = 0; i < CharCount(line); ++i)
         if (!IsDigit(FirstCode(line, i))) ForceDigit(line, i);
@@ -1094,6 +1257,9 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     for (int i = 0; i < CharCount(line); ++i) strays += !IsDigit(FirstCode(line, i));
     if (strays >= std::min(10, CharCount(line) / 2) || strays > 0)
         records[static_cast<size_t>(first)].fieldType = kFieldNone;
+    else if (CharCount(line) == kMobileDigits)
+        for (int k = CharCount(countryCode) - 1; k >= 0; --k)
+            InsertChar(line, 0, CharBox(countryCode, k), CharResultAt(countryCode, k), CharChoice{});
     InsertAfter(records, first, added);
     return 0;
 }

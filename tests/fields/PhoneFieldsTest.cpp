@@ -21,6 +21,24 @@ using fieldtest::MakeLine;
 using fieldtest::MakeLineWithCandidates;
 using fieldtest::Text;
 
+// Punctuation boxed as segmentation boxes it: dashes flat strokes at mid
+// height, full stops small dots on the baseline.
+LineResult Realistic(LineResult line) {
+    LineRecognition &rec = line.recognition;
+    for (int i = 0; i < CharCount(rec); ++i) {
+        LayoutRect box = CharBox(rec, i);
+        if (FirstCode(rec, i) == u'-') {
+            box.top += box.Height() / 2 - 2;
+            box.bottom = box.top + 4;
+        } else if (FirstCode(rec, i) == u'.') {
+            box.top = box.bottom - 4;
+            box.right = box.left + 4;
+        }
+        SetCharBox(rec, i, box);
+    }
+    return line;
+}
+
 // A candidate record of `type` as field distribution hands it to the
 // analyser: the template's record with the line as its second reading.
 class NumberFieldTest : public ::testing::Test {
@@ -65,7 +83,7 @@ protected:
     }
 
     std::string CleanText(int type, const std::string &text, int mode = 1) {
-        std::vector<FieldRecord> records = Clean(type, MakeLine(text), mode);
+        std::vector<FieldRecord> records = Clean(type, Realistic(MakeLine(text)), mode);
         if (rc != 0 || records[0].fieldType == kFieldNone) return "<dropped>";
         return Text(records[0].secondaryLine.recognition);
     }
@@ -176,16 +194,47 @@ TEST_F(NumberFieldTest, TelephoneClean) {
         {"bracketed area code", "(0411)83230477", "0411-83230477"},
         {"bracketed, spaced local number", "(022)8675 0043", "022-86750043"},
         {"area code lost its 0", "510-38920916", "0510-38920916"},
-        {"01x read as 010", "(011)62345678", "010-62345678"},
+        {"a trunk code of another country is no misread 010", "01214619878", "012-14619878"},
         {"O for 0", "O10-62345678", "010-62345678"},
         {"extension after a dash", "0510-38920916-123", "0510-38920916-123"},
         {"extension word", "0510-38920916转123", "0510-38920916转123"},
         {"service number", "400-100-7725", "4001007725"},
+        {"North American number", "Tel:(713)748-7382", "(713)748-7382"},
+        {"North American number with dots", "312.949.0480", "3129490480"},
+        {"another country code", "+44-131-3059513", "+44-131-3059513"},
         {"country code kept, no trunk 0 after it", "+86-592-31261616", "+86-592-31261616"},
         {"too many letters", "abcdef123", "<dropped>"},
         {"label without number", "电话:", "<dropped>"},
     };
     for (const Case &c : cases) EXPECT_EQ(CleanText(kFieldPhone, c.text), c.expected) << c.what;
+}
+
+// The 1 of "010" misread: a third character that may be a 0 is made one.
+TEST_F(NumberFieldTest, AreaCode01xReadAs010) {
+    std::vector<std::string> chars{"(", "0", "1", "1l0", ")"};
+    for (char c : std::string("62345678")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLineWithCandidates(chars));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "010-62345678");
+}
+
+// Label keywords also match second candidates: a 1 read second as T makes
+// "1)" look like the label "T)". A cut that would take digits is not made.
+TEST_F(NumberFieldTest, LabelFoundInsideTheNumberIsNotCut) {
+    std::vector<std::string> chars{"(", "0", "4", "1T", "1T", ")"};
+    for (char c : std::string("83230477")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLineWithCandidates(chars));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0411-83230477");
+    // A number that starts the line keeps the number before a later colon.
+    records = Clean(kFieldMobile, MakeLine("13635835172P:0531"));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "13635835172");
+}
+
+// "T | 0731-10813983": the bar set apart from the number ends the label.
+TEST_F(NumberFieldTest, BarAfterALabel) {
+    std::vector<std::string> chars{"T", "|", " ", " "};
+    for (char c : std::string("0731-10813983")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, Realistic(MakeLineWithCandidates(chars, 0, 0, 20, 2)));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0731-10813983");
 }
 
 TEST_F(NumberFieldTest, FaxIsCleanedLikeTelephone) {
@@ -241,19 +290,6 @@ TEST_F(NumberFieldTest, SecondTelephoneNumberOnALineBecomesARecord) {
     EXPECT_EQ(Text(records[1].secondaryLine.recognition), "(0510)46918861");
 }
 
-// Dashes printed as flat strokes, as segmentation boxes them.
-LineResult WithFlatDashes(LineResult line) {
-    LineRecognition &rec = line.recognition;
-    for (int i = 0; i < CharCount(rec); ++i)
-        if (FirstCode(rec, i) == u'-') {
-            LayoutRect box = CharBox(rec, i);
-            box.top += box.Height() / 2 - 2;
-            box.bottom = box.top + 4;
-            SetCharBox(rec, i, box);
-        }
-    return line;
-}
-
 TEST_F(NumberFieldTest, MobileClean) {
     struct Case {
         const char *what;
@@ -266,11 +302,17 @@ TEST_F(NumberFieldTest, MobileClean) {
         {"dashes", "138-1234-5678", "13812345678"},
         {"letter for digit", "1381234S678", "13812345678"},
         {"first digit misread", "]3812345678", "13812345678"},
-        {"country code", "86-13912345678", "13912345678"},
+        {"country code kept as printed", "86-13912345678", "8613912345678"},
+        {"country code with plus", "手机:+86-13912345678", "+8613912345678"},
+        {"another country's mobile", "Mob:+44-7917-806003", "+44-7917-806003"},
+        {"North American mobile", "217.498.8813", "217.498.8813"},
+        {"a mobile that does not begin with 1", "07640646230", "07640646230"},
+        {"a stray character in front", "013552613753", "13552613753"},
+        {"a misread label in front of the country code", "11e+8613032809905", "+8613032809905"},
         {"too many letters", "abcdefghijk", "<dropped>"},
     };
     for (const Case &c : cases) {
-        std::vector<FieldRecord> records = Clean(kFieldMobile, WithFlatDashes(MakeLine(c.text)));
+        std::vector<FieldRecord> records = Clean(kFieldMobile, Realistic(MakeLine(c.text)));
         const bool dropped = rc != 0 || records[0].fieldType == kFieldNone;
         EXPECT_EQ(dropped ? "<dropped>" : Text(records[0].secondaryLine.recognition), c.expected)
             << c.what;
@@ -278,7 +320,9 @@ TEST_F(NumberFieldTest, MobileClean) {
 }
 
 TEST_F(NumberFieldTest, SeveralMobileNumbersOnOneLine) {
-    for (const char *text : {"13812345678/13912345678", "13812345678 13912345678"}) {
+    // The last: the slash read as a 7.
+    for (const char *text : {"13812345678/13912345678", "13812345678 13912345678",
+                             "13812345678713912345678"}) {
         std::vector<FieldRecord> records = Clean(kFieldMobile, MakeLine(text));
         ASSERT_EQ(records.size(), 2u) << text;
         EXPECT_EQ(Text(records[0].secondaryLine.recognition), "13812345678") << text;
