@@ -929,7 +929,10 @@ void TakeCountryCode(LineRecognition &line, LineRecognition &countryCode) {
         if (Code(line, end) == u')' || Code(line, end) == u'-' || Code(line, end) == u' ' ||
             Code(line, end) == u'.')
             ++end;
-        if (Code(line, end) != u'1' || n - end < kMobileDigits) continue;
+        const uint16_t one = Code(line, end);  // the mobile number's 1, maybe misread
+        if ((one != u'1' && one != u'l' && one != u'I' && one != u']' && one != u'|') ||
+            n - end < kMobileDigits)
+            continue;
         int begin = at;
         if (begin >= 2 && StartsWith(line, begin - 2, u"00")) begin -= 2;
         else if (begin >= 1 && Code(line, begin - 1) == u'+') begin -= 1;
@@ -1234,6 +1237,11 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
                 starts.push_back(i);
                 i += kMobileDigits - 1;
             }
+        // A further number keeps the country code printed in front of it.
+        for (int &at : starts) {
+            if (at >= 2 && StartsWith(line, at - 2, u"86")) at -= 2;
+            if (at >= 1 && Code(line, at - 1) == u'+') at -= 1;
+        }
         for (size_t k = 0; k < starts.size(); ++k) {
             const int from = CharBox(line, starts[k]).left;
             const int to = k + 1 < starts.size() ? CharBox(line, starts[k + 1]).left : LineWidth(line);

@@ -2,17 +2,23 @@
 // clean-up, records split off a line, and hostile lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "api/RecogEngine.h"
+#include "api/RecognitionPipeline.h"
 #include "fields/FieldBase.h"
 #include "fields/KeywordMatching.h"
 #include "fields/LineAssignment.h"
 #include "fields/LineChars.h"
 #include "fields/PhoneFields.h"
 #include "fields/PhoneNumberSplitter.h"
+#include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
+#include "tests/TestPrerequisites.h"
 #include "tests/fields/FieldTestSupport.h"
 
 namespace {
@@ -309,6 +315,7 @@ TEST_F(NumberFieldTest, MobileClean) {
         {"a mobile that does not begin with 1", "07640646230", "07640646230"},
         {"a stray character in front", "013552613753", "13552613753"},
         {"a misread label in front of the country code", "11e+8613032809905", "+8613032809905"},
+        {"country code before a misread 1", "+86]5708290895", "+8615708290895"},
         {"too many letters", "abcdefghijk", "<dropped>"},
     };
     for (const Case &c : cases) {
@@ -317,6 +324,14 @@ TEST_F(NumberFieldTest, MobileClean) {
         EXPECT_EQ(dropped ? "<dropped>" : Text(records[0].secondaryLine.recognition), c.expected)
             << c.what;
     }
+}
+
+TEST_F(NumberFieldTest, SeveralMobileNumbersWithCountryCodes) {
+    std::vector<FieldRecord> records =
+        Distribute(Candidate(kFieldMobile, Realistic(MakeLine("+8613934727393/+8615104805298"))));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "+8613934727393");
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "+8615104805298");
 }
 
 TEST_F(NumberFieldTest, SeveralMobileNumbersOnOneLine) {
@@ -410,6 +425,35 @@ TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
     const std::vector<KXString> numbers = CPhoneNumberSplitter::Split(u"0510-38920916-123");
     ASSERT_EQ(numbers.size(), 1u);
     EXPECT_EQ(Utf16ToUtf8(numbers[0]), "051038920916ext123");
+}
+
+// A scanned card read end to end: every number comes out with its digits
+// and separators as printed, though line recognition loses the dash of
+// "0510-38920916" (it touches the 0, and the cut through the joined pair
+// falls inside the 0).
+TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
+    const std::string data = ExecutableFolder() + "../data/";
+    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
+        !std::ifstream(ExecutableFolder() + "libGlyphCore.so").good())
+        KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+    CRawImage card;
+    const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
+    if (card.Load(KxFromUtf8(path).c_str()) != 0) KX_SKIP_UNLESS_CI() << "sample card missing";
+
+    CRecogEngine engine;
+    ASSERT_EQ(engine.Init(0, KxFromUtf8(data).c_str()), 0);
+    ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
+    auto texts = [&](int type) {
+        std::vector<std::string> out;
+        for (const KXString &t : engine.results[static_cast<size_t>(type)].texts) out.push_back(Utf16ToUtf8(t));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(texts(kFieldPhone), (std::vector<std::string>{"0510-38920916", "0510-46918861"}));
+    EXPECT_EQ(texts(kFieldFax), std::vector<std::string>{"0510-38920902"});
+    EXPECT_EQ(texts(kFieldMobile), (std::vector<std::string>{"18262158309", "18795328739"}));
+    EXPECT_EQ(texts(kFieldPostcode), std::vector<std::string>{"214388"});
+    engine.ReleaseAll();
 }
 
 }  // namespace
