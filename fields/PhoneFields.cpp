@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "fields/CharRoutines.h"
@@ -234,7 +235,15 @@ bool Contains(const char16_t *set, uint16_t c) {
 
 bool IsDigit(uint16_t c) { return IsAsciiDigit(c); }
 
-bool IsStop(uint16_t c) { return c == u',' || c == u'.' || c == u'、'; }
+// Full stops and commas; a middle dot is how a small dash or stop often
+// reads.
+bool IsStop(uint16_t c) {
+    return c == u',' || c == u'.' || c == u'、' || c == u'·' || c == u'・' || c == u'•';
+}
+
+// The second digit of a Chinese mobile number (13x to 19x; the number
+// plan has long outgrown 13, 15 and 18).
+bool IsMobileSecondDigit(uint16_t c) { return c >= u'3' && c <= u'9'; }
 
 bool IsNumberChar(uint16_t c) { return IsDigit(c) || c == u' ' || c == u'-' || c == u'/'; }
 
@@ -327,6 +336,38 @@ FieldRecord SplitOffRecord(const FieldRecord &source, int fieldType, int from, i
     return r;
 }
 
+// "ext", "Ext." or "x" between a full number and its extension digits: the
+// word is written as the extension dash (its t would otherwise read as 1 and
+// its e as a digit).
+void MarkExtensionWords(LineRecognition &line) {
+    auto lower = [&](int i) {
+        const uint16_t c = Code(line, i);
+        return (c >= u'A' && c <= u'Z') ? static_cast<uint16_t>(c + 32) : c;
+    };
+    int digitsBefore = 0;
+    for (int i = 0; i < CharCount(line); ++i) {
+        const uint16_t c = Code(line, i);
+        if (IsDigit(c)) {
+            ++digitsBefore;
+            continue;
+        }
+        int length = 0;
+        if (lower(i) == u'e' && lower(i + 1) == u'x' && lower(i + 2) == u't') length = 3;
+        else if (lower(i) == u'x' && IsDigit(Code(line, i + 1)) && i > 0 && IsDigit(Code(line, i - 1)))
+            length = 1;
+        if (length == 0 || !CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(digitsBefore)))
+            continue;
+        if (Code(line, i + length) == u'.' || Code(line, i + length) == u':') ++length;
+        // The extension: one to five digits ending the text.
+        int digitsAfter = 0;
+        while (IsDigit(Code(line, i + length + digitsAfter))) ++digitsAfter;
+        if (digitsAfter < 1 || digitsAfter > 5 || i + length + digitsAfter != CharCount(line)) continue;
+        EraseChars(line, i + 1, length - 1);
+        SetCode(line, i, u'-', kDashConfidence);
+        digitsBefore = 0;
+    }
+}
+
 // ---- Numbers of other countries --------------------------------------------
 
 // Where the number of a line starts: the first '+', '(' or digit (a label
@@ -373,7 +414,10 @@ bool IsForeignNumber(const LineRecognition &line) {
         return !StartsWith(line, start + 2, u"86");
     KXString digits;
     const std::vector<int> groups = DigitGroups(line, start, digits);
-    if (digits.size() != 10 || groups.size() != 2 || groups[0] != 3 || groups[1] != 6) return false;
+    // An extension may follow the ten digits.
+    const bool tenDigits = digits.size() == 10 || (digits.size() > 10 && groups.size() >= 3 &&
+                                                   groups[2] == 10);
+    if (!tenDigits || groups.size() < 2 || groups[0] != 3 || groups[1] != 6) return false;
     if (digits[0] == u'0' || digits[0] == u'1') return false;
     return digits.compare(0, 3, u"400") != 0 && digits.compare(0, 3, u"800") != 0;
 }
@@ -403,8 +447,19 @@ void RemovePictogram(LineRecognition &line) {
 }
 
 bool StartsMobile(const LineRecognition &line, int at) {
-    const uint16_t c = Code(line, at + 1);
-    return Code(line, at) == u'1' && (c == u'3' || c == u'5' || c == u'8');
+    return Code(line, at) == u'1' && IsMobileSecondDigit(Code(line, at + 1));
+}
+
+// A first character that is no digit, '+' or '(' and stands apart from the
+// number by more than a character width is a mark printed in front of it
+// (a handset drawn too narrow for a pictogram, a bullet) or a label
+// remnant: it goes.
+void RemoveSetApartMark(LineRecognition &line) {
+    if (CharCount(line) < 3) return;
+    const uint16_t c = Code(line, 0);
+    if (IsDigit(c) || c == u'+' || c == u'(') return;
+    const int W = AverageCharSize(line).first;
+    if (GapBefore(line, 1) > std::max(W, 1)) EraseChars(line, 0, 1);
 }
 
 // A mobile number on a telephone line: the whole line (the telephone record
@@ -416,7 +471,23 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
     const int n = CharCount(line);
     if (n == kMobileDigits && Code(line, 0) == u'1') {
         const uint16_t c = Code(line, 1);
-        if (c == u'3' || c == u'5' || c == u'7' || c == u'8') {
+        if (IsMobileSecondDigit(c)) {
+            const int from = std::max(CharBox(line, 0).left - kMobileRegionMargin, 0);
+            added.push_back(SplitOffRecord(record, kFieldMobile, from, LineWidth(line)));
+            record.fieldType = kFieldNone;
+            return true;
+        }
+    }
+    // The same with the country code in front of it.
+    for (const char16_t *code : {u"+86", u"86"}) {
+        const int length = static_cast<int>(std::char_traits<char16_t>::length(code));
+        int at = length;
+        if (!StartsWith(line, 0, code)) continue;
+        if (Code(line, at) == u'-' || Code(line, at) == u' ') ++at;
+        if (n - at == kMobileDigits && StartsMobile(line, at)) {
+            bool digits = true;
+            for (int i = at; i < n; ++i) digits = digits && IsDigit(Code(line, i));
+            if (!digits) break;
             const int from = std::max(CharBox(line, 0).left - kMobileRegionMargin, 0);
             added.push_back(SplitOffRecord(record, kFieldMobile, from, LineWidth(line)));
             record.fieldType = kFieldNone;
@@ -589,7 +660,9 @@ const DigitRepairRules kPhoneRepair = {
 
 // Cuts a text that holds several numbers at its wide gaps: a ' ' goes into
 // a gap of 1.5 character widths between digits, and a gap far wider than
-// the others so far ends the text.
+// the others so far ends the text when what follows is no number (more
+// other characters than digits): an extension or a second number after a
+// wide gap stays.
 void SeparateAtWideGaps(LineRecognition &line, int W) {
     const int n = CharCount(line);
     long sum = 0;
@@ -599,14 +672,17 @@ void SeparateAtWideGaps(LineRecognition &line, int W) {
     for (int i = 1; i < n; ++i) {
         const int gap = GapBefore(line, i);
         if (i >= 6) {
-            if (counted > 0 && gap > W && gap * static_cast<long>(counted) > 2 * sum) {
-                cut = i;
-                break;
-            }
             if (IsDigit(Code(line, i - 1)) && IsDigit(Code(line, i)) && 2 * gap >= 3 * W &&
                 i - lastSplit >= 3) {
                 spaces.push_back(i);
                 lastSplit = i;
+            } else if (counted > 0 && gap > W && gap * static_cast<long>(counted) > 2 * sum) {
+                int digits = 0;
+                for (int k = i; k < n; ++k) digits += IsDigit(Code(line, k));
+                if (2 * digits < n - i) {
+                    cut = i;
+                    break;
+                }
             }
         }
         sum += gap;
@@ -652,9 +728,26 @@ int CountryCodeLength(const LineRecognition &line, int at, int end) {
 // 'O' for 0. Returns its length, 0 when the text there is no number.
 int AreaCodeAt(LineRecognition &line, int at, int end, bool afterCountryCode) {
     if (end - at <= 10) return 0;
-    int digits = 0;
-    for (int k = at; k < end; ++k) digits += IsDigit(Code(line, k)) || Code(line, k) == u'O';
-    if (digits < 7) return 0;
+    // A plausible landline: an area code (its 0 perhaps lost) and a local
+    // number of seven or eight digits make ten digits at least before an
+    // extension (a separator after seven digits or more, or an extension
+    // word). Eight-digit numbers with an extension are no landline of this
+    // kind.
+    int digits = 0, run = 0;
+    for (int k = at; k < end; ++k) {
+        const uint16_t c = Code(line, k);
+        if (IsDigit(c) || c == u'O') {
+            ++digits;
+            ++run;
+            continue;
+        }
+        const bool word = IsPhoneExtraChar(c) && c != u'(' && c != u')' && c != u'/';
+        if (word || ((c == u'-' || c == u' ' || c == u'/') &&
+                     CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(run))))
+            break;
+        run = 0;
+    }
+    if (digits < (afterCountryCode ? 9 : 10)) return 0;
     if (Code(line, at) == u'O') SetFirstCode(line, at, u'0');
     // "0?0": the middle character of 010 misread.
     if (Code(line, at) == u'0' && Code(line, at + 2) == u'0') {
@@ -890,6 +983,32 @@ bool SettleNumberChars(LineRecognition &line) {
     return digit;
 }
 
+// Two full numbers left in one text, apart at a space: the second becomes a
+// record of the same field, so that each number is reported on its own.
+void SplitOffSecondNumber(FieldRecord &record, std::vector<FieldRecord> &added) {
+    const LineRecognition &line = record.secondaryLine.recognition;
+    const int n = CharCount(line);
+    int before = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint16_t c = Code(line, i);
+        if (c != u' ') {
+            before += IsDigit(c);
+            continue;
+        }
+        int after = 0;
+        for (int k = i + 1; k < n && Code(line, k) != u' '; ++k) after += IsDigit(Code(line, k));
+        if (CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(before)) &&
+            CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(after)) && i + 1 < n) {
+            const int cut = CharBox(line, i + 1).left;
+            const int keep = CharBox(line, i).left;
+            added.push_back(SplitOffRecord(record, record.fieldType, cut, LineWidth(line)));
+            KeepColumns(record.secondaryLine, 0, std::max(keep, 1));
+            return;
+        }
+        before = 0;
+    }
+}
+
 void InsertAfter(std::vector<FieldRecord> &records, int first, std::vector<FieldRecord> &added) {
     records.insert(records.begin() + first + 1, std::make_move_iterator(added.begin()),
                    std::make_move_iterator(added.end()));
@@ -902,8 +1021,7 @@ bool IsMobileShape(const LineRecognition &line) {
     for (int i = 0; i <= 2 && i + 1 < n; ++i)
         if (StartsWith(line, i, u"86")) return true;
     for (int i = 0; i <= 2 && i + 1 < n; ++i)
-        if (StartsWith(line, i, u"13") || StartsWith(line, i, u"15") || StartsWith(line, i, u"18"))
-            return true;
+        if (Code(line, i) == u'1' && IsMobileSecondDigit(Code(line, i + 1))) return true;
     return false;
 }
 
@@ -994,7 +1112,10 @@ void CleanMobileChars(LineRecognition &line) {
         const int w = box.Width(), h = std::max(box.Height(), 1);
         const bool flat = 10L * w >= 19L * h;
         const bool wideStroke = (c == u'-' || c == u'.') && 10L * w > 12L * h;
-        const bool dot = (c == u'.' || c == u',') && box.Width() < 16 && box.Height() < 16;
+        // Stops, and the quotes and middle dots that specks read as.
+        const bool mark = c == u'.' || c == u',' || c == u'\'' || c == u'`' || c == u'’' ||
+                          c == u'‘' || c == u'·';
+        const bool dot = mark && box.Width() < 16 && box.Height() < 16;
         if (flat || c == u'/' || wideStroke || dot) {
             EraseChars(line, i, 1);
             continue;
@@ -1027,7 +1148,7 @@ void CleanMobileChars(LineRecognition &line) {
     if (CharCount(line) > kMobileDigits)
         for (int i = 0; i + 1 < CharCount(line); ++i) {
             const uint16_t c = Code(line, i), next = Code(line, i + 1);
-            if ((c == u'1' || c == u'l') && (next == u'3' || next == u'5' || next == u'8')) {
+            if ((c == u'1' || c == u'l') && IsMobileSecondDigit(next)) {
                 EraseChars(line, 0, i);
                 break;
             }
@@ -1161,6 +1282,7 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     std::vector<FieldRecord> added;
 
     RemovePictogram(line);
+    RemoveSetApartMark(line);
     const bool foreign = IsForeignNumber(line);
     const std::pair<int, int> gaps = CharGaps(line);
     if (SplitOffMobile(record, gaps.first, gaps.second, added)) {
@@ -1174,6 +1296,7 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
         StripNumberLabel(*this, record);
     }
 
+    MarkExtensionWords(line);
     RepairDigitChars(line, *this, kPhoneRepair);
     DashFlatWideChars(line);
 
@@ -1182,6 +1305,7 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     else if (kind == 1) FormatServiceNumber(line);
     NormaliseSeparators(line);
     if (!SettleNumberChars(line)) records[static_cast<size_t>(first)].fieldType = kFieldNone;
+    else SplitOffSecondNumber(record, added);
     InsertAfter(records, first, added);
     return 0;
 }
@@ -1193,6 +1317,7 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) == 0) return 1;
 
+    RemoveSetApartMark(line);
     // Another country's number: label off, letters to digits, nothing cut.
     if (IsForeignNumber(line)) {
         StripNumberLabel(*this, record);

@@ -36,7 +36,8 @@ LineResult Realistic(LineResult line) {
         if (FirstCode(rec, i) == u'-') {
             box.top += box.Height() / 2 - 2;
             box.bottom = box.top + 4;
-        } else if (FirstCode(rec, i) == u'.') {
+        } else if (FirstCode(rec, i) == u'.' || FirstCode(rec, i) == u'\'' ||
+                   FirstCode(rec, i) == u'·') {
             box.top = box.bottom - 4;
             box.right = box.left + 4;
         }
@@ -204,10 +205,14 @@ TEST_F(NumberFieldTest, TelephoneClean) {
         {"O for 0", "O10-62345678", "010-62345678"},
         {"extension after a dash", "0510-38920916-123", "0510-38920916-123"},
         {"extension word", "0510-38920916转123", "0510-38920916转123"},
+        {"English extension word", "(0551)24122534ext.706", "0551-24122534-706"},
+        {"middle dot for a dash", "+86-10-2270·6257", "+86-10-22706257"},
         {"service number", "400-100-7725", "4001007725"},
         {"North American number", "Tel:(713)748-7382", "(713)748-7382"},
         {"North American number with dots", "312.949.0480", "3129490480"},
         {"another country code", "+44-131-3059513", "+44-131-3059513"},
+        {"North American number with an extension", "212.987.3032x117", "2129873032-117"},
+        {"eight digits and an extension are no Chinese landline", "34885632ext865", "34885632-865"},
         {"country code kept, no trunk 0 after it", "+86-592-31261616", "+86-592-31261616"},
         {"too many letters", "abcdef123", "<dropped>"},
         {"label without number", "电话:", "<dropped>"},
@@ -233,6 +238,20 @@ TEST_F(NumberFieldTest, LabelFoundInsideTheNumberIsNotCut) {
     // A number that starts the line keeps the number before a later colon.
     records = Clean(kFieldMobile, MakeLine("13635835172P:0531"));
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "13635835172");
+}
+
+// An extension set apart by a wide gap belongs to the number; words after a
+// wide gap do not.
+TEST_F(NumberFieldTest, WideGapBeforeAnExtensionOrWords) {
+    auto line = [](const std::string &tail) {
+        std::vector<std::string> chars;
+        for (char c : std::string("(025)55773961")) chars.push_back(std::string(1, c));
+        chars.insert(chars.end(), {" ", " "});
+        for (KXChar c : Utf8ToUtf16(tail)) chars.push_back(Utf16ToUtf8(KXString(1, c)));
+        return MakeLineWithCandidates(chars);
+    };
+    EXPECT_EQ(Text(Clean(kFieldPhone, line("转166"))[0].secondaryLine.recognition), "025-55773961转166");
+    EXPECT_EQ(Text(Clean(kFieldPhone, line("wwwabcd"))[0].secondaryLine.recognition), "025-55773961");
 }
 
 // "T | 0731-10813983": the bar set apart from the number ends the label.
@@ -265,6 +284,35 @@ TEST_F(NumberFieldTest, ElevenDigitMobileOnATelephoneLineMovesToAMobileRecord) {
     EXPECT_EQ(records[1].primaryLine.right, line.right);
 }
 
+TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecord) {
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLine("+8613912345678"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fieldType, kFieldNone);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    // Mobile numbers of the newer ranges (14x, 16x, 19x) too.
+    records = Distribute(Candidate(kFieldPhone, MakeLine("19819395146")));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "19819395146");
+}
+
+// A handset drawn narrower than a pictogram, read as a character and set
+// apart from the number, is not part of it.
+TEST_F(NumberFieldTest, MarkSetApartInFrontOfTheNumber) {
+    auto line = [](const char *mark, const std::string &number) {
+        std::vector<std::string> chars{mark, " ", " "};
+        for (char c : number) chars.push_back(std::string(1, c));
+        return Realistic(MakeLineWithCandidates(chars));
+    };
+    std::vector<FieldRecord> records = Distribute(Candidate(kFieldMobile, line("□", "18613946301")));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "18613946301");
+    records = Distribute(Candidate(kFieldPhone, line("囗", "(0769)53671572")));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0769-53671572");
+    // A digit is never taken for a mark.
+    records = Distribute(Candidate(kFieldPhone, line("8", "0510-38920916")));
+    EXPECT_NE(Text(records[0].secondaryLine.recognition), "0510-38920916");
+}
+
 TEST_F(NumberFieldTest, MobileInFrontOfATelephoneNumberIsSplitOff) {
     // 13912345678, a wide gap, 0510-38920916: the gap after the mobile
     // number is the widest on the line.
@@ -281,6 +329,23 @@ TEST_F(NumberFieldTest, MobileInFrontOfATelephoneNumberIsSplitOff) {
     EXPECT_EQ(records[1].fieldType, kFieldMobile);
     EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
     EXPECT_LE(records[1].secondaryLine.right, records[0].secondaryLine.left);
+}
+
+// Numbers are reported one by one: an alternative after '/' or a second
+// number after a wide gap ends up in a record of its own, of the same field.
+TEST_F(NumberFieldTest, SecondFullNumberBecomesARecordOfTheSameField) {
+    for (int type : {kFieldPhone, kFieldFax}) {
+        std::vector<FieldRecord> records =
+            Distribute(Candidate(type, Realistic(MakeLine("02939430574/02936634892"))));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(Text(records[0].secondaryLine.recognition), "029-39430574");
+        EXPECT_EQ(records[1].fieldType, type);
+        EXPECT_EQ(Text(records[1].secondaryLine.recognition), "029-36634892");
+        EXPECT_LE(records[0].secondaryLine.right, records[1].secondaryLine.left);
+    }
+    // An extension is no second number.
+    std::vector<FieldRecord> one = Distribute(Candidate(kFieldPhone, Realistic(MakeLine("0510-38920916/123"))));
+    EXPECT_EQ(one.size(), 1u);
 }
 
 TEST_F(NumberFieldTest, SecondTelephoneNumberOnALineBecomesARecord) {
@@ -306,6 +371,8 @@ TEST_F(NumberFieldTest, MobileClean) {
         {"label", "手机:13812345678", "13812345678"},
         {"English label", "Mobile:13812345678", "13812345678"},
         {"dashes", "138-1234-5678", "13812345678"},
+        {"a newer prefix", "166-8806-7152", "16688067152"},
+        {"specks and a broken 0", "1515620'04()2", "15156200402"},
         {"letter for digit", "1381234S678", "13812345678"},
         {"first digit misread", "]3812345678", "13812345678"},
         {"country code kept as printed", "86-13912345678", "8613912345678"},
