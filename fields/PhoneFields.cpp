@@ -357,7 +357,8 @@ void MarkExtensionWords(LineRecognition &line) {
             length = 1;
         if (length == 0 || !CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(digitsBefore)))
             continue;
-        if (Code(line, i + length) == u'.' || Code(line, i + length) == u':') ++length;
+        const uint16_t after = Code(line, i + length);
+        if (after == u'.' || after == u':' || after == u'/' || after == u'·') ++length;
         // The extension: one to five digits ending the text.
         int digitsAfter = 0;
         while (IsDigit(Code(line, i + length + digitsAfter))) ++digitsAfter;
@@ -462,6 +463,17 @@ void RemoveSetApartMark(LineRecognition &line) {
     if (GapBefore(line, 1) > std::max(W, 1)) EraseChars(line, 0, 1);
 }
 
+// Eleven digits from `at` to the end of the line that make a Chinese mobile
+// number: 1, then 3 to 9.
+bool IsChineseMobile(const LineRecognition &line, int at) {
+    if (CharCount(line) - at != kMobileDigits) return false;
+    const uint16_t second = Code(line, at + 1);
+    if (Code(line, at) != u'1' || second < u'3' || second > u'9') return false;
+    for (int i = at; i < CharCount(line); ++i)
+        if (!IsDigit(Code(line, i))) return false;
+    return true;
+}
+
 // A mobile number on a telephone line: the whole line (the telephone record
 // is dropped), or a mobile number in front of the telephone number. True when
 // the telephone record is dropped.
@@ -477,6 +489,19 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
             record.fieldType = kFieldNone;
             return true;
         }
+    }
+    // A mobile number behind one or two stray characters that hold no digit
+    // (a mark read as a character, a speck): the mobile record starts at
+    // its first digit.
+    for (int junk = 1; junk <= 2 && n - junk == kMobileDigits; ++junk) {
+        bool strayOnly = true;
+        for (int i = 0; i < junk; ++i) strayOnly = strayOnly && !IsDigit(Code(line, i));
+        if (!strayOnly || !IsChineseMobile(line, junk)) continue;
+        const int from = std::max(CharBox(line, junk).left - kMobileRegionMargin,
+                                  CharBox(line, junk - 1).right);
+        added.push_back(SplitOffRecord(record, kFieldMobile, std::max(from, 0), LineWidth(line)));
+        record.fieldType = kFieldNone;
+        return true;
     }
     // The same with the country code in front of it.
     for (const char16_t *code : {u"+86", u"86"}) {
@@ -983,20 +1008,22 @@ bool SettleNumberChars(LineRecognition &line) {
     return digit;
 }
 
-// Two full numbers left in one text, apart at a space: the second becomes a
-// record of the same field, so that each number is reported on its own.
+// Two full numbers left in one text, apart at a space or a slash: the
+// second becomes a record of the same field, so that each number is reported
+// on its own. (A short alternative after a slash is no full number.)
 void SplitOffSecondNumber(FieldRecord &record, std::vector<FieldRecord> &added) {
     const LineRecognition &line = record.secondaryLine.recognition;
     const int n = CharCount(line);
     int before = 0;
     for (int i = 0; i < n; ++i) {
         const uint16_t c = Code(line, i);
-        if (c != u' ') {
+        if (c != u' ' && c != u'/') {
             before += IsDigit(c);
             continue;
         }
         int after = 0;
-        for (int k = i + 1; k < n && Code(line, k) != u' '; ++k) after += IsDigit(Code(line, k));
+        for (int k = i + 1; k < n && Code(line, k) != u' ' && Code(line, k) != u'/'; ++k)
+            after += IsDigit(Code(line, k));
         if (CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(before)) &&
             CPhoneNumberSplitter::OpensExtension(static_cast<size_t>(after)) && i + 1 < n) {
             const int cut = CharBox(line, i + 1).left;
@@ -1023,17 +1050,6 @@ bool IsMobileShape(const LineRecognition &line) {
     for (int i = 0; i <= 2 && i + 1 < n; ++i)
         if (Code(line, i) == u'1' && IsMobileSecondDigit(Code(line, i + 1))) return true;
     return false;
-}
-
-// Eleven digits from `at` to the end of the line that make a Chinese mobile
-// number: 1, then 3 to 9.
-bool IsChineseMobile(const LineRecognition &line, int at) {
-    if (CharCount(line) - at != kMobileDigits) return false;
-    const uint16_t second = Code(line, at + 1);
-    if (Code(line, at) != u'1' || second < u'3' || second > u'9') return false;
-    for (int i = at; i < CharCount(line); ++i)
-        if (!IsDigit(Code(line, i))) return false;
-    return true;
 }
 
 // Takes a Chinese country code in front of a mobile number ("+86", "0086",
@@ -1289,6 +1305,8 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
         InsertAfter(records, first, added);
         return 0;
     }
+    // Before the stops are cleaned: the full stop of "ext." is part of the word.
+    MarkExtensionWords(line);
     CleanSymbols(record, gaps.first, gaps.second, added);
 
     const uint16_t c0 = FirstCode(line, 0), c1 = FirstCode(line, 1);
@@ -1296,7 +1314,6 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
         StripNumberLabel(*this, record);
     }
 
-    MarkExtensionWords(line);
     RepairDigitChars(line, *this, kPhoneRepair);
     DashFlatWideChars(line);
 
@@ -1318,6 +1335,11 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     if (CharCount(line) == 0) return 1;
 
     RemoveSetApartMark(line);
+    // No number starts with a stop or a colon: one left in front is the end
+    // of a label.
+    while (CharCount(line) > 0 && (IsStop(Code(line, 0)) || Code(line, 0) == u':' ||
+                                   Code(line, 0) == u';'))
+        EraseChars(line, 0, 1);
     // Another country's number: label off, letters to digits, nothing cut.
     if (IsForeignNumber(line)) {
         StripNumberLabel(*this, record);

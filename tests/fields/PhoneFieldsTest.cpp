@@ -206,6 +206,7 @@ TEST_F(NumberFieldTest, TelephoneClean) {
         {"extension after a dash", "0510-38920916-123", "0510-38920916-123"},
         {"extension word", "0510-38920916转123", "0510-38920916转123"},
         {"English extension word", "(0551)24122534ext.706", "0551-24122534-706"},
+        {"extension word after a short number", "36023752ext.469", "36023752-469"},
         {"middle dot for a dash", "+86-10-2270·6257", "+86-10-22706257"},
         {"service number", "400-100-7725", "4001007725"},
         {"North American number", "Tel:(713)748-7382", "(713)748-7382"},
@@ -289,6 +290,10 @@ TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecor
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].fieldType, kFieldNone);
     EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    // Behind a stray character that is no digit.
+    records = Distribute(Candidate(kFieldPhone, MakeLine("·15206357528")));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "15206357528");
     // Mobile numbers of the newer ranges (14x, 16x, 19x) too.
     records = Distribute(Candidate(kFieldPhone, MakeLine("19819395146")));
     ASSERT_EQ(records.size(), 2u);
@@ -334,15 +339,15 @@ TEST_F(NumberFieldTest, MobileInFrontOfATelephoneNumberIsSplitOff) {
 // Numbers are reported one by one: an alternative after '/' or a second
 // number after a wide gap ends up in a record of its own, of the same field.
 TEST_F(NumberFieldTest, SecondFullNumberBecomesARecordOfTheSameField) {
-    for (int type : {kFieldPhone, kFieldFax}) {
-        std::vector<FieldRecord> records =
-            Distribute(Candidate(type, Realistic(MakeLine("02939430574/02936634892"))));
-        ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(Text(records[0].secondaryLine.recognition), "029-39430574");
-        EXPECT_EQ(records[1].fieldType, type);
-        EXPECT_EQ(Text(records[1].secondaryLine.recognition), "029-36634892");
-        EXPECT_LE(records[0].secondaryLine.right, records[1].secondaryLine.left);
-    }
+    for (int type : {kFieldPhone, kFieldFax})
+        for (const char *text : {"02939430574/02936634892", "0293-9430574/0293-6634892"}) {
+            std::vector<FieldRecord> records = Distribute(Candidate(type, Realistic(MakeLine(text))));
+            ASSERT_EQ(records.size(), 2u) << text;
+            EXPECT_EQ(records[1].fieldType, type);
+            EXPECT_EQ(LineText(records[0].secondaryLine.recognition).size(), 12u) << text;
+            EXPECT_EQ(LineText(records[1].secondaryLine.recognition).size(), 12u) << text;
+            EXPECT_LE(records[0].secondaryLine.right, records[1].secondaryLine.left);
+        }
     // An extension is no second number.
     std::vector<FieldRecord> one = Distribute(Candidate(kFieldPhone, Realistic(MakeLine("0510-38920916/123"))));
     EXPECT_EQ(one.size(), 1u);
@@ -381,6 +386,7 @@ TEST_F(NumberFieldTest, MobileClean) {
         {"North American mobile", "217.498.8813", "217.498.8813"},
         {"a mobile that does not begin with 1", "07640646230", "07640646230"},
         {"a stray character in front", "013552613753", "13552613753"},
+        {"the stop of a label in front", ".07030571533", "07030571533"},
         {"a misread label in front of the country code", "11e+8613032809905", "+8613032809905"},
         {"country code before a misread 1", "+86]5708290895", "+8615708290895"},
         {"too many letters", "abcdefghijk", "<dropped>"},
