@@ -495,7 +495,10 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
     // its first digit.
     for (int junk = 1; junk <= 2 && n - junk == kMobileDigits; ++junk) {
         bool strayOnly = true;
-        for (int i = 0; i < junk; ++i) strayOnly = strayOnly && !IsDigit(Code(line, i));
+        for (int i = 0; i < junk; ++i) {
+            const uint16_t c = Code(line, i);
+            strayOnly = strayOnly && !IsDigit(c) && c != u'+' && c != u'(';
+        }
         if (!strayOnly || !IsChineseMobile(line, junk)) continue;
         const int from = std::max(CharBox(line, junk).left - kMobileRegionMargin,
                                   CharBox(line, junk - 1).right);
@@ -1301,7 +1304,7 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     RemoveSetApartMark(line);
     const bool foreign = IsForeignNumber(line);
     const std::pair<int, int> gaps = CharGaps(line);
-    if (SplitOffMobile(record, gaps.first, gaps.second, added)) {
+    if (!foreign && SplitOffMobile(record, gaps.first, gaps.second, added)) {
         InsertAfter(records, first, added);
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,16 @@ LineResult Realistic(LineResult line) {
 // analyser: the template's record with the line as its second reading.
 class NumberFieldTest : public ::testing::Test {
 protected:
+    // The template's records, built once per mode (building a template is
+    // the slow part of these tests).
+    static const std::vector<FieldRecord> &Templ(int mode) {
+        static std::vector<FieldRecord> chinese = fieldtest::TemplateFieldRecords(0, 1);
+        static std::vector<FieldRecord> english = fieldtest::TemplateFieldRecords(0, 3);
+        return mode == 3 ? english : chinese;
+    }
+
     std::vector<FieldRecord> Candidate(int type, const LineResult &line, int mode = 1) {
-        FieldRecord record = fieldtest::TemplateFieldRecords(0, mode)[static_cast<size_t>(type)];
+        FieldRecord record = Templ(mode)[static_cast<size_t>(type)];
         record.primaryLine.AssignLayout(line);
         record.secondaryLine = line;
         return {record};
@@ -68,7 +77,7 @@ protected:
     // line are set up from the template with the characters they were given,
     // and every record is cleaned in turn; refused ones go.
     std::vector<FieldRecord> Distribute(std::vector<FieldRecord> records, int mode = 1) {
-        const std::vector<FieldRecord> templ = fieldtest::TemplateFieldRecords(0, mode);
+        const std::vector<FieldRecord> &templ = Templ(mode);
         for (size_t i = 0; i < records.size();) {
             std::unique_ptr<CFieldBase> analyser = CreateField(mode, records[i].fieldType);
             if (!analyser) {
@@ -294,6 +303,11 @@ TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecor
     records = Distribute(Candidate(kFieldPhone, MakeLine("·15206357528")));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(Text(records[1].secondaryLine.recognition), "15206357528");
+    // A North American number with its country code is no Chinese mobile.
+    records = Distribute(Candidate(kFieldFax, MakeLine("+14087118117")));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fieldType, kFieldFax);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "+14087118117");
     // Mobile numbers of the newer ranges (14x, 16x, 19x) too.
     records = Distribute(Candidate(kFieldPhone, MakeLine("19819395146")));
     ASSERT_EQ(records.size(), 2u);
@@ -456,6 +470,45 @@ TEST_F(NumberFieldTest, HostileLines) {
         EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 0, 1), 1);
         EXPECT_EQ(CreateField(1, type)->PostProcessField(records, -1, -1), 1);
         EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 1, 1), 1);
+    }
+}
+
+// Lines of random characters from the sets number lines are made of, with
+// boxes of any size and order (empty, overlapping, backwards): the clean-up
+// of every number field and of the postcode never reads or writes outside
+// the line, and keeps only number characters.
+TEST_F(NumberFieldTest, RandomLinesAreHarmless) {
+    const KXString alphabet = u"0123456789+-()/. :;,|丨·'O oIlSs]转分机电话传真手机邮编TelFaxMob86一口囗";
+    std::mt19937 random(20240614);
+    for (int round = 0; round < 200; ++round) {
+        const int n = static_cast<int>(random() % 40);
+        std::vector<std::string> chars;
+        for (int i = 0; i < n; ++i) {
+            std::string candidates;
+            for (int k = 0; k < 1 + static_cast<int>(random() % 3); ++k)
+                candidates += Utf16ToUtf8(KXString(1, alphabet[random() % alphabet.size()]));
+            chars.push_back(candidates);
+        }
+        LineResult line = MakeLineWithCandidates(chars, 0, 0, 6 + static_cast<int>(random() % 20),
+                                                 static_cast<int>(random() % 12) - 4,
+                                                 1 + static_cast<int>(random() % 40));
+        for (int i = 0; i < CharCount(line.recognition); ++i)
+            if (random() % 5 == 0) {
+                LayoutRect box = CharBox(line.recognition, i);
+                box.right = box.left + static_cast<int>(random() % 60) - 10;
+                box.bottom = box.top + static_cast<int>(random() % 60) - 10;
+                SetCharBox(line.recognition, i, box);
+            }
+        for (int type : {kFieldPhone, kFieldMobile, kFieldFax, kFieldPostcode}) {
+            const std::vector<FieldRecord> records = Distribute(Candidate(type, line));
+            for (const FieldRecord &r : records) {
+                if (r.fieldType == kFieldNone) continue;
+                for (KXChar c : LineText(r.secondaryLine.recognition))
+                    EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u'/' ||
+                                c == u'+' || c == u'.' || c == u'(' || c == u')' || IsPhoneExtraChar(c))
+                        << "type " << type << " round " << round;
+            }
+        }
     }
 }
 
