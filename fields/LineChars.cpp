@@ -105,6 +105,10 @@ KXString LineText(const LineRecognition &rec) {
     return text;
 }
 
+void SetCharResult(LineRecognition &rec, int i, const CharResult &result) {
+    if (i >= 0 && i < CharCount(rec)) rec.charResults[static_cast<size_t>(i)] = result;
+}
+
 void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box) {
     if (i >= 0 && i < CharCount(rec)) rec.charBoxes[static_cast<size_t>(i)] = box;
 }

@@ -56,5 +56,7 @@ void InsertCharCopy(LineRecognition &rec, int at, int from);
 void SetFirstCode(LineRecognition &rec, int i, uint16_t code);
 // The line's text: the first candidates, rejected and empty ones left out.
 KXString LineText(const LineRecognition &rec);
+// Replaces character i's result, keeping its box and choice.
+void SetCharResult(LineRecognition &rec, int i, const CharResult &result);
 // Moves or resizes character i's box, keeping its result and choice.
 void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box);

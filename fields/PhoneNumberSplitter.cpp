@@ -51,7 +51,7 @@ std::vector<KXString> CPhoneNumberSplitter::Tokenise(const KXChar *text, bool &h
             token.clear();
         } else if (c == u'-') {
             // An area-code dash goes; a dash after a full number starts an extension.
-            if (token.size() >= 7)
+            if (OpensExtension(token.size()))
                 for (KXChar e : kExt) push(e);
         } else {
             if (c == u'/') hasSlash = true;

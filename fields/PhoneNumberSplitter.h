@@ -13,6 +13,11 @@ public:
     // with the terminator); longer tokens are cut there.
     static constexpr size_t kMaxUnits = 499;
 
+    // A local number has at least this many characters: a dash after that
+    // many opens an extension, a dash within fewer belongs to an area code.
+    static constexpr size_t kFullNumberUnits = 7;
+    static bool OpensExtension(size_t charsBefore) { return charsBefore >= kFullNumberUnits; }
+
     static std::vector<KXString> Split(const KXChar *text);
 
 private:

@@ -1,0 +1,48 @@
+#include "fields/LineColumns.h"
+
+#include <algorithm>
+
+#include "fields/LineChars.h"
+
+namespace {
+
+void CropColumns(CRawImage &image, int from, int to) {
+    if (image.IsEmpty()) return;
+    from = std::clamp(from, 0, image.width);
+    to = std::clamp(to, from, image.width);
+    CRawImage part;
+    if (to > from && image.Crop(&part, from, 0, to, image.height) == 1) image = part;
+    else image.Release();
+}
+
+}  // namespace
+
+int LineWidth(const LineRecognition &line) { return std::max(line.right - line.left, 0); }
+
+void KeepColumns(LineResult &line, int from, int to) {
+    LineRecognition &rec = line.recognition;
+    const int width = LineWidth(rec);
+    from = std::clamp(from, 0, width);
+    to = std::clamp(to, from, width);
+    for (int i = CharCount(rec) - 1; i >= 0; --i) {
+        const LayoutRect box = CharBox(rec, i);
+        if (box.left < from || box.left >= to) EraseChars(rec, i, 1);
+    }
+    for (int i = 0; i < CharCount(rec); ++i) {
+        LayoutRect box = CharBox(rec, i);
+        box.left -= from;
+        box.right -= from;
+        SetCharBox(rec, i, box);
+    }
+    CropColumns(rec.grayLine, from, to);
+    CropColumns(rec.binaryLine, from, to);
+    rec.readings.clear();
+    const int left = rec.left + from, right = rec.left + to;
+    rec.left = line.left = left;
+    rec.right = line.right = right;
+    std::vector<LayoutRect> kept;
+    for (const LayoutRect &s : line.segments)
+        if (s.right > left && s.left < right)
+            kept.push_back(LayoutRect{std::max(s.left, left), s.top, std::min(s.right, right), s.bottom});
+    line.segments.swap(kept);
+}

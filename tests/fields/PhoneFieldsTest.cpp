@@ -1,0 +1,585 @@
+// Telephone, mobile and fax analysers: labels and number shapes, the number
+// clean-up, records split off a line, and hostile lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "api/RecogEngine.h"
+#include "api/RecognitionPipeline.h"
+#include "fields/FieldBase.h"
+#include "fields/KeywordMatching.h"
+#include "fields/LineAssignment.h"
+#include "fields/LineChars.h"
+#include "fields/PhoneFields.h"
+#include "fields/PhoneNumberSplitter.h"
+#include "platform/ExecutablePath.h"
+#include "platform/TextConvert.h"
+#include "tests/TestPrerequisites.h"
+#include "tests/fields/FieldTestSupport.h"
+
+namespace {
+
+using fieldtest::MakeLine;
+using fieldtest::MakeLineWithCandidates;
+using fieldtest::Text;
+
+// Punctuation boxed as segmentation boxes it: dashes flat strokes at mid
+// height, full stops small dots on the baseline.
+LineResult Realistic(LineResult line) {
+    LineRecognition &rec = line.recognition;
+    for (int i = 0; i < CharCount(rec); ++i) {
+        LayoutRect box = CharBox(rec, i);
+        if (FirstCode(rec, i) == u'-') {
+            box.top += box.Height() / 2 - 2;
+            box.bottom = box.top + 4;
+        } else if (FirstCode(rec, i) == u'.' || FirstCode(rec, i) == u'\'' ||
+                   FirstCode(rec, i) == u'·') {
+            box.top = box.bottom - 4;
+            box.right = box.left + 4;
+        }
+        SetCharBox(rec, i, box);
+    }
+    return line;
+}
+
+// A candidate record of `type` as field distribution hands it to the
+// analyser: the template's record with the line as its second reading.
+class NumberFieldTest : public ::testing::Test {
+protected:
+    // The template's records, built once per mode (building a template is
+    // the slow part of these tests).
+    static const std::vector<FieldRecord> &Templ(int mode) {
+        static std::vector<FieldRecord> chinese = fieldtest::TemplateFieldRecords(0, 1);
+        static std::vector<FieldRecord> english = fieldtest::TemplateFieldRecords(0, 3);
+        return mode == 3 ? english : chinese;
+    }
+
+    std::vector<FieldRecord> Candidate(int type, const LineResult &line, int mode = 1) {
+        FieldRecord record = Templ(mode)[static_cast<size_t>(type)];
+        record.primaryLine.AssignLayout(line);
+        record.secondaryLine = line;
+        return {record};
+    }
+
+    // Runs the field's clean-up on `text` and returns the records after it.
+    std::vector<FieldRecord> Clean(int type, const LineResult &line, int mode = 1) {
+        std::vector<FieldRecord> records = Candidate(type, line, mode);
+        rc = CreateField(mode, type)->PostProcessField(records, 0, 0);
+        return records;
+    }
+
+    // Field distribution's first pass without reading: records split off a
+    // line are set up from the template with the characters they were given,
+    // and every record is cleaned in turn; refused ones go.
+    std::vector<FieldRecord> Distribute(std::vector<FieldRecord> records, int mode = 1) {
+        const std::vector<FieldRecord> &templ = Templ(mode);
+        for (size_t i = 0; i < records.size();) {
+            std::unique_ptr<CFieldBase> analyser = CreateField(mode, records[i].fieldType);
+            if (!analyser) {
+                ++i;
+                continue;
+            }
+            if (records[i].fieldName[0] == 0) {
+                const LineResult line = records[i].secondaryLine;
+                records[i] = templ[static_cast<size_t>(records[i].fieldType)];
+                records[i].primaryLine.AssignLayout(line);
+                records[i].secondaryLine = line;
+            }
+            if (analyser->PostProcessField(records, static_cast<int>(i), static_cast<int>(i)) != 0)
+                records.erase(records.begin() + static_cast<long>(i));
+            else
+                ++i;
+        }
+        return records;
+    }
+
+    std::string CleanText(int type, const std::string &text, int mode = 1) {
+        std::vector<FieldRecord> records = Clean(type, Realistic(MakeLine(text)), mode);
+        if (rc != 0 || records[0].fieldType == kFieldNone) return "<dropped>";
+        return Text(records[0].secondaryLine.recognition);
+    }
+
+    int rc = -1;
+};
+
+int ScoreFor(int type, const std::string &text, int mode = 1) {
+    std::vector<int> scores;
+    ScoreLine(MakeLine(text), fieldtest::TemplateFieldRecords(0, mode), scores);
+    return scores[static_cast<size_t>(type)];
+}
+
+TEST(PhoneKeywords, LabelsAndShapesScoreTheirField) {
+    struct Case {
+        const char *line;
+        int type;
+        int score;
+    } cases[] = {
+        {"传真:0510-38920902", kFieldFax, 100},
+        {"Fax:0510-38920902", kFieldFax, 100},
+        {"电话:0510-38920916", kFieldPhone, 8 + 6},  // "话:" and "电话" count once, "电" apart
+        {"Tel:0510-38920916", kFieldPhone, 100},
+        {"400-8123-456", kFieldPhone, 100},
+        {"手机:13812345678", kFieldMobile, 100},
+        {"Mobile:13812345678", kFieldMobile, 100},
+        {"13812345678", kFieldMobile, 9},  // eleven digits; five at the start are the same group
+        {"0510-38920916", kFieldMobile, 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(ScoreFor(c.type, c.line), c.score) << c.line;
+    // The Chinese labels belong to the Chinese mode only.
+    EXPECT_EQ(ScoreFor(kFieldFax, "传真:0510-38920902", 3), 0);
+    EXPECT_EQ(ScoreFor(kFieldFax, "Fax:0510-38920902", 3), 100);
+}
+
+TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
+    std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords(0, 1);
+    std::vector<LineResult> lines{MakeLine("电话:0510-38920916 传真:0510-38920902")};
+    AssignmentSettings settings;
+    settings.fieldRecords = &records;
+    std::vector<FieldRecord> candidates;
+    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Text(lines[0].recognition), "电话:0510-38920916");
+    EXPECT_EQ(lines[0].assignedField, kFieldPhone);
+    EXPECT_EQ(Text(lines[1].recognition), "传真:0510-38920902");
+    EXPECT_EQ(lines[1].assignedField, kFieldFax);
+}
+
+TEST(PhoneRules, LocalNumberLength) {
+    struct Case {
+        const char16_t *code;
+        int length;
+    } cases[] = {
+        {u"", 7},      {u"0571", 100}, {u"0898", 100}, {u"0311", 100}, {u"0999", 7},
+        {u"010", 8},   {u"021", 8},    {u"022", 8},    {u"025", 100},  {u"02", 100},
+    };
+    for (const Case &c : cases) EXPECT_EQ(LocalNumberLength(c.code), c.length) << Utf16ToUtf8(c.code);
+}
+
+TEST(PhoneRules, ClassifyPhoneText) {
+    struct Case {
+        const char *text;
+        int kind;
+        const char *after;  // the text after classification ("" = unchanged)
+    } cases[] = {
+        {"(010)12345678", 0, ""},
+        {"(852)37260141", 2, ""},
+        {"(853)28371234", 2, ""},
+        {"(0755)81184721", 0, ""},
+        {"+8659231261616", 0, ""},
+        {"0510-38920916", 0, ""},
+        {"010-62345678", 0, ""},
+        {"400-100-7725", 1, ""},
+        {"800-810-8888", 1, ""},
+        {"312-949-0480", 0, ""},  // three digits and a dash read as a Chinese area code
+        {"852-3726-0141", 2, ""},
+        {"38920916", 2, ""},   // eight characters or fewer
+        {"713.409.6119", 2, ""},
+        {"0112-3456789", 0, ""},
+        {"7010-1234567", 0, "0010-1234567"},  // "?0x-": the first character becomes 0
+        {"123-45678", 0, ""},                 // nine characters, digits around the dash
+        {"123-456789", 2, ""},
+    };
+    for (const Case &c : cases) {
+        LineResult line = MakeLine(c.text);
+        EXPECT_EQ(ClassifyPhoneText(line.recognition), c.kind) << c.text;
+        EXPECT_EQ(Text(line.recognition), *c.after ? c.after : c.text) << c.text;
+    }
+}
+
+TEST(PhoneRules, ExtraChars) {
+    for (char16_t c : std::u16string(u"#()/EXex×专内几分或机至车转")) EXPECT_TRUE(IsPhoneExtraChar(c));
+    for (char16_t c : std::u16string(u"0-+.:电话aZ ")) EXPECT_FALSE(IsPhoneExtraChar(c));
+    EXPECT_FALSE(IsPhoneExtraChar(0));
+}
+
+TEST_F(NumberFieldTest, TelephoneClean) {
+    struct Case {
+        const char *what;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"printed as is", "0510-38920916", "0510-38920916"},
+        {"dash lost in reading", "051038920916", "0510-38920916"},
+        {"label", "电话:0510-38920916", "0510-38920916"},
+        {"English label", "Tel:010-62345678", "010-62345678"},
+        {"bracketed area code", "(0411)83230477", "0411-83230477"},
+        {"bracketed, spaced local number", "(022)8675 0043", "022-86750043"},
+        {"area code lost its 0", "510-38920916", "0510-38920916"},
+        {"a trunk code of another country is no misread 010", "01214619878", "012-14619878"},
+        {"O for 0", "O10-62345678", "010-62345678"},
+        {"extension after a dash", "0510-38920916-123", "0510-38920916-123"},
+        {"extension word", "0510-38920916转123", "0510-38920916转123"},
+        {"English extension word", "(0551)24122534ext.706", "0551-24122534-706"},
+        {"extension word after a short number", "36023752ext.469", "36023752-469"},
+        {"middle dot for a dash", "+86-10-2270·6257", "+86-10-22706257"},
+        {"service number", "400-100-7725", "4001007725"},
+        {"North American number", "Tel:(713)748-7382", "(713)748-7382"},
+        {"North American number with dots", "312.949.0480", "3129490480"},
+        {"another country code", "+44-131-3059513", "+44-131-3059513"},
+        {"North American number with an extension", "212.987.3032x117", "2129873032-117"},
+        {"eight digits and an extension are no Chinese landline", "34885632ext865", "34885632-865"},
+        {"country code kept, no trunk 0 after it", "+86-592-31261616", "+86-592-31261616"},
+        {"too many letters", "abcdef123", "<dropped>"},
+        {"label without number", "电话:", "<dropped>"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(CleanText(kFieldPhone, c.text), c.expected) << c.what;
+}
+
+// The 1 of "010" misread: a third character that may be a 0 is made one.
+TEST_F(NumberFieldTest, AreaCode01xReadAs010) {
+    std::vector<std::string> chars{"(", "0", "1", "1l0", ")"};
+    for (char c : std::string("62345678")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLineWithCandidates(chars));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "010-62345678");
+}
+
+// Label keywords also match second candidates: a 1 read second as T makes
+// "1)" look like the label "T)". A cut that would take digits is not made.
+TEST_F(NumberFieldTest, LabelFoundInsideTheNumberIsNotCut) {
+    std::vector<std::string> chars{"(", "0", "4", "1T", "1T", ")"};
+    for (char c : std::string("83230477")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLineWithCandidates(chars));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0411-83230477");
+    // A number that starts the line keeps the number before a later colon.
+    records = Clean(kFieldMobile, MakeLine("13635835172P:0531"));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "13635835172");
+}
+
+// An extension set apart by a wide gap belongs to the number; words after a
+// wide gap do not.
+TEST_F(NumberFieldTest, WideGapBeforeAnExtensionOrWords) {
+    auto line = [](const std::string &tail) {
+        std::vector<std::string> chars;
+        for (char c : std::string("(025)55773961")) chars.push_back(std::string(1, c));
+        chars.insert(chars.end(), {" ", " "});
+        for (KXChar c : Utf8ToUtf16(tail)) chars.push_back(Utf16ToUtf8(KXString(1, c)));
+        return MakeLineWithCandidates(chars);
+    };
+    EXPECT_EQ(Text(Clean(kFieldPhone, line("转166"))[0].secondaryLine.recognition), "025-55773961转166");
+    EXPECT_EQ(Text(Clean(kFieldPhone, line("wwwabcd"))[0].secondaryLine.recognition), "025-55773961");
+}
+
+// "T | 0731-10813983": the bar set apart from the number ends the label.
+TEST_F(NumberFieldTest, BarAfterALabel) {
+    std::vector<std::string> chars{"T", "|", " ", " "};
+    for (char c : std::string("0731-10813983")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, Realistic(MakeLineWithCandidates(chars, 0, 0, 20, 2)));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0731-10813983");
+}
+
+TEST_F(NumberFieldTest, FaxIsCleanedLikeTelephone) {
+    for (const char *text : {"传真:0510-38920902", "051038920902", "(0411)83230489", "Fax:abcdefgh1"}) {
+        std::string phone = CleanText(kFieldPhone, text);
+        EXPECT_EQ(CleanText(kFieldFax, text), phone) << text;
+    }
+    EXPECT_EQ(CleanText(kFieldFax, "传真:0510-38920902"), "0510-38920902");
+}
+
+TEST_F(NumberFieldTest, ElevenDigitMobileOnATelephoneLineMovesToAMobileRecord) {
+    const LineResult line = MakeLine("13912345678", 100, 50);
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fieldType, kFieldNone);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    // Not set up yet: distribution gives it the mobile field's settings.
+    EXPECT_EQ(records[1].fieldName[0], 0);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
+    EXPECT_EQ(records[1].primaryLine.left, 100);
+    EXPECT_EQ(records[1].primaryLine.right, line.right);
+}
+
+TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecord) {
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLine("+8613912345678"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fieldType, kFieldNone);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    // Behind a stray character that is no digit.
+    records = Distribute(Candidate(kFieldPhone, MakeLine("·15206357528")));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "15206357528");
+    // A North American number with its country code is no Chinese mobile.
+    records = Distribute(Candidate(kFieldFax, MakeLine("+14087118117")));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fieldType, kFieldFax);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "+14087118117");
+    // Mobile numbers of the newer ranges (14x, 16x, 19x) too.
+    records = Distribute(Candidate(kFieldPhone, MakeLine("19819395146")));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "19819395146");
+}
+
+// A handset drawn narrower than a pictogram, read as a character and set
+// apart from the number, is not part of it.
+TEST_F(NumberFieldTest, MarkSetApartInFrontOfTheNumber) {
+    auto line = [](const char *mark, const std::string &number) {
+        std::vector<std::string> chars{mark, " ", " "};
+        for (char c : number) chars.push_back(std::string(1, c));
+        return Realistic(MakeLineWithCandidates(chars));
+    };
+    std::vector<FieldRecord> records = Distribute(Candidate(kFieldMobile, line("□", "18613946301")));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "18613946301");
+    records = Distribute(Candidate(kFieldPhone, line("囗", "(0769)53671572")));
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0769-53671572");
+    // A digit is never taken for a mark.
+    records = Distribute(Candidate(kFieldPhone, line("8", "0510-38920916")));
+    EXPECT_NE(Text(records[0].secondaryLine.recognition), "0510-38920916");
+}
+
+TEST_F(NumberFieldTest, MobileInFrontOfATelephoneNumberIsSplitOff) {
+    // 13912345678, a wide gap, 0510-38920916: the gap after the mobile
+    // number is the widest on the line.
+    std::vector<std::string> chars;
+    for (char c : std::string("13912345678")) chars.push_back(std::string(1, c));
+    chars.push_back(" ");
+    chars.push_back(" ");
+    for (char c : std::string("0510-38920916")) chars.push_back(std::string(1, c));
+    const LineResult line = MakeLineWithCandidates(chars);
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].fieldType, kFieldPhone);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
+    EXPECT_LE(records[1].secondaryLine.right, records[0].secondaryLine.left);
+}
+
+// Numbers are reported one by one: an alternative after '/' or a second
+// number after a wide gap ends up in a record of its own, of the same field.
+TEST_F(NumberFieldTest, SecondFullNumberBecomesARecordOfTheSameField) {
+    for (int type : {kFieldPhone, kFieldFax})
+        for (const char *text : {"02939430574/02936634892", "0293-9430574/0293-6634892"}) {
+            std::vector<FieldRecord> records = Distribute(Candidate(type, Realistic(MakeLine(text))));
+            ASSERT_EQ(records.size(), 2u) << text;
+            EXPECT_EQ(records[1].fieldType, type);
+            EXPECT_EQ(LineText(records[0].secondaryLine.recognition).size(), 12u) << text;
+            EXPECT_EQ(LineText(records[1].secondaryLine.recognition).size(), 12u) << text;
+            EXPECT_LE(records[0].secondaryLine.right, records[1].secondaryLine.left);
+        }
+    // An extension is no second number.
+    std::vector<FieldRecord> one = Distribute(Candidate(kFieldPhone, Realistic(MakeLine("0510-38920916/123"))));
+    EXPECT_EQ(one.size(), 1u);
+}
+
+TEST_F(NumberFieldTest, SecondTelephoneNumberOnALineBecomesARecord) {
+    std::vector<std::string> chars;
+    for (char c : std::string("0510-38920916")) chars.push_back(std::string(1, c));
+    chars.push_back(" ");
+    chars.push_back(" ");
+    for (char c : std::string("(0510)46918861")) chars.push_back(std::string(1, c));
+    std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLineWithCandidates(chars));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+    EXPECT_EQ(records[1].fieldType, kFieldPhone);
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "(0510)46918861");
+}
+
+TEST_F(NumberFieldTest, MobileClean) {
+    struct Case {
+        const char *what;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"plain", "13812345678", "13812345678"},
+        {"label", "手机:13812345678", "13812345678"},
+        {"English label", "Mobile:13812345678", "13812345678"},
+        {"dashes", "138-1234-5678", "13812345678"},
+        {"a newer prefix", "166-8806-7152", "16688067152"},
+        {"specks and a broken 0", "1515620'04()2", "15156200402"},
+        {"letter for digit", "1381234S678", "13812345678"},
+        {"first digit misread", "]3812345678", "13812345678"},
+        {"country code kept as printed", "86-13912345678", "8613912345678"},
+        {"country code with plus", "手机:+86-13912345678", "+8613912345678"},
+        {"another country's mobile", "Mob:+44-7917-806003", "+44-7917-806003"},
+        {"North American mobile", "217.498.8813", "217.498.8813"},
+        {"a mobile that does not begin with 1", "07640646230", "07640646230"},
+        {"a stray character in front", "013552613753", "13552613753"},
+        {"the stop of a label in front", ".07030571533", "07030571533"},
+        {"a misread label in front of the country code", "11e+8613032809905", "+8613032809905"},
+        {"country code before a misread 1", "+86]5708290895", "+8615708290895"},
+        {"too many letters", "abcdefghijk", "<dropped>"},
+    };
+    for (const Case &c : cases) {
+        std::vector<FieldRecord> records = Clean(kFieldMobile, Realistic(MakeLine(c.text)));
+        const bool dropped = rc != 0 || records[0].fieldType == kFieldNone;
+        EXPECT_EQ(dropped ? "<dropped>" : Text(records[0].secondaryLine.recognition), c.expected)
+            << c.what;
+    }
+}
+
+TEST_F(NumberFieldTest, SeveralMobileNumbersWithCountryCodes) {
+    std::vector<FieldRecord> records =
+        Distribute(Candidate(kFieldMobile, Realistic(MakeLine("+8613934727393/+8615104805298"))));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "+8613934727393");
+    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "+8615104805298");
+}
+
+TEST_F(NumberFieldTest, SeveralMobileNumbersOnOneLine) {
+    // The last: the slash read as a 7.
+    for (const char *text : {"13812345678/13912345678", "13812345678 13912345678",
+                             "13812345678713912345678"}) {
+        std::vector<FieldRecord> records = Clean(kFieldMobile, MakeLine(text));
+        ASSERT_EQ(records.size(), 2u) << text;
+        EXPECT_EQ(Text(records[0].secondaryLine.recognition), "13812345678") << text;
+        EXPECT_EQ(records[1].fieldType, kFieldMobile);
+        EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678") << text;
+    }
+}
+
+// Lines no number field should keep, and lines that must not hurt: nothing
+// but digits and separators is kept, and nothing grows without bound.
+TEST_F(NumberFieldTest, HostileLines) {
+    const std::string digits200(200, '7');
+    const char *lines[] = {
+        "0123456789012345", "电话", "电话:传真:手机:", "Tel:", "１３８１２３４５６７８",
+        "电话：（０５１０）３８９２０９１６", "Тел:+7 495 123-45-67", "☎☎☎☎☎☎☎", "----------",
+        "////////////", "((((((((((", "13812345678ABCDEFGHIJKLMNOPQRSTUVWXYZ", "a", "",
+    };
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    all.push_back(digits200);
+    all.push_back(std::string(600, '8'));
+    for (int type : {kFieldPhone, kFieldMobile, kFieldFax}) {
+        for (const std::string &text : all) {
+            const std::vector<FieldRecord> records =
+                Distribute(Candidate(type, MakeLine(text, 0, 0, 12, 2, 20)));
+            for (const FieldRecord &r : records) {
+                if (r.fieldType == kFieldNone) continue;
+                const KXString kept = LineText(r.secondaryLine.recognition);
+                EXPECT_LE(kept.size(), text.size() + 8) << text;
+                bool hasDigit = false;
+                for (KXChar c : kept) {
+                    hasDigit = hasDigit || (c >= u'0' && c <= u'9');
+                    EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u'/' ||
+                                c == u'+' || IsPhoneExtraChar(c))
+                        << text << " kept " << Utf16ToUtf8(kept);
+                }
+                EXPECT_TRUE(hasDigit) << text;
+            }
+        }
+    }
+    // Invalid ranges are refused.
+    std::vector<FieldRecord> records = Candidate(kFieldPhone, MakeLine("0510-38920916"));
+    for (int type : {kFieldPhone, kFieldMobile, kFieldFax}) {
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 0, 1), 1);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, -1, -1), 1);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 1, 1), 1);
+    }
+}
+
+// Lines of random characters from the sets number lines are made of, with
+// boxes of any size and order (empty, overlapping, backwards): the clean-up
+// of every number field and of the postcode never reads or writes outside
+// the line, and keeps only number characters.
+TEST_F(NumberFieldTest, RandomLinesAreHarmless) {
+    const KXString alphabet = u"0123456789+-()/. :;,|丨·'O oIlSs]转分机电话传真手机邮编TelFaxMob86一口囗";
+    std::mt19937 random(20240614);
+    for (int round = 0; round < 200; ++round) {
+        const int n = static_cast<int>(random() % 40);
+        std::vector<std::string> chars;
+        for (int i = 0; i < n; ++i) {
+            std::string candidates;
+            for (int k = 0; k < 1 + static_cast<int>(random() % 3); ++k)
+                candidates += Utf16ToUtf8(KXString(1, alphabet[random() % alphabet.size()]));
+            chars.push_back(candidates);
+        }
+        LineResult line = MakeLineWithCandidates(chars, 0, 0, 6 + static_cast<int>(random() % 20),
+                                                 static_cast<int>(random() % 12) - 4,
+                                                 1 + static_cast<int>(random() % 40));
+        for (int i = 0; i < CharCount(line.recognition); ++i)
+            if (random() % 5 == 0) {
+                LayoutRect box = CharBox(line.recognition, i);
+                box.right = box.left + static_cast<int>(random() % 60) - 10;
+                box.bottom = box.top + static_cast<int>(random() % 60) - 10;
+                SetCharBox(line.recognition, i, box);
+            }
+        for (int type : {kFieldPhone, kFieldMobile, kFieldFax, kFieldPostcode}) {
+            const std::vector<FieldRecord> records = Distribute(Candidate(type, line));
+            for (const FieldRecord &r : records) {
+                if (r.fieldType == kFieldNone) continue;
+                for (KXChar c : LineText(r.secondaryLine.recognition))
+                    EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u'/' ||
+                                c == u'+' || c == u'.' || c == u'(' || c == u')' || IsPhoneExtraChar(c))
+                        << "type " << type << " round " << round;
+            }
+        }
+    }
+}
+
+// A handset mark in front of the number is taken off; a digit is not.
+TEST_F(NumberFieldTest, PictogramInFrontOfTheNumber) {
+    CRawImage image;
+    ASSERT_EQ(image.Create(40, 24, 8, 300), 1);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) image.rows[y][x] = 255;
+    // A 22 x 22 square with a solid 3-pixel frame and a checkered inside.
+    for (int y = 1; y < 23; ++y)
+        for (int x = 1; x < 23; ++x) {
+            const bool frame = y < 4 || y > 19 || x < 4 || x > 19;
+            if (frame || (x + y) % 2 == 0) image.rows[y][x] = 0;
+        }
+    EXPECT_TRUE(IsPhonePictogram(image, LayoutRect{1, 1, 23, 23}));
+    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{1, 1, 6, 23}));   // a narrow stroke
+    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{24, 1, 40, 23}));  // white
+    EXPECT_FALSE(IsPhonePictogram(CRawImage(), LayoutRect{1, 1, 23, 23}));
+    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{-50, -50, 900, 900}));
+
+    // On a line: reading boxes reach a row above and two below the ink.
+    LineResult line = MakeLine("X0510-38920916", 0, 0, 24, 4, 27);
+    CRawImage &gray = line.recognition.grayLine;
+    ASSERT_EQ(gray.Create(14 * 28, 27, 8, 300), 1);
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < gray.width; ++x) gray.rows[y][x] = 255;
+    for (int y = 1; y < 25; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool frame = y < 4 || y > 21 || x < 3 || x > 20;
+            if (frame || (x + y) % 2 == 0) gray.rows[y][x] = 0;
+        }
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+}
+
+TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
+    EXPECT_FALSE(CPhoneNumberSplitter::OpensExtension(4));
+    EXPECT_TRUE(CPhoneNumberSplitter::OpensExtension(7));
+    const std::vector<KXString> numbers = CPhoneNumberSplitter::Split(u"0510-38920916-123");
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(numbers[0]), "051038920916ext123");
+}
+
+// A scanned card read end to end: every number comes out with its digits
+// and separators as printed, though line recognition loses the dash of
+// "0510-38920916" (it touches the 0, and the cut through the joined pair
+// falls inside the 0).
+TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
+    const std::string data = ExecutableFolder() + "../data/";
+    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
+        !std::ifstream(ExecutableFolder() + "libGlyphCore.so").good())
+        KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+    CRawImage card;
+    const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
+    if (card.Load(KxFromUtf8(path).c_str()) != 0) KX_SKIP_UNLESS_CI() << "sample card missing";
+
+    CRecogEngine engine;
+    ASSERT_EQ(engine.Init(0, KxFromUtf8(data).c_str()), 0);
+    ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
+    auto texts = [&](int type) {
+        std::vector<std::string> out;
+        for (const KXString &t : engine.results[static_cast<size_t>(type)].texts) out.push_back(Utf16ToUtf8(t));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(texts(kFieldPhone), (std::vector<std::string>{"0510-38920916", "0510-46918861"}));
+    EXPECT_EQ(texts(kFieldFax), std::vector<std::string>{"0510-38920902"});
+    EXPECT_EQ(texts(kFieldMobile), (std::vector<std::string>{"18262158309", "18795328739"}));
+    EXPECT_EQ(texts(kFieldPostcode), std::vector<std::string>{"214388"});
+    engine.ReleaseAll();
+}
+
+}  // namespace
