@@ -66,7 +66,10 @@ TEST(CreateField, EveryTypeGetsItsAnalyserAndSetUp) {
         EXPECT_EQ(record.enabled, c.enabled);
         EXPECT_EQ(record.scoreThreshold, c.threshold);
         EXPECT_EQ(record.maxLines, c.maxLines);
-        EXPECT_TRUE(record.keywords.empty());
+        // The keyword list is the analyser's own, not what the record held.
+        std::vector<FieldKeyword> built;
+        field->BuildKeywords(built);
+        EXPECT_EQ(record.keywords.size(), built.size());
         if (c.edgeSlots) {
             ASSERT_EQ(record.edgeSlots.size(), 2u);
             EXPECT_EQ(record.edgeSlots[0].kind, EdgeSlot::kTextStart);
