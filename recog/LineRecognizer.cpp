@@ -251,7 +251,9 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const LayoutRect &box) {
         return false;
     uint16_t first = result.codes[0];
     bool alnum = (first >= '0' && first <= '9') || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
-    if (!alnum && !(first >= 0x4E00 && first <= 0x9FA5)) return false;
+    // An '@' is as wide as an 'm' and must not be cut either: its halves
+    // read as "C?" or "(`" and the address is lost.
+    if (!alnum && first != '@' && !(first >= 0x4E00 && first <= 0x9FA5)) return false;
     // The nearest reading that is really another character (case aside).
     int other = -1;
     for (int i = 1; i < kCandidateCount && result.codes[i]; ++i)
