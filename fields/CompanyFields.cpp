@@ -291,6 +291,40 @@ void CutLabelAtGap(LineRecognition &line) {
     }
 }
 
+// A logo printed in front of the name and taken into its line: one or two
+// boxes set off by a gap several times the spacing of the name, of another
+// size than its characters and read without certainty.
+void DropLeadingLogo(LineRecognition &line) {
+    const int n = CharCount(line);
+    for (int lead = 1; lead <= 2 && n - lead >= 3; ++lead) {
+        std::vector<int> gaps, widths, heights;
+        for (int i = lead; i < n; ++i) {
+            const LayoutRect b = CharBox(line, i);
+            widths.push_back(Width(b));
+            heights.push_back(Height(b));
+            if (i > lead) gaps.push_back(b.left - CharBox(line, i - 1).right);
+        }
+        const auto median = [](std::vector<int> v) {
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        const int gap = median(gaps), width = median(widths), height = median(heights);
+        const int apart = CharBox(line, lead).left - CharBox(line, lead - 1).right;
+        if (apart < std::max(3 * std::max(gap, 1), width / 3)) continue;
+        bool otherSize = false, unsure = true;
+        for (int i = 0; i < lead; ++i) {
+            const LayoutRect b = CharBox(line, i);
+            otherSize = otherSize || 5 * Width(b) > 7 * width || 4 * Height(b) < 3 * height ||
+                        4 * Height(b) > 5 * height;
+            unsure = unsure && Confidence(line, i) < 85;
+        }
+        if (otherSize && unsure) {
+            EraseChars(line, 0, lead);
+            return;
+        }
+    }
+}
+
 // Reads character i together with its left or its right neighbour; the more
 // confident accepted merge replaces the pair. Returns the index of the
 // merged character, or -1 when neither merge was accepted.
@@ -380,6 +414,7 @@ int CCompany::PostProcessField(std::vector<FieldRecord> &records, int first, int
     }
     if (languageMode != 1) return 0;
     CutLabelAtGap(line);
+    DropLeadingLogo(line);
     RepairCharacters(line);
     DropLeadingMark(line);
     CorrectByTable(CompanyCorrections(), line);

@@ -69,6 +69,37 @@ std::vector<long> ColumnInk(const LineRecognition &line, const LayoutRect &box) 
     return ink;
 }
 
+// Whether the stroke in `box` carries a dot above it: in the binary line
+// image, ink at the top, then at least one blank row, then the stem, the dot
+// taking less than two fifths of the height. An 'i' read as 'l' or '1'
+// shows itself so; the reader cannot, with the dot inside the box.
+bool HasDotAbove(const LineRecognition &line, const LayoutRect &box) {
+    const CRawImage &img = line.binaryLine;
+    if (img.IsEmpty() || img.bitsPerPixel != 1) return false;
+    const int l = std::max(box.left, 0), r = std::min(box.right, img.width);
+    const int t = std::max(box.top, 0), b = std::min(box.bottom, img.height);
+    if (r <= l || b - t < 8) return false;
+    std::vector<bool> ink(static_cast<size_t>(b - t), false);
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r && !ink[static_cast<size_t>(y - t)]; ++x) ink[static_cast<size_t>(y - t)] = img.GetBit(x, y);
+    int y = 0;
+    const int h = b - t;
+    while (y < h && !ink[static_cast<size_t>(y)]) ++y;  // above the ink
+    const int dotTop = y;
+    while (y < h && ink[static_cast<size_t>(y)]) ++y;   // the dot
+    const int dotBottom = y;
+    while (y < h && !ink[static_cast<size_t>(y)]) ++y;  // the blank between
+    const int stemTop = y;
+    int stem = 0;
+    while (y < h && ink[static_cast<size_t>(y)]) {
+        ++y;
+        ++stem;
+    }
+    const int inkHeight = y - dotTop;
+    return dotBottom > dotTop && stemTop > dotBottom && stem > 0 && inkHeight > 0 &&
+           5 * (dotBottom - dotTop) < 2 * inkHeight && stem >= 2 * (dotBottom - dotTop);
+}
+
 // One reading of a box that may replace characters of the line.
 struct Reading {
     LayoutRect box;
@@ -170,11 +201,13 @@ private:
         if (n < 2 || n < line_.minChars) return;
         const uint16_t c0 = Code(0);
         // A separator bar between label and address: set off by the line's
-        // widest gap, or a narrow stroke standing taller than any letter of
-        // the line, whatever it was read as.
+        // widest gap, or a stroke standing far taller than the letters of
+        // the line (read as a bar, a stroke or a mark, never as a letter
+        // that reaches above and below the others, such as 'j').
         const bool bar = c0 == u'/' || c0 == u'l' || c0 == u'|';
         const bool apart = GapBefore(1) == G_ && G_ >= 3 * std::max(W(0), g_);
-        const bool towering = 20 * H(0) > 27 * H_ && 2 * W(0) < W_ && GapBefore(1) > std::max(g_, 1);
+        const bool barLike = bar || KXString(u"I1\\[]()!.,:;'`").find(static_cast<KXChar>(c0)) != KXString::npos;
+        const bool towering = barLike && 20 * H(0) > 27 * H_ && W(0) <= 2 * W_ && GapBefore(1) > std::max(g_, 1);
         if ((bar && apart) || towering) {
             Erase(0, 1);
             return;
@@ -408,6 +441,9 @@ private:
             else if (gap <= 2 && ((IsOneLike(c) && next == u'n') || (c == u'n' && IsOneLike(next)))) worth = true;
             else if (Box(i).right > Box(i + 1).left) worth = true;
             else if (hasAt && (jr <= 101 || (jr <= 105 && atRatio <= 79))) worth = true;
+            // The halves of a 'w' whose middle strokes did not join: two
+            // v's side by side with no space between them.
+            else if (gap <= 2 && (c | 0x20) == u'v' && (next | 0x20) == u'v') worth = true;
         }
         if (!worth || !Read(joined, merged)) return false;
         const int e = merged.confidence;
@@ -717,6 +753,16 @@ private:
         else if (R(i) <= 15) SetCode(i, u'l');
     }
 
+    // Whether character i reaches more than a pixel below the lower bottom
+    // of its neighbours (dots and dashes aside): an 'i' that does is a 'j'.
+    bool Descends(int i) const {
+        int lowest = INT_MIN;
+        for (int k : {i - 1, i + 1})
+            if (k >= 0 && k < Count() && Code(k) != u'-' && Code(k) != u'.' && Code(k) != u'_')
+                lowest = std::max(lowest, Box(k).bottom);
+        return lowest != INT_MIN && Box(i).bottom > lowest + 1;
+    }
+
     void NormaliseLookAlikes() {
         std::vector<int> deferred;
         for (int i = 0; i < Count(); ++i) {
@@ -725,6 +771,8 @@ private:
                 if (i > 0 && IsLetterOrDigit(Code(i - 1))) NormaliseDash(i);
             } else if (c == u'0' || c == u'O' || c == u'o') {
                 NormaliseZero(i);
+            } else if (IsOneLike(c) && HasDotAbove(line_, Box(i))) {
+                SetCode(i, Descends(i) ? u'j' : u'i');
             } else if (IsOneLike(c)) {
                 if (NormaliseOne(i, false)) deferred.push_back(i);
             } else if ((c == u'Q' || c == u'q') && H(i) < static_cast<int>(1.1 * shortH_)) {
@@ -733,11 +781,7 @@ private:
                 if (H(i) >= tallMin_) SetCode(i, u'f');
                 else if (H(i) <= shortMax_) SetCode(i, u'r');
             } else if (c == u'i') {
-                int lowest = INT_MIN;
-                for (int k : {i - 1, i + 1})
-                    if (k >= 0 && k < Count() && Code(k) != u'-' && Code(k) != u'.' && Code(k) != u'_')
-                        lowest = std::max(lowest, Box(k).bottom);
-                if (lowest != INT_MIN && Box(i).bottom > lowest + 1) SetCode(i, u'j');
+                if (Descends(i)) SetCode(i, u'j');
             } else if (c == u't' && R(i) < 25) {
                 NormaliseSmallT(i);
             }

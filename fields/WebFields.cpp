@@ -981,6 +981,13 @@ void RestoreSeparators(LineRecognition &line, int from, int hostStart, bool unde
     }
 }
 
+// An address never holds two dots in a row: a mark read beside a dot was
+// made a dot too.
+void CollapseDotRuns(LineRecognition &line) {
+    for (int i = CharCount(line) - 1; i >= 1; --i)
+        if (FirstCode(line, i) == u'.' && FirstCode(line, i - 1) == u'.') EraseChars(line, i, 1);
+}
+
 // Removes dots that sit far closer to their neighbours than the real dots of
 // the address do.
 void DropCrowdedDots(LineRecognition &line) {
@@ -1140,6 +1147,17 @@ bool LooksLikeWebsite(const LineRecognition &line) {
     return HostLooksReal(line, host, HostEnd(line, host, n));
 }
 
+// No '@' among the first two readings of any character, and a "www" group
+// (or its halves read as v), or a protocol.
+bool ReadsAsWebAddress(const LineRecognition &line) {
+    const CharCodes chars(line);
+    for (int i = 0; i < chars.size(); ++i)
+        if (chars.Code(i, 0) == u'@' || chars.Code(i, 1) == u'@') return false;
+    for (const char *shape : {"ww", "wv", "vw", "vv.", "http", "h*p:", "://"})
+        if (Find(chars, shape) >= 0) return true;
+    return false;
+}
+
 }  // namespace
 
 void CEmail::StripEmailLabel(FieldRecord &record) {
@@ -1193,6 +1211,15 @@ int CEmail::PostProcessField(std::vector<FieldRecord> &records, int first, int l
         FieldRecord &record = records[static_cast<size_t>(first)];
         LineRecognition &line = record.secondaryLine.recognition;
         if (CharCount(line) < line.minChars) return 1;
+        // A line that scored as much for website as for e-mail and was given
+        // to e-mail: without any '@' but with the shape of a web address it
+        // is read as the website it is.
+        if (ReadsAsWebAddress(line)) {
+            static const KXString websiteName = KxFromUtf8("网址");
+            record.fieldType = kFieldWebsite;
+            KxCopyFixed(record.fieldName, FieldRecord::kNameUnits, websiteName.c_str());
+            return CWebsite(languageMode).PostProcessField(records, first, last);
+        }
         StripEmailLabel(record);
         DropMailPictogram(record);
     }
@@ -1201,6 +1228,7 @@ int CEmail::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     LineRecognition &line = record.secondaryLine.recognition;
     StripEmailLabel(record);
     RepairAddressText(line, AddressForm::kEmail);
+    CollapseDotRuns(line);
 
     DropCrowdedDots(line);
     const int at = FindLast(line, u'@');
@@ -1234,6 +1262,7 @@ int CWebsite::PostProcessField(std::vector<FieldRecord> &records, int first, int
     if (CharCount(line) < line.minChars) return 1;
     if (!TextStartSet(record)) StripLabel(record, record.secondaryLine);
     RepairAddressText(line, AddressForm::kWebsite);
+    CollapseDotRuns(line);
 
     // Where the host begins: after "//", else after a "www." group, else at
     // the start.

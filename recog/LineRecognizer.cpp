@@ -187,6 +187,11 @@ bool IsAlnumOrIdeograph(uint16_t c) {
            (c >= 0x4E00 && c <= 0x9FA5);
 }
 
+// Marks that separate the parts of an address or a company name.
+bool IsSeparatorMark(uint16_t c) {
+    return c == '-' || c == '_' || c == '.' || c == ',' || c == '@' || c == '/' || c == ':';
+}
+
 // Lines read without recognition-scored merging still meet letters that
 // binarisation broke in two (the hairlines of serif o, n, e): neighbours that
 // nearly touch are joined when the whole reads as one letter, better than
@@ -204,8 +209,12 @@ void JoinBrokenLetters(LineRecognition &rec) {
                          u.Height() <= rec.maxCharHeight && Aspect(u) <= wideLimit &&
                          2 * u.Height() >= typical;
         CharResult ra, rb, ru;
+        // A dot, dash or '@' beside a letter is a character of its own, not
+        // a broken stroke: "e." joined reads 'e', and the stops of "Pte." and
+        // "Co.," and the separators of addresses were lost.
         if (candidate && ReadBox(rec, u, ru) && IsAlnumOrIdeograph(ru.codes[0]) &&
-            ReadBox(rec, a, ra) && ReadBox(rec, b, rb) &&
+            ReadBox(rec, a, ra) && ReadBox(rec, b, rb) && !IsSeparatorMark(ra.codes[0]) &&
+            !IsSeparatorMark(rb.codes[0]) &&
             ru.distances[0] < std::min(ra.distances[0], rb.distances[0])) {
             boxes[i] = u;
             boxes.erase(boxes.begin() + static_cast<long>(i) + 1);

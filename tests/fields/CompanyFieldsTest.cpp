@@ -115,6 +115,16 @@ TEST(CompanyCleanUp, LabelAtTheWidestGapAndALeadingMarkGo) {
     mark.right = mark.left + 6;
     SetCharBox(marked.recognition, 0, mark);
     EXPECT_EQ(Cleaned(marked), "维朗星环保科技有限公司");
+
+    // A logo taken into the line: wider than the characters and set apart.
+    LineResult logo = MakeLine("卓德明集团");
+    for (int i = 0; i < CharCount(logo.recognition); ++i) {
+        LayoutRect b = CharBox(logo.recognition, i);
+        if (i == 0) b.right = b.left + 36;
+        else b.left += 30, b.right += 30;
+        SetCharBox(logo.recognition, i, b);
+    }
+    EXPECT_EQ(Cleaned(logo), "德明集团");
 }
 
 TEST(CompanyCleanUp, EnglishLinesGetWordCapitals) {

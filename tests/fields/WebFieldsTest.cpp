@@ -305,6 +305,43 @@ TEST(WebsiteField, PrefixAndEndingAreRepairedJunkIsRejected) {
     }
 }
 
+TEST(EmailField, LineWithoutAtThatReadsAsWebAddressBecomesWebsite) {
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("www.dmkj..cn"))};
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0), 0);
+    EXPECT_EQ(records[0].fieldType, kFieldWebsite);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "www.dmkj.cn");
+}
+
+TEST(EmailField, StrokeWithADotAboveIsAnI) {
+    // "nanjlng": the 'l' is an 'i' whose dot the reader took into the stroke.
+    LineResult line = AddressLine("market@nanjlng.net");
+    CRawImage &ink = line.recognition.binaryLine;
+    ASSERT_EQ(ink.Create(line.right - line.left + 4, 30, 1, 300), 1);
+    const auto fill = [&](const LayoutRect &b, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) ink.SetBit(x, y, true);
+    };
+    for (int i = 0; i < CharCount(line.recognition); ++i) {
+        const LayoutRect b = CharBox(line.recognition, i);
+        fill(b, b.top, b.bottom);
+    }
+    const LayoutRect i = CharBox(line.recognition, 11);  // the l of "nanjlng"
+    for (int y = i.top; y < i.top + 6; ++y)
+        for (int x = i.left; x < i.right; ++x) ink.SetBit(x, y, y < i.top + 3);
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
+    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "market@nanjing.net");
+}
+
+TEST(Labels, MarginAfterALabelStopsAtTheText) {
+    // "网址" set close to the address: the label margin of 15 pixels would
+    // reach into the 'y'.
+    FieldRecord record = fieldtest::TemplateFieldRecords()[kFieldWebsite];
+    LineResult line = fieldtest::MakeLine("网址ycit.net", 100, 100, 20, 4, 30);
+    EXPECT_EQ(CWebsite(1).StripLabel(record, line), 0);
+    EXPECT_EQ(Text(line.recognition), "ycit.net");
+}
+
 TEST(WebsitePass, AddressesWithoutProviderBecomeEmail) {
     std::vector<FieldRecord> records{Candidate(kFieldWebsite, AddressLine("sales@weibai.cn")),
                                      Candidate(kFieldWebsite, AddressLine("dongping87@126.com")),
