@@ -217,7 +217,9 @@ private:
             return;
         }
         for (int i = 0; i <= std::min(4, n - 1); ++i) {
-            if (Code(i) == u':' && n - i >= line_.minChars) {
+            // In a website the colon of "http:" is no label's end.
+            const bool protocol = form_ == AddressForm::kWebsite && Code(i + 1) == u'/';
+            if (Code(i) == u':' && !protocol && n - i >= line_.minChars) {
                 Erase(0, i + 1);
                 return;
             }
@@ -480,8 +482,9 @@ private:
         }
         if (c == u'@' && r < 95) return false;
         if (IsUpperTall(c, true) && !upperCase_) {
-            // An 'R' after "s?" is mostly a reading of "r" beside its own
-            // shadow; cutting it only spoils the word around it.
+            // An 'R' two places after an 's' is left whole: its cut would be
+            // judged against the two letters before it, whose readings must
+            // stay as they are, and a whole 'R' is lowered to 'r' anyway.
             if (c == u'R' && i >= 3 && Code(i - 2) == u's') return false;
             if (c != u'K') confidence -= 10;
             return true;
@@ -498,7 +501,7 @@ private:
         if (w <= avgW_ && r < 46) return false;
         if (conf > 84 && r <= 60 && w <= std::min<double>(maxW_, 1.1 * shortH_)) return false;
         if (IsUpperTall(c, false) && r >= 65 && r <= 80 && 10 * h >= 12 * shortH_) {
-            if (c == u'R' && i >= 3 && Code(i - 2) == u's') return false;
+            if (c == u'R' && i >= 3 && Code(i - 2) == u's') return false;  // as above
             for (int k : {i - 1, i + 1})
                 if (IsLetterOrDigit(Code(k)) && Box(k).bottom < Box(i).bottom - 3) return true;
         }

@@ -120,8 +120,12 @@ TEST(CompanyCleanUp, LabelAtTheWidestGapAndALeadingMarkGo) {
     LineResult logo = MakeLine("卓德明集团");
     for (int i = 0; i < CharCount(logo.recognition); ++i) {
         LayoutRect b = CharBox(logo.recognition, i);
-        if (i == 0) b.right = b.left + 36;
-        else b.left += 30, b.right += 30;
+        if (i == 0) {
+            b.right = b.left + 36;
+        } else {
+            b.left += 30;
+            b.right += 30;
+        }
         SetCharBox(logo.recognition, i, b);
     }
     EXPECT_EQ(Cleaned(logo), "德明集团");
@@ -139,7 +143,9 @@ TEST(BadLines, ShortAndOddCompanyLinesAreHarmless) {
         int verdict = -1;
         const std::string out = Cleaned(MakeLine(text), &verdict);
         EXPECT_LE(out.size(), std::string(text).size() + 6) << text;
-        if (std::string(text).size() <= 3) EXPECT_EQ(verdict, 1) << text;  // below three characters
+        if (std::string(text).size() <= 3) {
+            EXPECT_EQ(verdict, 1) << text;  // below three characters
+        }
     }
     std::vector<FieldRecord> none;
     EXPECT_EQ(CCompany().PostProcessField(none, 0, 0), 1);

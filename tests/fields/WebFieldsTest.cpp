@@ -299,6 +299,9 @@ TEST(WebsiteField, PrefixAndEndingAreRepairedJunkIsRejected) {
     int verdict = -1;
     EXPECT_EQ(WebsiteResult("ww.xinyu.com.cn", &verdict), "www.xinyu.com.cn");
     EXPECT_EQ(verdict, 0);
+    // The protocol's colon is no label's end; a label's colon is.
+    EXPECT_EQ(WebsiteResult("http://www.weilangxing.cn"), "http://www.weilangxing.cn");
+    EXPECT_EQ(WebsiteResult("Web:www.weibai.cn"), "www.weibai.cn");
     for (const char *junk : {"https://", "k8651244697775", "www.lk6", "veb"}) {
         WebsiteResult(junk, &verdict);
         EXPECT_EQ(verdict, 1) << junk;
