@@ -120,7 +120,10 @@ int FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
                 if (slot.isSet) continue;
                 if (slot.kind == EdgeSlot::kTextStart && where != FieldKeyword::kAtEnd) {
                     if (rule.side == 1 && n - (end + 1) >= minChars) {
-                        slot.value = CharBox(line, end).right + rule.offset;
+                        // The margin after a label skips its colon and space,
+                        // never into the first character of the text.
+                        slot.value = std::min(CharBox(line, end).right + rule.offset,
+                                              std::max(CharBox(line, end + 1).left, CharBox(line, end).right));
                         slot.isSet = 1;
                         ++set;
                     } else if (rule.side == 2 && n - start >= minChars) {

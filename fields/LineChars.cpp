@@ -109,6 +109,12 @@ void SetCharResult(LineRecognition &rec, int i, const CharResult &result) {
     if (i >= 0 && i < CharCount(rec)) rec.charResults[static_cast<size_t>(i)] = result;
 }
 
+CharChoice CharChoiceAt(const LineRecognition &rec, int i) {
+    return (i >= 0 && i < CharCount(rec) && static_cast<int>(rec.charChoices.size()) > i)
+               ? rec.charChoices[static_cast<size_t>(i)]
+               : CharChoice{};
+}
+
 void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box) {
     if (i >= 0 && i < CharCount(rec)) rec.charBoxes[static_cast<size_t>(i)] = box;
 }

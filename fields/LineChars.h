@@ -58,5 +58,7 @@ void SetFirstCode(LineRecognition &rec, int i, uint16_t code);
 KXString LineText(const LineRecognition &rec);
 // Replaces character i's result, keeping its box and choice.
 void SetCharResult(LineRecognition &rec, int i, const CharResult &result);
+// Choice of character i (an empty choice outside the line).
+CharChoice CharChoiceAt(const LineRecognition &rec, int i);
 // Moves or resizes character i's box, keeping its result and choice.
 void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box);

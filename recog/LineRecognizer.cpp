@@ -187,6 +187,11 @@ bool IsAlnumOrIdeograph(uint16_t c) {
            (c >= 0x4E00 && c <= 0x9FA5);
 }
 
+// Marks that separate the parts of an address or a company name.
+bool IsSeparatorMark(uint16_t c) {
+    return c == '-' || c == '_' || c == '.' || c == ',' || c == '@' || c == '/' || c == ':';
+}
+
 // Lines read without recognition-scored merging still meet letters that
 // binarisation broke in two (the hairlines of serif o, n, e): neighbours that
 // nearly touch are joined when the whole reads as one letter, better than
@@ -204,8 +209,12 @@ void JoinBrokenLetters(LineRecognition &rec) {
                          u.Height() <= rec.maxCharHeight && Aspect(u) <= wideLimit &&
                          2 * u.Height() >= typical;
         CharResult ra, rb, ru;
+        // A dot, dash or '@' beside a letter is a character of its own, not
+        // a broken stroke: "e." joined reads 'e', and the stops of "Pte." and
+        // "Co.," and the separators of addresses were lost.
         if (candidate && ReadBox(rec, u, ru) && IsAlnumOrIdeograph(ru.codes[0]) &&
-            ReadBox(rec, a, ra) && ReadBox(rec, b, rb) &&
+            ReadBox(rec, a, ra) && ReadBox(rec, b, rb) && !IsSeparatorMark(ra.codes[0]) &&
+            !IsSeparatorMark(rb.codes[0]) &&
             ru.distances[0] < std::min(ra.distances[0], rb.distances[0])) {
             boxes[i] = u;
             boxes.erase(boxes.begin() + static_cast<long>(i) + 1);
@@ -251,7 +260,9 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const LayoutRect &box) {
         return false;
     uint16_t first = result.codes[0];
     bool alnum = (first >= '0' && first <= '9') || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
-    if (!alnum && !(first >= 0x4E00 && first <= 0x9FA5)) return false;
+    // An '@' is as wide as an 'm' and must not be cut either: its halves
+    // read as "C?" or "(`" and the address is lost.
+    if (!alnum && first != '@' && !(first >= 0x4E00 && first <= 0x9FA5)) return false;
     // The nearest reading that is really another character (case aside).
     int other = -1;
     for (int i = 1; i < kCandidateCount && result.codes[i]; ++i)

@@ -1,0 +1,411 @@
+// E-mail and website analysers on lines built from chosen characters: line
+// splitting, label and mark removal, the character and ending repairs, the
+// web prefix, and lines no address could come from.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fields/FieldBase.h"
+#include "fields/KeywordMatching.h"
+#include "fields/LineChars.h"
+#include "fields/WebFields.h"
+#include "platform/TextConvert.h"
+#include "tests/fields/FieldTestSupport.h"
+
+namespace {
+
+using fieldtest::MakeLineWithCandidates;
+using fieldtest::Text;
+
+// The box a character of a printed address takes, on a base line at y 20:
+// letters of x-height 14 high, ascenders and capitals 20, descenders reach
+// 6 below; narrow, normal and wide letters; small dots, flat dashes.
+LayoutRect TypesetBox(KXChar c, int x) {
+    int w = 10, top = 6, bottom = 20;
+    if (KXString(u"iljtfrI1|!").find(c) != KXString::npos) w = 5;
+    if (KXString(u"mwMW@").find(c) != KXString::npos) w = 16;
+    if (KXString(u"bdfhklt0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/|@").find(c) != KXString::npos) top = 0;
+    if (c == u'i' || c == u'j') top = 1;
+    if (KXString(u"gjpqy").find(c) != KXString::npos) bottom = 26;
+    if (c == u'.' || c == u',') {
+        w = 3;
+        top = 17;
+    }
+    if (c == u'-') {
+        w = 7;
+        top = 11;
+        bottom = 13;
+    }
+    if (c == u'_') {
+        top = 21;
+        bottom = 23;
+    }
+    if (c == u':') {
+        w = 3;
+        top = 8;
+    }
+    return LayoutRect{x, top, x + w, bottom};
+}
+
+// A line of address characters read with some certainty, boxes set as
+// printed: every character has four more candidates that are no letters, so
+// that its confidence is high and no other reading stands in for it. Spaces
+// widen the gap.
+LineResult AddressLine(const std::string &utf8, int gap = 2) {
+    LineResult line;
+    int x = 0;
+    for (KXChar c : Utf8ToUtf16(utf8)) {
+        if (c == u' ') {
+            x += 10;
+            continue;
+        }
+        CharResult r;
+        const KXString codes = KXString(1, c) + u"~^`'";
+        for (size_t k = 0; k < codes.size(); ++k) {
+            r.codes[k] = static_cast<uint16_t>(codes[k]);
+            r.distances[k] = static_cast<uint16_t>(1000 + 1000 * k);
+        }
+        const LayoutRect box = TypesetBox(c, x);
+        InsertChar(line.recognition, CharCount(line.recognition), box, r, CharChoice{});
+        x = box.right + gap;
+    }
+    line.left = line.recognition.left = 100;
+    line.top = line.recognition.top = 100;
+    line.right = line.recognition.right = 100 + std::max(x, 1);
+    line.bottom = line.recognition.bottom = 126;
+    return line;
+}
+
+// A candidate record of `type` whose two readings are `line`.
+FieldRecord Candidate(int type, const LineResult &line) {
+    FieldRecord record = fieldtest::TemplateFieldRecords()[static_cast<size_t>(type)];
+    record.primaryLine.AssignLayout(line);
+    record.secondaryLine.AssignLayout(line);
+    const int minChars = record.secondaryLine.recognition.minChars;
+    record.secondaryLine.recognition = line.recognition;
+    record.secondaryLine.recognition.minChars = minChars;
+    return record;
+}
+
+std::string EmailResult(const std::string &text, int *verdict = nullptr) {
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine(text))};
+    CEmail email(1);
+    const int r = email.PostProcessField(records, 0, 0);
+    if (verdict) *verdict = r;
+    return Text(records[0].secondaryLine.recognition);
+}
+
+std::string WebsiteResult(const std::string &text, int *verdict = nullptr) {
+    std::vector<FieldRecord> records{Candidate(kFieldWebsite, AddressLine(text))};
+    CWebsite website(1);
+    const int r = website.PostProcessField(records, 0, 0);
+    if (verdict) *verdict = r;
+    return Text(records[0].secondaryLine.recognition);
+}
+
+int BestField(const std::string &text) {
+    const std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords();
+    std::vector<int> scores;
+    int best = 0, second = 0;
+    if (ScoreLine(AddressLine(text), records, scores) != 0) return kFieldNone;
+    PickBestTwo(scores, best, second);
+    return scores[static_cast<size_t>(best)] >= records[static_cast<size_t>(best)].scoreThreshold ? best
+                                                                                                 : kFieldNone;
+}
+
+TEST(WebKeywords, LabelsAndShapesPickTheField) {
+    const struct {
+        const char *line;
+        int field;
+    } cases[] = {
+        {"Email:wang.yuyue@dongfeng.cn", kFieldEmail},
+        {"邮箱:abc@xyz.com", kFieldEmail},
+        {"hr@lianming.com", kFieldEmail},
+        {"www.riverbend.io", kFieldWebsite},
+        {"网址:www.dmkj.cn", kFieldWebsite},
+        {"http://abc.com.cn", kFieldWebsite},
+    };
+    for (const auto &c : cases) EXPECT_EQ(BestField(c.line), c.field) << c.line;
+}
+
+TEST(SplitEmail, TwoAddressesAtAWideGapBecomeTwoLines) {
+    const LineResult line = AddressLine("liuweide@139.com    info@tianbao.cn");
+    LineResult left, right;
+    ASSERT_TRUE(SplitEmailLine(line, left, right));
+    EXPECT_EQ(Text(left.recognition), "liuweide@139.com");
+    EXPECT_EQ(Text(right.recognition), "info@tianbao.cn");
+    // The right part starts where it stands on the card.
+    EXPECT_GT(right.left, line.left);
+    EXPECT_EQ(right.right, line.right);
+    EXPECT_LT(CharBox(right.recognition, 0).left, CharBox(line.recognition, 16).left);
+}
+
+TEST(SplitEmail, LinesThatHoldOneItemStayWhole) {
+    const char *whole[] = {
+        "wang.yuyue@dongfeng.cn",           // no wide gap
+        "short@a.cn    x",                  // fourteen characters or fewer are never cut
+        "liuweide.info    xyz@tianbao.cn",  // no '@' in front of the cut
+        "abcdefgh@xyz.com  net",            // a gap too narrow for a cut with one address
+    };
+    for (const char *text : whole) {
+        LineResult left, right;
+        EXPECT_FALSE(SplitEmailLine(AddressLine(text), left, right)) << text;
+    }
+}
+
+TEST(SplitEmail, SeparatorLateInTheLineCuts) {
+    LineResult left, right;
+    ASSERT_TRUE(SplitEmailLine(AddressLine("zhoul@hongcheng.cn;info@hongcheng.cn"), left, right));
+    EXPECT_EQ(Text(left.recognition), "zhoul@hongcheng.cn;");
+    EXPECT_EQ(Text(right.recognition), "info@hongcheng.cn");
+}
+
+TEST(SplitWebsite, SecondAddressIsCutOff) {
+    LineResult left, right;
+    ASSERT_TRUE(SplitWebsiteLine(AddressLine("www.dajing.net     www.xinyu.cn"), left, right));
+    EXPECT_EQ(Text(left.recognition), "www.dajing.net");
+    EXPECT_EQ(Text(right.recognition), "www.xinyu.cn");
+    // One address with a protocol stays whole.
+    EXPECT_FALSE(SplitWebsiteLine(AddressLine("http://www.weilangxing.cn"), left, right));
+}
+
+TEST(WebPrefix, ProtocolAndWwwGroupAreRepaired) {
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"ww.xinyu.com.cn", "www.xinyu.com.cn"},        // two w and a dot get a third w
+        {"http:/www.sbmach.com", "http://www.sbmach.com"},  // a protocol of six characters
+        {"https://www.meihai.com", "http://www.meihai.com"},
+        {"hffp://www.lianyun.com", "http://www.lianyun.com"},
+        {"xwww.dmkj.cn", "www.dmkj.cn"},                // a mark in front of the group
+        {"https://lixin.com", "http://lixin.com"},      // protocol without www
+        {"wwwdmkj.cn", "www.dmkj.cn"},                  // the dot after the group was lost
+        {"apexsystems.com", "apexsystems.com"},         // a bare host stays as read
+        {"wwabc.com", "wwabc.com"},                     // a group cut short is not guessed at
+    };
+    for (const auto &c : cases) {
+        LineResult line = AddressLine(c.in);
+        NormaliseWebPrefix(line.recognition);
+        EXPECT_EQ(Text(line.recognition), c.out) << c.in;
+    }
+}
+
+TEST(Endings, MisreadEndingsAreAlignedKnownOnesKept) {
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"bjackson@clearwater.corn", "bjackson@clearwater.com"},
+        {"wu@jbjt.c0m.cn", "wu@jbjt.com.cn"},
+        {"wu@jbjt.com.cu", "wu@jbjt.com.cn"},
+        {"wang@dongfeng.cn", "wang@dongfeng.cn"},
+        // Endings in use that the lists lack are not bent towards them.
+        {"jacobw@apex.sg", "jacobw@apex.sg"},
+        {"thomas@sunrisecons.co", "thomas@sunrisecons.co"},
+        {"kenneth@sunrise.io", "kenneth@sunrise.io"},
+        {"joshua@tidewater.co.uk", "joshua@tidewater.co.uk"},
+        // What trails the last address goes; addresses get one space.
+        {"hr@lianming.com/:", "hr@lianming.com"},
+        {"liyh@lxmach.cn/info@lxmach.cn", "liyh@lxmach.cn info@lxmach.cn"},
+    };
+    for (const auto &c : cases) {
+        LineResult line = AddressLine(c.in);
+        RepairEmailEndings(line.recognition);
+        EXPECT_EQ(Text(line.recognition), c.out) << c.in;
+    }
+    LineResult web = AddressLine("http://www.weibai.corn/");
+    RepairWebsiteEndings(web.recognition);
+    EXPECT_EQ(Text(web.recognition), "http://www.weibai.com");
+}
+
+TEST(Corrections, DomainWordsAreCorrectedByTheirTables) {
+    LineResult mail = AddressLine("geying@foxmqil.com");
+    CorrectByTable(EmailCorrections(), mail.recognition);
+    EXPECT_EQ(Text(mail.recognition), "geying@foxmail.com");
+    LineResult end = AddressLine("www.mcdeco.coiii.cn");
+    CorrectByTable(WebsiteCorrections(), end.recognition);
+    EXPECT_EQ(Text(end.recognition), "www.mcdeco.com.cn");
+    // Mail providers have no place in the website table.
+    LineResult web = AddressLine("www.foxmqil.com");
+    CorrectByTable(WebsiteCorrections(), web.recognition);
+    EXPECT_EQ(Text(web.recognition), "www.foxmqil.com");
+}
+
+TEST(EmailField, RepairsEndInLowerCaseAndRejectTextsWithoutAddress) {
+    int verdict = -1;
+    EXPECT_EQ(EmailResult("WANG.YUYUE@DONGFENG.CN", &verdict), "wang.yuyue@dongfeng.cn");
+    EXPECT_EQ(verdict, 0);
+    EmailResult("wang.yuyue.dongfeng.cn", &verdict);
+    EXPECT_EQ(verdict, 1);  // no '@'
+    EmailResult("k8651244697775@x", &verdict);
+    EXPECT_EQ(verdict, 1);  // no host with an ending
+}
+
+TEST(EmailField, QqNumbersTakeDigitsForLookAlikeLetters) {
+    // Eight characters before "@qq", seven of them digits.
+    EXPECT_EQ(EmailResult("5o883724@qq.com"), "50883724@qq.com");
+    // Five of eight: the name is taken as letters.
+    EXPECT_EQ(EmailResult("5oab3724@qq.com"), "5oab3724@qq.com");
+}
+
+TEST(EmailField, RaisedDotIsDroppedUnlessItIsALetter) {
+    for (bool letterCandidate : {false, true}) {
+        std::vector<std::string> chars;
+        for (const char *c : {"w", "a", "n", "g", ".", "l", "i", "u", "@", "x", "y", "z", ".", "c", "o", "m"})
+            chars.push_back(std::string(c) + "~^`'");
+        chars[4] = letterCandidate ? ".~x^`" : ".~^`'";
+        LineResult line = AddressLine("wang.liu@xyz.com");
+        for (int i = 0; i < CharCount(line.recognition); ++i) {
+            CharResult r = CharResultAt(line.recognition, i);
+            const KXString codes = Utf8ToUtf16(chars[static_cast<size_t>(i)]);
+            for (size_t k = 0; k < codes.size(); ++k) r.codes[k] = static_cast<uint16_t>(codes[k]);
+            SetChar(line.recognition, i, CharBox(line.recognition, i), r, CharChoice{});
+        }
+        // The first dot sits high, level with the tops of the x-height.
+        LayoutRect dot = CharBox(line.recognition, 4);
+        dot.top = 4;
+        dot.bottom = letterCandidate ? 12 : 7;
+        dot.right = dot.left + (letterCandidate ? 6 : 3);
+        SetCharBox(line.recognition, 4, dot);
+        std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
+        CEmail(1).PostProcessField(records, 0, 0);
+        EXPECT_EQ(Text(records[0].secondaryLine.recognition), letterCandidate ? "wangxliu@xyz.com" : "wangliu@xyz.com");
+    }
+}
+
+TEST(EmailField, LabelsAndBarsInFrontAreCut) {
+    EXPECT_EQ(EmailResult("E.charlotte@vertexfoods.com"), "charlotte@vertexfoods.com");
+    EXPECT_EQ(EmailResult("E   nicholasr@auroramedi.com"), "nicholasr@auroramedi.com");
+    // A name with a dot in it keeps its first word.
+    EXPECT_EQ(EmailResult("ma.boyong@chenjie.com"), "ma.boyong@chenjie.com");
+    // A bar taller than every letter, between label and address.
+    LineResult line = AddressLine("|  bjackson@clearwater.com");
+    LayoutRect bar = CharBox(line.recognition, 0);
+    bar.top = -8;
+    bar.bottom = 28;
+    bar.right = bar.left + 3;
+    SetCharBox(line.recognition, 0, bar);
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
+    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "bjackson@clearwater.com");
+}
+
+TEST(EmailField, OnesInsideWordsAreLetters) {
+    EXPECT_EQ(EmailResult("ke11y.ren@baifang.com"), "kelly.ren@baifang.com");
+    EXPECT_EQ(EmailResult("tianxuan_210@foxmail.com"), "tianxuan_210@foxmail.com");
+}
+
+TEST(WebsiteField, PrefixAndEndingAreRepairedJunkIsRejected) {
+    int verdict = -1;
+    EXPECT_EQ(WebsiteResult("ww.xinyu.com.cn", &verdict), "www.xinyu.com.cn");
+    EXPECT_EQ(verdict, 0);
+    // The protocol's colon is no label's end; a label's colon is.
+    EXPECT_EQ(WebsiteResult("http://www.weilangxing.cn"), "http://www.weilangxing.cn");
+    EXPECT_EQ(WebsiteResult("Web:www.weibai.cn"), "www.weibai.cn");
+    for (const char *junk : {"https://", "k8651244697775", "www.lk6", "veb"}) {
+        WebsiteResult(junk, &verdict);
+        EXPECT_EQ(verdict, 1) << junk;
+    }
+}
+
+TEST(EmailField, LineWithoutAtThatReadsAsWebAddressBecomesWebsite) {
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("www.dmkj..cn"))};
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0), 0);
+    EXPECT_EQ(records[0].fieldType, kFieldWebsite);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "www.dmkj.cn");
+}
+
+TEST(EmailField, StrokeWithADotAboveIsAnI) {
+    // "nanjlng": the 'l' is an 'i' whose dot the reader took into the stroke.
+    LineResult line = AddressLine("market@nanjlng.net");
+    CRawImage &ink = line.recognition.binaryLine;
+    ASSERT_EQ(ink.Create(line.right - line.left + 4, 30, 1, 300), 1);
+    const auto fill = [&](const LayoutRect &b, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) ink.SetBit(x, y, true);
+    };
+    for (int i = 0; i < CharCount(line.recognition); ++i) {
+        const LayoutRect b = CharBox(line.recognition, i);
+        fill(b, b.top, b.bottom);
+    }
+    const LayoutRect i = CharBox(line.recognition, 11);  // the l of "nanjlng"
+    for (int y = i.top; y < i.top + 6; ++y)
+        for (int x = i.left; x < i.right; ++x) ink.SetBit(x, y, y < i.top + 3);
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
+    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "market@nanjing.net");
+}
+
+TEST(Labels, MarginAfterALabelStopsAtTheText) {
+    // "网址" set close to the address: the label margin of 15 pixels would
+    // reach into the 'y'.
+    FieldRecord record = fieldtest::TemplateFieldRecords()[kFieldWebsite];
+    LineResult line = fieldtest::MakeLine("网址ycit.net", 100, 100, 20, 4, 30);
+    EXPECT_EQ(CWebsite(1).StripLabel(record, line), 0);
+    EXPECT_EQ(Text(line.recognition), "ycit.net");
+}
+
+TEST(WebsitePass, AddressesWithoutProviderBecomeEmail) {
+    std::vector<FieldRecord> records{Candidate(kFieldWebsite, AddressLine("sales@weibai.cn")),
+                                     Candidate(kFieldWebsite, AddressLine("dongping87@126.com")),
+                                     Candidate(kFieldWebsite, AddressLine("www.weibai.cn"))};
+    CWebsite(1).WebsitePass(records);
+    EXPECT_EQ(records[0].fieldType, kFieldEmail);
+    EXPECT_EQ(records[1].fieldType, kFieldWebsite);  // a mail provider's name
+    EXPECT_EQ(records[2].fieldType, kFieldWebsite);
+}
+
+// A 1-bit image with a drawn frame (an envelope's outline) at x 10..34.
+CRawImage FrameImage(int frameWidth, int height, int border) {
+    CRawImage image;
+    image.Create(80, 30, 1, 300);
+    for (int y = 2; y < 2 + height; ++y)
+        for (int x = 10; x < 10 + frameWidth; ++x) {
+            const bool edge = y < 2 + border || y >= 2 + height - border || x < 10 + border ||
+                              x >= 10 + frameWidth - border;
+            if (edge) image.SetBit(x, y, 1);
+        }
+    return image;
+}
+
+TEST(MailPictogram, EnvelopeOutlineInFrontIsAPictogram) {
+    const CRawImage image = FrameImage(24, 20, 3);
+    const LayoutRect box{10, 2, 34, 22};
+    EXPECT_TRUE(IsMailPictogram(image, box, 10));
+    EXPECT_FALSE(IsMailPictogram(image, box, 4));                     // too close to the text
+    EXPECT_FALSE(IsMailPictogram(image, LayoutRect{10, 2, 14, 22}, 10));  // a stroke
+    EXPECT_FALSE(IsMailPictogram(CRawImage(), box, 10));              // no image
+}
+
+TEST(BadLines, HostileAddressTextsAreHarmless) {
+    std::string longMail(280, 'a');
+    longMail += "@xyz.com";
+    std::string spaced;
+    for (int i = 0; i < 150; ++i) spaced += "ab ";
+    const std::vector<std::string> texts = {
+        longMail, spaced, "a@b@c@d@e@f@g.com", "@@@@@@@@", "abcdefghijkl", ".,;:!?/-_.,;:", "www",
+        "w", "", "@", ".", "http://", "a@.", "@.com", "wwwwwwwwwwwwwwwwwwww.",
+    };
+    for (const std::string &t : texts) {
+        int verdict = -1;
+        const std::string mail = EmailResult(t, &verdict);
+        EXPECT_LE(mail.size(), 2 * t.size() + 8) << t;
+        const std::string web = WebsiteResult(t, &verdict);
+        EXPECT_LE(web.size(), 2 * t.size() + 16) << t;
+        LineResult line = AddressLine(t), left, right;
+        SplitEmailLine(line, left, right);
+        SplitWebsiteLine(line, left, right);
+        RepairEmailEndings(line.recognition);
+        RepairWebsiteEndings(line.recognition);
+        NormaliseWebPrefix(line.recognition);
+        RepairAddressText(line.recognition, AddressForm::kEmail);
+    }
+    // Ranges the analysers cannot take.
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("a@b.com"))};
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 1), 1);
+    EXPECT_EQ(CWebsite(1).PostProcessField(records, -1, -1), 1);
+    std::vector<FieldRecord> none;
+    CWebsite(1).WebsitePass(none);
+}
+
+}  // namespace
