@@ -104,3 +104,9 @@ KXString LineText(const LineRecognition &rec) {
     }
     return text;
 }
+
+CharChoice CharChoiceAt(const LineRecognition &rec, int i) {
+    return (i >= 0 && i < CharCount(rec) && static_cast<int>(rec.charChoices.size()) > i)
+               ? rec.charChoices[static_cast<size_t>(i)]
+               : CharChoice{};
+}

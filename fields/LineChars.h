@@ -56,3 +56,5 @@ void InsertCharCopy(LineRecognition &rec, int at, int from);
 void SetFirstCode(LineRecognition &rec, int i, uint16_t code);
 // The line's text: the first candidates, rejected and empty ones left out.
 KXString LineText(const LineRecognition &rec);
+// Choice of character i (an empty choice outside the line).
+CharChoice CharChoiceAt(const LineRecognition &rec, int i);
