@@ -66,7 +66,9 @@ TEST(CreateField, EveryTypeGetsItsAnalyserAndSetUp) {
         EXPECT_EQ(record.enabled, c.enabled);
         EXPECT_EQ(record.scoreThreshold, c.threshold);
         EXPECT_EQ(record.maxLines, c.maxLines);
-        EXPECT_TRUE(record.keywords.empty());
+        std::vector<FieldKeyword> own;
+        field->BuildKeywords(own);
+        EXPECT_EQ(record.keywords.size(), own.size());  // its own list, not the old record's
         if (c.edgeSlots) {
             ASSERT_EQ(record.edgeSlots.size(), 2u);
             EXPECT_EQ(record.edgeSlots[0].kind, EdgeSlot::kTextStart);
