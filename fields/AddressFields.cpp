@@ -375,10 +375,19 @@ int PieceConfidence(const LineRecognition &line, int i) {
     return std::max(confidence, 90);
 }
 
-// Tries to cut character i in two; the pieces of an accepted cut are
-// written as CharConfidence judged them.
+// Tries to cut character i in two. The pieces must together be more
+// confident than the character's own reading: an ideograph that is read
+// well (山, 水) is not cut into two letters however well its halves read,
+// while a misreading that hides two digits reads poorly. An accepted cut's
+// pieces are written as CharConfidence judged them.
 bool SplitAddressChar(LineRecognition &line, int i, CFieldBase &analyser) {
+    const int own = Confidence(line, i);
+    LineRecognition before = line;
     if (!TrySplitChar(line, i, analyser)) return false;
+    if (PieceConfidence(line, i) + PieceConfidence(line, i + 1) <= 2 * own) {
+        line = std::move(before);
+        return false;
+    }
     AcceptAddressPiece(line, i);
     AcceptAddressPiece(line, i + 1);
     return true;
@@ -486,14 +495,18 @@ void SplitBeforeUnits(std::vector<FieldRecord> &records, int first, int last,
         const int avgW = average.first;
         const int aspect = 100 * avgW / AtLeastOne(average.second);
         for (int b = 0; b < CharCount(line); ++b) {
+            // A Latin character is a boundary by its own code, and its other
+            // candidates are not looked at: a digit whose second reading is
+            // 之 stays a digit.
             const CharResult result = CharResultAt(line, b);
+            const bool latin = IsLatin(result.codes[0]);
             int unitAt = -1;
-            for (int q = 0; q < 4 && result.codes[q] != 0; ++q)
+            for (int q = 0; q < 4 && !latin && result.codes[q] != 0; ++q)
                 if (IsIn(result.codes[q], kUnitChars)) {
                     unitAt = q;
                     break;
                 }
-            const bool boundary = IsLatin(result.codes[0]) || unitAt >= 0;
+            const bool boundary = latin || unitAt >= 0;
             const bool addressEnd = lastRecord && b == CharCount(line) - 1;
             if (!boundary && !addressEnd) continue;
             if (unitAt > 0 && b > 0) {

@@ -507,11 +507,27 @@ TEST_F(AddressSplitting, EndOfTheAddressIsAlsoABoundary) {
 }
 
 TEST_F(AddressSplitting, UnitAmongLaterCandidatesAfterALetter) {
-    LineResult line = InkedLine({{"中"}, {"关"}, {"5"}, {"宝室"}});
+    // 宝 read for 室 after a digit becomes 室; a digit read with 之 second
+    // stays a digit.
+    LineResult line = InkedLine({{"中"}, {"关"}, {"5"}, {"宝室"}, {"2"}, {"2之"}, {"0"}, {"3"}});
     std::vector<FieldRecord> run = {Inked(line)};
     CAddressKX analyser;
     SplitBeforeUnits(run, 0, 0, analyser);
-    EXPECT_EQ(TextOf(run[0]), "中关5室");
+    EXPECT_EQ(TextOf(run[0]), "中关5室2203");
+}
+
+TEST_F(AddressSplitting, WellReadCharacterIsNotCut) {
+    // The same ink, once read with more confidence than its halves: kept.
+    for (int own : {80, 99}) {
+        LineResult line = InkedLine({{"中"}, {"关"}, {"村"}, {"口", kTwoBars, 20}, {"室"}});
+        CharChoice choice = CharChoiceAt(line.recognition, 3);
+        choice.score = own;
+        SetChar(line.recognition, 3, CharBox(line.recognition, 3), CharResultAt(line.recognition, 3), choice);
+        std::vector<FieldRecord> run = {Inked(line)};
+        CAddressKX analyser;
+        SplitBeforeUnits(run, 0, 0, analyser);
+        EXPECT_EQ(TextOf(run[0]), own == 80 ? "中关村11室" : "中关村口室") << own;
+    }
 }
 
 TEST_F(AddressSplitting, TailDigitsCompletedFromAHiddenPair) {
