@@ -284,11 +284,15 @@ TEST_F(WholeCard, TitleAndNameOnOneLine) {
     EXPECT_TRUE(nameCandidate);
 }
 
-TEST_F(WholeCard, ElevenDigitsUnderTelephone) {
+// An unlabelled number under a telephone line is a second telephone number;
+// a mobile number there is still recognised as one by its own analyser.
+TEST_F(WholeCard, UnlabelledNumbersUnderTelephone) {
     Add("电话:010-62345678", 100, 100, kFieldNone, 14);
-    Add("13812345678", 100, 140, kFieldNone, 14);
+    Add("010-62345679", 100, 140, kFieldNone, 14);
+    Add("13812345678", 100, 180, kFieldNone, 14);
     Assign(2);
-    EXPECT_EQ(FieldOf("13812345678"), kFieldPhone);
+    EXPECT_EQ(FieldOf("010-62345679"), kFieldPhone);
+    EXPECT_EQ(FieldOf("13812345678"), kFieldMobile);
 }
 
 // Lines that hold nothing to read, and a card with no line at all: no field.
