@@ -115,7 +115,7 @@ KXEXPORT int KXAPI DetectSideLine(const unsigned char *pixels, int width, int he
                                  float *rightAngle, float *bottomAngle) {
     CRecogEngine *e = Engine();
     if (!e) return 0;
-    e->detectedCardRect = KXRect{};
+    e->detectedCardRect = PixelRect{};
     std::memset(e->sideCorners, 0, sizeof e->sideCorners);
     return 0;  // card-edge detection not built yet: no card found
 }

@@ -20,8 +20,8 @@ public:
     std::vector<FieldResult> results;
     int lastTemplateId = -1;
     KXChar dataDir[kDataDirUnits] = {0};
-    KXRect cardRoi;
-    KXRect detectedCardRect;
+    PixelRect cardRoi;
+    PixelRect detectedCardRect;
     std::vector<KXString> phoneNumbers;
     bool portraitOutput = false;
     int sideCorners[8] = {0};
@@ -49,7 +49,7 @@ struct KarvexProcessState {
     char dataDirCp936[CRecogEngine::kDataDirUnits] = {0};
     const KXChar *dataDirWide = nullptr;
     int kernelProfileFlag = 0;
-    KXRect sideLineRoi;
+    PixelRect sideLineRoi;
     bool sideLineRoiGiven = false;
 };
 

@@ -53,9 +53,9 @@ void CConnectAnalyzer::Merge(int a, int b) {
     if (a == b) return;
     if (b < a) std::swap(a, b);
     ConnectComponent &keep = records_[a], &gone = records_[b];
-    keep.left = std::min(keep.left, gone.left);
-    keep.top = std::min(keep.top, gone.top);
-    keep.right = std::max(keep.right, gone.right);
+    keep.box.left = std::min(keep.box.left, gone.box.left);
+    keep.box.top = std::min(keep.box.top, gone.box.top);
+    keep.box.right = std::max(keep.box.right, gone.box.right);
     keep.lastRow = std::max(keep.lastRow, gone.lastRow);
     keep.pixelCount += gone.pixelCount;
     gone.merged = 1;
@@ -82,15 +82,15 @@ int CConnectAnalyzer::Analyze() {
             if (label < 0) {
                 ConnectComponent c;
                 c.label = c.parent = static_cast<int32_t>(records_.size());
-                c.left = run.x0;
-                c.right = run.x1;
-                c.top = c.lastRow = y;
+                c.box.left = run.x0;
+                c.box.right = run.x1;
+                c.box.top = c.lastRow = y;
                 records_.push_back(c);
                 label = c.label;
             }
             ConnectComponent &c = records_[label];
-            c.left = std::min(c.left, run.x0);
-            c.right = std::max(c.right, run.x1);
+            c.box.left = std::min(c.box.left, run.x0);
+            c.box.right = std::max(c.box.right, run.x1);
             c.lastRow = y;
             c.pixelCount += run.x1 - run.x0;
             run.label = label;
@@ -99,7 +99,7 @@ int CConnectAnalyzer::Analyze() {
     }
     for (ConnectComponent &c : records_) {
         if (c.merged) continue;
-        c.bottom = std::min(c.lastRow + 1, img.height - 1);
+        c.box.bottom = std::min(c.lastRow + 1, img.height - 1);
         components_.push_back(c);
     }
     return 1;

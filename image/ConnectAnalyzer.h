@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "image/RawImage.h"
 
 class CImageAnalyzer {
@@ -14,11 +15,10 @@ public:
     virtual int Analyze() = 0;
 };
 
+// Nine int32 in this order. The box's bottom is one past the last row but
+// at most height - 1: a component that reaches the last row loses it.
 struct ConnectComponent {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;       // one past the last column
-    int32_t bottom = 0;      // one past the last row, but at most height - 1
+    PixelRect box;
     int32_t pixelCount = 0;
     int32_t merged = 0;      // set on records absorbed by another
     int32_t label = 0;

@@ -260,11 +260,9 @@ void CTextLayout::MergeComponents() {
                 if (apartX && (b.top + mh > a.bottom || b.bottom < a.top + mh)) continue;
                 if (apartY && (b.left + mw > a.right || b.right < a.left + mw)) continue;
 
-                const int ul = std::min(a.left, b.left), ut = std::min(a.top, b.top);
-                const int ur = std::max(a.right, b.right), ub = std::max(a.bottom, b.bottom);
-                const int uw = ur - ul, uh = ub - ut;
-                const bool intersect =
-                    a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                const PixelRect u = UnionOf(a, b);
+                const int uw = u.Width(), uh = u.Height();
+                const bool intersect = a.Intersects(b);
                 const int largestSide = std::max(std::max(wa, ha), std::max(wb, hb));
                 if (!intersect && (wa + wb < uw || ha + hb < uh) && 2 * largestSide > charSize_) {
                     const double R = SideRatio(uw, uh);
@@ -280,10 +278,7 @@ void CTextLayout::MergeComponents() {
                 if ((uh < charMin_ || uw < charMin_) &&
                     static_cast<int64_t>(uh) * uw < minComponentArea_)
                     break;
-                a.left = ul;
-                a.top = ut;
-                a.right = ur;
-                a.bottom = ub;
+                a.Unite(b);
                 a.pixelCount += b.pixelCount;
                 a.state = kStateCharPart;
                 b.state = kStateAbsorbed;
@@ -299,7 +294,7 @@ void CTextLayout::MergeComponents() {
     EstimateCharSize();
 }
 
-double CTextLayout::CharLikeness(const BoxRef &box) const {
+double CTextLayout::CharLikeness(const PixelRect &box) const {
     const int w = box.Width(), h = box.Height();
     double d = 10000000.0;
     for (int g : sizePeaks_) {
@@ -313,7 +308,7 @@ double CTextLayout::CharLikeness(const BoxRef &box) const {
     return (static_cast<double>(std::min(w, h)) / hi * 0.7 + 0.3) * f;
 }
 
-double CTextLayout::HeightLikeness(const BoxRef &box) const {
+double CTextLayout::HeightLikeness(const PixelRect &box) const {
     const int c = charSize_, c12 = static_cast<int>(1.2 * charSize_);
     if (c <= 0 || c12 <= 0) return 0.0;
     const int h = box.Height();
@@ -322,14 +317,14 @@ double CTextLayout::HeightLikeness(const BoxRef &box) const {
     return m > 1 ? 0.0 : 1.0 - m;
 }
 
-bool CTextLayout::SameLineBand(const BoxRef &a, const BoxRef &b) const {
+bool CTextLayout::SameLineBand(const PixelRect &a, const PixelRect &b) const {
     const int U = std::max(a.bottom, b.bottom) - std::min(a.top, b.top);
     const int dt = std::abs(a.top - b.top), db = std::abs(a.bottom - b.bottom);
-    const int ov = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    const int ov = a.VerticalOverlap(b);
     const int dc = std::abs((a.top + a.bottom) / 2 - (b.top + b.bottom) / 2);
     const int hMin = std::min(a.Height(), b.Height()), hMax = std::max(a.Height(), b.Height());
     const int wMin = std::min(a.Width(), b.Width()), wMax = std::max(a.Width(), b.Width());
-    const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
+    const int unionWidth = UnionOf(a, b).Width();
     const int protrudeA = std::max(std::max(b.top - a.top, a.bottom - b.bottom), 0);
     const int protrudeB = std::max(std::max(a.top - b.top, b.bottom - a.bottom), 0);
     const int cs = charSize_;

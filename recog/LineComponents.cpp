@@ -48,13 +48,13 @@ bool AnyBlack(const CRawImage &img, int y, int from, int to) {
 }  // namespace
 
 bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &limits,
-                           std::vector<LayoutRect> &boxes, std::vector<LayoutRect> &oversized) {
+                           std::vector<PixelRect> &boxes, std::vector<PixelRect> &oversized) {
     boxes.clear();
     oversized.clear();
     if (binary.IsEmpty() || binary.bitsPerPixel != 1 || binary.width <= 0 || binary.height <= 0)
         return false;
     std::vector<int> parent;
-    std::vector<LayoutRect> rect;
+    std::vector<PixelRect> rect;
     std::vector<Run> prev, cur;
     for (int y = 0; y < binary.height; ++y) {
         RowRuns(binary, y, cur);
@@ -80,9 +80,9 @@ bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &l
                 if (!longEnough) continue;
                 run.label = static_cast<int>(parent.size());
                 parent.push_back(run.label);
-                rect.push_back(LayoutRect{run.begin, y, run.end, y + 1});
+                rect.push_back(PixelRect{run.begin, y, run.end, y + 1});
             } else {
-                LayoutRect &r = rect[run.label];
+                PixelRect &r = rect[run.label];
                 r.left = std::min(r.left, run.begin);
                 r.right = std::max(r.right, run.end);
                 r.bottom = y + 1;
@@ -97,8 +97,8 @@ bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &l
     for (size_t i = 0; i < parent.size(); ++i) {
         int root = Find(parent, static_cast<int>(i));
         if (root == static_cast<int>(i)) continue;
-        LayoutRect &r = rect[root];
-        const LayoutRect &s = rect[i];
+        PixelRect &r = rect[root];
+        const PixelRect &s = rect[i];
         r.left = std::min(r.left, s.left);
         r.top = std::min(r.top, s.top);
         r.right = std::max(r.right, s.right);
@@ -106,7 +106,7 @@ bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &l
     }
     for (size_t i = 0; i < parent.size(); ++i) {
         if (Find(parent, static_cast<int>(i)) != static_cast<int>(i)) continue;
-        const LayoutRect &r = rect[i];
+        const PixelRect &r = rect[i];
         int w = r.Width(), h = r.Height();
         if (static_cast<long long>(w) * h < limits.minArea) continue;
         if (std::max(w, h) < limits.minSide) continue;
@@ -116,7 +116,7 @@ bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &l
         }
         boxes.push_back(r);
     }
-    std::stable_sort(boxes.begin(), boxes.end(), [](const LayoutRect &a, const LayoutRect &b) {
+    std::stable_sort(boxes.begin(), boxes.end(), [](const PixelRect &a, const PixelRect &b) {
         return a.left != b.left ? a.left < b.left : a.top < b.top;
     });
     return true;

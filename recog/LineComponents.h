@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
-#include "layout/TextLine.h"
+#include "image/PixelRect.h"
 
 struct LineComponentLimits {
     int minSide = 0;   // components whose longer side is below this are dropped
@@ -19,4 +19,4 @@ struct LineComponentLimits {
 // and bottom exclusive, sorted by left edge, then top. Returns false for an
 // image that is not 1-bit (outputs empty).
 bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &limits,
-                           std::vector<LayoutRect> &boxes, std::vector<LayoutRect> &oversized);
+                           std::vector<PixelRect> &boxes, std::vector<PixelRect> &oversized);

@@ -23,7 +23,7 @@ int RefineBoxes(LineRecognition &rec);
 void MergeFragments(LineRecognition &rec);
 void SplitWideBoxes(LineRecognition &rec);
 // True when the boxes look like two text lines stacked in one.
-bool HasSecondTextLine(const std::vector<LayoutRect> &boxes);
+bool HasSecondTextLine(const std::vector<PixelRect> &boxes);
 void BestPathMerge(LineRecognition &rec);
 int CheckBoxes(LineRecognition &rec);
 
@@ -32,15 +32,15 @@ int RecognizeChars(LineRecognition &rec);
 // rule-scored result in `out` and `choice`. 0 when some setting gave a result.
 int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out);
 // Same for a box that is not (yet) one of the line's boxes.
-int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const LayoutRect &box,
+int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const PixelRect &box,
                              CharResult &out);
 
 // Settles readings that a lone box cannot: the case of letters whose two
 // cases differ only in size (c o s v w x z) by the line's letter heights, and
 // O, o, l, I next to digits as digits. `inkBoxes` are the boxes before they
 // were heightened for reading.
-void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBoxes);
+void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes);
 
 // The box grown as recognition reads it: boxes taller than 10 pixels gain a
 // row above and two below, within the line image.
-LayoutRect HeightenBox(const LayoutRect &box, int imageHeight);
+PixelRect HeightenBox(const PixelRect &box, int imageHeight);

@@ -20,13 +20,10 @@ bool IsDigitOrLatin(uint16_t c) {
 
 bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
-bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const LayoutRect &box,
+bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const PixelRect &box,
              CharResult &result) {
     RecogRequest request;
-    request.left = box.left;
-    request.top = box.top;
-    request.right = box.right;
-    request.bottom = box.bottom;
+    request.box = box;
     request.rows = img.rows;
     request.bitsPerPixel = img.bitsPerPixel;
     request.width = img.width;
@@ -45,7 +42,7 @@ double Margin(const CharResult &r) {
 }  // namespace
 
 int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
-                 const std::vector<LayoutRect> &boxes, bool &upsideDown, OrientationVote vote) {
+                 const std::vector<PixelRect> &boxes, bool &upsideDown, OrientationVote vote) {
     upsideDown = false;
     if (normal.IsEmpty() || turned.IsEmpty() || normal.width != turned.width ||
         normal.height != turned.height || normal.bitsPerPixel != 8 || turned.bitsPerPixel != 8)
@@ -58,10 +55,9 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
     if (EnsureRecognizerLoaded(setting) != 0) return 1;
 
     int normalWins = 0, turnedWins = 0, pairs = 0;
-    for (const LayoutRect &box : boxes) {
+    for (const PixelRect &box : boxes) {
         if (box.Width() <= 0 || box.Height() <= 0) continue;
-        LayoutRect mirrored{normal.width - box.right, normal.height - box.bottom,
-                            normal.width - box.left, normal.height - box.top};
+        const PixelRect mirrored = box.HalfTurned(normal.width, normal.height);
         CharResult n, t;
         if (!ReadBox(setting, normal, box, n) || !ReadBox(setting, turned, mirrored, t)) continue;
         if (IsAmbiguous(n.codes[0]) || IsAmbiguous(t.codes[0])) continue;

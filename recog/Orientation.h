@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
-#include "layout/TextLine.h"
+#include "image/PixelRect.h"
 
 enum class OrientationVote {
     kWeighted,  // every clear win counts, ideographs twice
@@ -17,5 +17,5 @@ enum class OrientationVote {
 // coordinates. Returns 0 when the vote could run (upsideDown set), 1 when the
 // images do not fit each other or the recogniser is not available.
 int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
-                 const std::vector<LayoutRect> &boxes, bool &upsideDown,
+                 const std::vector<PixelRect> &boxes, bool &upsideDown,
                  OrientationVote vote = OrientationVote::kWeighted);

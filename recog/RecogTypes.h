@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "platform/KxText.h"
 
 constexpr int kCandidateCount = 10;
@@ -35,7 +36,7 @@ struct RecognizerSetting {
 };
 
 struct CharResult {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    PixelRect box;  // the box that was read
     uint16_t codes[kCandidateCount] = {0};
     uint16_t distances[kCandidateCount] = {0};
 
@@ -44,9 +45,9 @@ struct CharResult {
     int CandidateCount() const;
 };
 
-// One box of a source image; right and bottom are exclusive.
+// One box of a source image.
 struct RecogRequest {
-    int left = 0, top = 0, right = 0, bottom = 0;
+    PixelRect box;
     const uint8_t *const *rows = nullptr;
     int bitsPerPixel = 0;
     int width = 0;

@@ -57,35 +57,23 @@ bool WorkingGray(const CRawImage &image, CRawImage &gray) {
     return !gray.IsEmpty() && gray.width >= 2 * kMinCharHeight && gray.height >= 2 * kMinCharHeight;
 }
 
-LayoutRect ToRect(const ComponentBox &c) { return LayoutRect{c.left, c.top, c.right, c.bottom}; }
-
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top),
-                      std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool Contains(const ComponentBox &outer, const ComponentBox &inner) {
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
-}
-
 // Joins the ink pieces of one text group into character boxes: pieces that
 // stack (i, j, the parts of many ideographs) always join; side-by-side pieces
 // join when both are tall and together they make a roughly square character
 // (left and right parts of an ideograph), which two letters rarely do.
-std::vector<LayoutRect> CharacterBoxes(std::vector<LayoutRect> pieces) {
-    std::vector<LayoutRect> chars;
+std::vector<PixelRect> CharacterBoxes(std::vector<PixelRect> pieces) {
+    std::vector<PixelRect> chars;
     if (pieces.empty()) return chars;
     std::sort(pieces.begin(), pieces.end(),
-              [](const LayoutRect &a, const LayoutRect &b) { return a.left < b.left; });
+              [](const PixelRect &a, const PixelRect &b) { return a.left < b.left; });
     int charHeight = 0;
-    for (const LayoutRect &p : pieces) charHeight = std::max(charHeight, p.Height());
+    for (const PixelRect &p : pieces) charHeight = std::max(charHeight, p.Height());
 
-    LayoutRect current = pieces.front();
+    PixelRect current = pieces.front();
     for (size_t i = 1; i < pieces.size(); ++i) {
-        const LayoutRect &p = pieces[i];
-        const LayoutRect joined = Union(current, p);
-        const int overlap = std::min(current.right, p.right) - std::max(current.left, p.left);
+        const PixelRect &p = pieces[i];
+        const PixelRect joined = UnionOf(current, p);
+        const int overlap = current.HorizontalOverlap(p);
         const bool stacked = overlap * 2 >= std::min(current.Width(), p.Width()) &&
                              joined.Height() * 10 <= charHeight * 13;
         const int gap = p.left - current.right;
@@ -104,7 +92,7 @@ std::vector<LayoutRect> CharacterBoxes(std::vector<LayoutRect> pieces) {
     return chars;
 }
 
-bool Readable(const LayoutRect &r) {
+bool Readable(const PixelRect &r) {
     return r.Height() >= kMinCharHeight && r.Width() >= 3 && r.Width() <= kMaxCharSide &&
            r.Height() <= kMaxCharSide;
 }
@@ -112,18 +100,18 @@ bool Readable(const LayoutRect &r) {
 // Splits the ink pieces of one text group into rows: closing joins lines
 // with little leading into one block. Tall pieces found the rows; small ones
 // (dots, punctuation, parts of characters) join the row around their middle.
-std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> pieces) {
-    std::vector<std::vector<LayoutRect>> rows;
+std::vector<std::vector<PixelRect>> SplitIntoRows(std::vector<PixelRect> pieces) {
+    std::vector<std::vector<PixelRect>> rows;
     if (pieces.empty()) return rows;
     std::vector<int> heights;
-    for (const LayoutRect &p : pieces) heights.push_back(p.Height());
+    for (const PixelRect &p : pieces) heights.push_back(p.Height());
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const int typical = heights[heights.size() / 2];
-    std::sort(pieces.begin(), pieces.end(), [](const LayoutRect &a, const LayoutRect &b) {
+    std::sort(pieces.begin(), pieces.end(), [](const PixelRect &a, const PixelRect &b) {
         return a.top + a.bottom < b.top + b.bottom;
     });
-    std::vector<LayoutRect> extent;  // vertical extent of each row
-    for (const LayoutRect &p : pieces) {
+    std::vector<PixelRect> extent;  // vertical extent of each row
+    for (const PixelRect &p : pieces) {
         if (p.Height() * 2 < typical) continue;
         const int middle = (p.top + p.bottom) / 2;
         if (rows.empty() || middle >= extent.back().bottom) {
@@ -131,10 +119,10 @@ std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> piece
             extent.push_back(p);
         } else {
             rows.back().push_back(p);
-            extent.back() = Union(extent.back(), p);
+            extent.back().Unite(p);
         }
     }
-    for (const LayoutRect &p : pieces) {
+    for (const PixelRect &p : pieces) {
         if (p.Height() * 2 >= typical) continue;
         const int middle = (p.top + p.bottom) / 2;
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -151,14 +139,14 @@ std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> piece
 // word and line groups, and the ink pieces inside each group are split into
 // rows and joined into characters. Larger groups first, a bounded number of
 // boxes in all and per row.
-std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
-    std::vector<LayoutRect> boxes;
+std::vector<PixelRect> FindCharacterBoxes(const CRawImage &binary) {
+    std::vector<PixelRect> boxes;
     CRawImage closed;
     if (!closed.CopyFrom(binary) || !closed.Close(3, 5)) return boxes;
 
     std::vector<ComponentBox> groups;
     for (const ComponentBox &g : FindComponents(closed, 50000)) {
-        const int w = g.right - g.left, h = g.bottom - g.top;
+        const int w = g.box.Width(), h = g.box.Height();
         // Text groups: not specks, not frames around the card or columns.
         if (h < kMinCharHeight || w * 2 < h || w > binary.width * 9 / 10) continue;
         groups.push_back(g);
@@ -168,21 +156,20 @@ std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
     });
     if (groups.size() > 4 * kMaxBoxes) groups.resize(4 * kMaxBoxes);
 
-    std::vector<std::vector<LayoutRect>> piecesOfGroup(groups.size());
+    std::vector<std::vector<PixelRect>> piecesOfGroup(groups.size());
     for (const ComponentBox &piece : FindComponents(binary, 200000)) {
-        if (piece.right - piece.left > kMaxCharSide || piece.bottom - piece.top > kMaxCharSide)
-            continue;
+        if (piece.box.Width() > kMaxCharSide || piece.box.Height() > kMaxCharSide) continue;
         for (size_t g = 0; g < groups.size(); ++g) {
-            if (Contains(groups[g], piece)) {
-                piecesOfGroup[g].push_back(ToRect(piece));
+            if (groups[g].box.Contains(piece.box)) {
+                piecesOfGroup[g].push_back(piece.box);
                 break;
             }
         }
     }
     for (size_t g = 0; g < groups.size() && boxes.size() < kMaxBoxes; ++g) {
-        for (std::vector<LayoutRect> &row : SplitIntoRows(std::move(piecesOfGroup[g]))) {
+        for (std::vector<PixelRect> &row : SplitIntoRows(std::move(piecesOfGroup[g]))) {
             size_t taken = 0;
-            for (const LayoutRect &c : CharacterBoxes(std::move(row))) {
+            for (const PixelRect &c : CharacterBoxes(std::move(row))) {
                 if (!Readable(c)) continue;
                 boxes.push_back(c);
                 if (++taken >= kMaxBoxesPerRow || boxes.size() >= kMaxBoxes) break;
@@ -215,10 +202,9 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
 
     // The boxes are found on the turned card and read at their place there
     // and at the point-mirrored place of the card as it stands.
-    std::vector<LayoutRect> boxes;
-    for (const LayoutRect &b : FindCharacterBoxes(binary))
-        boxes.push_back(LayoutRect{gray.width - b.right, gray.height - b.bottom,
-                                   gray.width - b.left, gray.height - b.top});
+    std::vector<PixelRect> boxes;
+    for (const PixelRect &b : FindCharacterBoxes(binary))
+        boxes.push_back(b.HalfTurned(gray.width, gray.height));
     bool upsideDown = false;
     if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != 0) return false;
     ran = true;

@@ -46,8 +46,7 @@ void RunLine(benchmark::State &state, const std::string &font, const std::string
         return;
     }
     LineResult line = GeneralLine(0, mode);
-    line.right = image.width;
-    line.bottom = image.height;
+    line.rect = PixelRect{0, 0, image.width, image.height};
     RecognizeLine(line, image);  // loads the recogniser
     ResetRecognitionCallCount();
     size_t chars = 0;

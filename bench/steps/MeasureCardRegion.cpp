@@ -133,9 +133,10 @@ int main(int argc, char **argv) {
             CKXEraseBlackBorderEx border(1000, 1000, 9000, 9000);
             border.ScaleToImage(std::max(work.width, work.height), std::min(work.width, work.height));
             const int w0 = work.width, h0 = work.height;
-            int bestX = 0, bestY = 0, right = w0, bottom = h0;
-            if (border.FindCardEdges(work, bestX, bestY, right, bottom) == 2)
-                work.Crop(nullptr, bestX, bestY, right, bottom);
+            PixelRect edges{0, 0, w0, h0};
+            if (border.FindCardEdges(work, edges) == 2)
+                work.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom);
+            const int bestX = edges.left, bestY = edges.top;
             const double iou = IoU(bestX, bestY, bestX + work.width, bestY + work.height, l, t, r, b);
             ++scanTotal;
             scanIoUSum += iou;
@@ -155,7 +156,7 @@ int main(int argc, char **argv) {
         const std::clock_t start = std::clock();
         const int code = FindCardRegion(image, found);
         const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        const CardRegionRect rect = found.rects.empty() ? CardRegionRect{} : found.rects[0];
+        const PixelRect rect = found.rects.empty() ? PixelRect{} : found.rects[0];
         const double iou = IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b);
         ++cameraTotal;
         cameraFound += code == kCardRegionFound;

@@ -94,28 +94,30 @@ namespace {
 
 struct ComponentCounts {
     int noise = 0;
-    std::vector<ComponentBox> characters;
+    std::vector<PixelRect> characters;
 };
 
 ComponentCounts ClassifyComponents(const CRawImage &binary) {
     ComponentCounts counts;
-    for (ComponentBox box : FindComponents(binary)) {
+    for (const ComponentBox &component : FindComponents(binary)) {
+        PixelRect box = component.box;
         box.bottom = std::min(box.bottom, binary.height - 1);
-        const int w = box.right - box.left, h = box.bottom - box.top;
+        const int w = box.Width(), h = box.Height();
         if (h < 6 || w < 4) ++counts.noise;
         if (h > 5 && h <= 40 && w > 3 && w <= 50) counts.characters.push_back(box);
     }
     return counts;
 }
 
-bool Overlaps(const ComponentBox &a, const ComponentBox &b) {
+// The boxes meet, bounds inclusive: boxes that only touch count too.
+bool Overlaps(const PixelRect &a, const PixelRect &b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-int CountOverlapping(const std::vector<ComponentBox> &from, const std::vector<ComponentBox> &to) {
+int CountOverlapping(const std::vector<PixelRect> &from, const std::vector<PixelRect> &to) {
     int n = 0;
-    for (const ComponentBox &a : from)
-        for (const ComponentBox &b : to)
+    for (const PixelRect &a : from)
+        for (const PixelRect &b : to)
             if (Overlaps(a, b)) {
                 ++n;
                 break;

@@ -39,18 +39,16 @@ bool CKXEraseBlackBorderEx::ScaleToImage(int longSide, int shortSide) {
 }
 
 int CKXEraseBlackBorderEx::Process(CRawImage &image) {
-    int l, t, r, b;
-    const int found = FindCardEdges(image, l, t, r, b);
+    PixelRect edges;
+    const int found = FindCardEdges(image, edges);
     if (found != 2) return found;
-    image.Crop(nullptr, l, t, r, b);
+    image.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom);
     return 0;
 }
 
-int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, int &left, int &top, int &right,
-                                         int &bottom) const {
-    left = top = 0;
-    right = image.width;
-    bottom = image.height;
+int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, PixelRect &edges) const {
+    edges = PixelRect{0, 0, image.width, image.height};
+    int &left = edges.left, &top = edges.top, &right = edges.right, &bottom = edges.bottom;
     if (image.IsEmpty() || image.bitsPerPixel == 1) return 1;
     CRawImage gray;
     if (image.bitsPerPixel == 24)
@@ -124,17 +122,17 @@ int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, int &left, int 
 }
 
 bool CKXAutoRegionInvert::ScaleToImage(int longSide, int shortSide) {
-    left = ScaleValue(left, longSide);
-    right = ScaleValue(right, longSide);
-    top = ScaleValue(top, shortSide);
-    bottom = ScaleValue(bottom, shortSide);
+    region.left = ScaleValue(region.left, longSide);
+    region.right = ScaleValue(region.right, longSide);
+    region.top = ScaleValue(region.top, shortSide);
+    region.bottom = ScaleValue(region.bottom, shortSide);
     return true;
 }
 
 int CKXAutoRegionInvert::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 24) return 1;
-    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-    const int x1 = std::min(right, image.width), y1 = std::min(bottom, image.height);
+    const int x0 = std::max(region.left, 0), y0 = std::max(region.top, 0);
+    const int x1 = std::min(region.right, image.width), y1 = std::min(region.bottom, image.height);
     if (x1 - x0 < 100 || y1 - y0 < 80) return 0;  // no region could qualify
     const int w = x1 - x0, h = y1 - y0;
     CRawImage mask, lightness;
@@ -151,8 +149,9 @@ int CKXAutoRegionInvert::Process(CRawImage &image) {
             if (saturation > 30 || value < 80) mask.SetBit(x, y, true);
         }
     }
-    for (const ComponentBox &box : FindComponents(mask)) {
-        const int bw = box.right - box.left, bh = box.bottom - box.top;
+    for (const ComponentBox &component : FindComponents(mask)) {
+        const PixelRect &box = component.box;
+        const int bw = box.Width(), bh = box.Height();
         if (bh <= 79 || bw <= 99) continue;
         const double mean = MeanOfRect(lightness, box.left, box.top, box.right, box.bottom);
         long long brighter = 0;

@@ -17,7 +17,7 @@ bool SkewInRange(double skew, double minSkew, double maxSkew) {
 // Crops to the first rectangle found, clamped inside the image.
 void CropToRegion(CRawImage &image, const CardRegionResult &found) {
     if (found.rects.empty()) return;
-    const CardRegionRect &r = found.rects.front();
+    const PixelRect &r = found.rects.front();
     const int left = std::max(r.left, 0), top = std::max(r.top, 0);
     const int right = std::min(r.right, image.width - 1);
     const int bottom = std::min(r.bottom, image.height - 1);
@@ -56,7 +56,7 @@ namespace {
 int CountTextComponents(const CRawImage &binary) {
     int count = 0;
     for (const ComponentBox &box : FindComponents(binary)) {
-        const int w = box.right - box.left, h = box.bottom - box.top;
+        const int w = box.box.Width(), h = box.box.Height();
         // Letters closed into words: far longer than high. Single letters,
         // even turned ones, stay below four to one.
         if (h >= 4 && h <= 60 && w >= 20 && w >= h * 4) ++count;

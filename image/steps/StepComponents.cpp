@@ -63,10 +63,7 @@ std::vector<ComponentBox> FindComponents(const CRawImage &binary, size_t maxComp
                         parent[drop] = keep;
                         ComponentBox &k = boxes[keep];
                         const ComponentBox &d = boxes[drop];
-                        k.left = std::min(k.left, d.left);
-                        k.top = std::min(k.top, d.top);
-                        k.right = std::max(k.right, d.right);
-                        k.bottom = std::max(k.bottom, d.bottom);
+                        k.box.Unite(d.box);
                         k.pixels += d.pixels;
                         run.label = keep;
                     }
@@ -79,14 +76,12 @@ std::vector<ComponentBox> FindComponents(const CRawImage &binary, size_t maxComp
                 }
                 run.label = static_cast<int>(boxes.size());
                 parent.push_back(run.label);
-                boxes.push_back({run.x0, y, run.x1 + 1, y + 1, 0});
+                boxes.push_back({PixelRect{run.x0, y, run.x1 + 1, y + 1}, 0});
             }
             int root = FindRoot(parent, run.label);
             run.label = root;
             ComponentBox &b = boxes[root];
-            b.left = std::min(b.left, run.x0);
-            b.right = std::max(b.right, run.x1 + 1);
-            b.bottom = std::max(b.bottom, y + 1);
+            b.box.Unite(PixelRect{run.x0, y, run.x1 + 1, y + 1});
             b.pixels += run.x1 - run.x0 + 1;
         }
         // Runs dropped for the cap do not link anything below them.

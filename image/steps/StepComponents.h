@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "image/PixelRect.h"
+
 class CRawImage;
 
 struct ComponentBox {
-    int left, top, right, bottom;  // right and bottom one past the last pixel
+    PixelRect box;
     int pixels;
 };
 

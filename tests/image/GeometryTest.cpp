@@ -203,7 +203,8 @@ TEST(ConnectAnalyzer, EightConnectedRunsWithMerging) {
         std::vector<Box> got;
         for (const auto &comp : analyzer.Components()) {
             EXPECT_EQ(comp.merged, 0);
-            got.push_back({comp.left, comp.top, comp.right, comp.bottom, comp.pixelCount});
+            got.push_back(
+                {comp.box.left, comp.box.top, comp.box.right, comp.box.bottom, comp.pixelCount});
         }
         EXPECT_EQ(got, c.want) << c.image[0];
     }
@@ -222,8 +223,8 @@ TEST(ConnectAnalyzer, WideImagesWithByteSkips) {
     ASSERT_EQ(analyzer.Analyze(), 1);
     ASSERT_EQ(analyzer.Components().size(), 1u);
     EXPECT_EQ(analyzer.Components()[0].pixelCount, 66);
-    EXPECT_EQ(analyzer.Components()[0].left, 2);
-    EXPECT_EQ(analyzer.Components()[0].right, 68);
+    EXPECT_EQ(analyzer.Components()[0].box.left, 2);
+    EXPECT_EQ(analyzer.Components()[0].box.right, 68);
 }
 
 // Lines of 10 x 14 character blocks rising by `slope` to the right.

@@ -25,7 +25,7 @@ TEST_P(CardRegionFrames, FindsTheCardRectangleAndItsSkew) {
     ASSERT_FALSE(found.rects.empty());
     double l, t, r, b;
     synth::CardBounds(c.card, l, t, r, b);
-    const CardRegionRect &rect = found.rects.front();
+    const PixelRect &rect = found.rects.front();
     EXPECT_GT(synth::IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b), 0.9)
         << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
     EXPECT_NEAR(found.skew, c.card.angle, 0.03);

@@ -39,13 +39,13 @@ void DrawFrame(CRawImage &image, const TextLine &line, Colour c, int thickness) 
         p[2] = c.red;
     };
     for (int k = 0; k < thickness; ++k) {
-        for (int x = line.left - k; x <= line.right + k; ++x) {
-            put(x, line.top - k);
-            put(x, line.bottom + k);
+        for (int x = line.rect.left - k; x <= line.rect.right + k; ++x) {
+            put(x, line.rect.top - k);
+            put(x, line.rect.bottom + k);
         }
-        for (int y = line.top - k; y <= line.bottom + k; ++y) {
-            put(line.left - k, y);
-            put(line.right + k, y);
+        for (int y = line.rect.top - k; y <= line.rect.bottom + k; ++y) {
+            put(line.rect.left - k, y);
+            put(line.rect.right + k, y);
         }
     }
 }
@@ -137,15 +137,17 @@ int Layout(cli::Options &o) {
                            ",\"height\":" + std::to_string(card.height) + ",\"lines\":[";
         for (size_t i = 0; i < lines.size(); ++i) {
             const TextLine &l = lines[i];
-            json += std::string(i ? "," : "") + "{\"rect\":[" + std::to_string(l.left) + "," +
-                    std::to_string(l.top) + "," + std::to_string(l.right) + "," +
-                    std::to_string(l.bottom) + "],\"polarity\":" + std::to_string(l.polarity) + "}";
+            json += std::string(i ? "," : "") + "{\"rect\":[" + std::to_string(l.rect.left) + "," +
+                    std::to_string(l.rect.top) + "," + std::to_string(l.rect.right) + "," +
+                    std::to_string(l.rect.bottom) + "],\"polarity\":" + std::to_string(l.polarity) +
+                    "}";
         }
         std::printf("%s]}\n", json.c_str());
     } else {
         std::printf("%dx%d card, %zu lines\n", card.width, card.height, lines.size());
         for (const TextLine &l : lines)
-            std::printf("%d %d %d %d polarity %d\n", l.left, l.top, l.right, l.bottom, l.polarity);
+            std::printf("%d %d %d %d polarity %d\n", l.rect.left, l.rect.top, l.rect.right,
+                        l.rect.bottom, l.polarity);
     }
     return 0;
 }

@@ -19,17 +19,16 @@ namespace {
 
 std::string Utf8(const KXString &text) { return Utf16ToUtf8(text); }
 
-std::string RectJson(int l, int t, int r, int b) {
-    return "[" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-           std::to_string(b) + "]";
+std::string RectJson(const PixelRect &r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
 }
 
-void DrawRect(CRawImage &img, int l, int t, int r, int b, uint8_t blue, uint8_t green,
-              uint8_t red) {
-    l = std::max(l, 0);
-    t = std::max(t, 0);
-    r = std::min(r, img.width) - 1;
-    b = std::min(b, img.height) - 1;
+void DrawRect(CRawImage &img, const PixelRect &rect, uint8_t blue, uint8_t green, uint8_t red) {
+    const int l = std::max(rect.left, 0);
+    const int t = std::max(rect.top, 0);
+    const int r = std::min(rect.right, img.width) - 1;
+    const int b = std::min(rect.bottom, img.height) - 1;
     if (l > r || t > b) return;
     auto put = [&](int x, int y) {
         uint8_t *p = img.rows[y] + 3 * x;
@@ -110,27 +109,26 @@ int Ocr(cli::Options &o) {
         std::string text = Utf8(line.Text());
         std::string chars;
         for (size_t k = 0; k < rec.charBoxes.size() && k < rec.charResults.size(); ++k) {
-            const LayoutRect &b = rec.charBoxes[k];
+            const PixelRect &b = rec.charBoxes[k];
             const CharResult &r = rec.charResults[k];
-            int l = rec.left + b.left, t = rec.top + b.top, rr = rec.left + b.right,
-                bb = rec.top + b.bottom;
+            const PixelRect onCard = b.Shifted(rec.lineRect.left, rec.lineRect.top);
             std::string c = (r.codes[0] && r.codes[0] != kRejectedCode)
                                 ? Utf8(KXString(1, static_cast<KXChar>(r.codes[0])))
                                 : std::string();
             chars += std::string(k ? "," : "") + "{\"text\":" + cli::JsonString(c) +
-                     ",\"box\":" + RectJson(l, t, rr, bb) +
+                     ",\"box\":" + RectJson(onCard) +
                      ",\"confidence\":" + std::to_string(CandidateConfidence(r, 0)) + "}";
-            if (draw) DrawRect(drawing, l, t, rr, bb, 0, 0, 255);
+            if (draw) DrawRect(drawing, onCard, 0, 0, 255);
         }
-        if (draw) DrawRect(drawing, line.left, line.top, line.right, line.bottom, 255, 0, 0);
+        if (draw) DrawRect(drawing, line.rect, 255, 0, 0);
         if (o.json) {
             json += std::string(i ? "," : "") + "{\"text\":" + cli::JsonString(text) +
-                    ",\"rect\":" + RectJson(line.left, line.top, line.right, line.bottom) +
+                    ",\"rect\":" + RectJson(line.rect) +
                     ",\"polarity\":" + std::to_string(line.polarity) + ",\"chars\":[" + chars +
                     "]}";
         } else {
-            std::printf("%d,%d,%d,%d\t%s\n", line.left, line.top, line.right, line.bottom,
-                        text.c_str());
+            std::printf("%d,%d,%d,%d\t%s\n", line.rect.left, line.rect.top, line.rect.right,
+                        line.rect.bottom, text.c_str());
         }
     }
     if (o.json) std::printf("%s]}\n", json.c_str());

@@ -55,7 +55,7 @@ int Preprocess(cli::Options &o) {
 
     std::string steps;
     for (const ProcessStepEntry &entry : chain) steps += (steps.empty() ? "" : ",") + std::to_string(entry.first);
-    const CardRegionRect r = region.rects.empty() ? CardRegionRect{} : region.rects[0];
+    const PixelRect r = region.rects.empty() ? PixelRect{} : region.rects[0];
     if (o.json) {
         std::printf("{\"input\":{\"width\":%d,\"height\":%d,\"bits\":%d},"
                     "\"output\":{\"width\":%d,\"height\":%d,\"bits\":%d},\"steps\":[%s],"
