@@ -1,5 +1,5 @@
 // Connected components of the black pixels of a 1-bit image (8-connected),
-// found in one pass over the runs of each row.
+// as the records of the image analyser.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,6 @@ public:
     const std::vector<ConnectComponent> &Components() const { return components_; }
 
 private:
-    int Find(int label);
-    void Merge(int a, int b);
     const CRawImage &image_;
-    std::vector<ConnectComponent> records_;
     std::vector<ConnectComponent> components_;
 };

@@ -5,18 +5,15 @@
 
 #include <vector>
 
-#include "image/RawImage.h"
+#include "image/ComponentLabeller.h"
 #include "image/PixelRect.h"
-
-struct LineComponentLimits {
-    int minSide = 0;   // components whose longer side is below this are dropped
-    int minArea = 0;   // components with w * h below this are dropped
-    int maxSide = 0;   // components with a side above this go to `oversized`
-};
+#include "image/RawImage.h"
 
 // 8-connected components of black pixels. Isolated runs of one or two pixels
-// that touch nothing above or below are ignored as speckle. Boxes are right
-// and bottom exclusive, sorted by left edge, then top. Returns false for an
-// image that is not 1-bit (outputs empty).
-bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &limits,
+// that touch nothing above or below are ignored as speckle. Components below
+// `minSide` or `minArea` are dropped, even when they are also longer than
+// `maxSide`; the others with a side above `maxSide` go to `oversized`. Boxes
+// are sorted by left edge, then top. Returns false for an image that is not
+// 1-bit (outputs empty).
+bool ExtractLineComponents(const CRawImage &binary, const ComponentLimits &limits,
                            std::vector<PixelRect> &boxes, std::vector<PixelRect> &oversized);

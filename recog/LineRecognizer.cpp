@@ -344,11 +344,14 @@ int SegmentByComponents(LineRecognition &rec) {
     rec.ClearCharacters();
     if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return 1;
     bool noiseFirst = rec.removeNoise && rec.removeNoiseFirst;
-    LineComponentLimits limits;
+    ComponentLimits limits;
     int c = noiseFirst ? std::max(rec.maxNoiseWidth, rec.maxNoiseHeight) : 1;
     limits.minSide = c / 2;
     limits.minArea = noiseFirst ? rec.maxNoiseWidth * rec.maxNoiseHeight / 2 : 0;
-    limits.maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
+    // Lines without character size limits have no oversized components.
+    const int maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
+    limits.maxSide = maxSide > 0 ? maxSide : ComponentLimits::kNoSideLimit;
+    limits.maxLabels = ComponentLimits::kNoLabelCap;
     std::vector<PixelRect> oversized;
     ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized);
     int cap = rec.maxChars == -1 ? kUnlimitedBoxCap : 4 * rec.maxChars;

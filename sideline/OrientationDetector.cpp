@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 #include "recog/GeneralRecog.h"
 
 namespace {
@@ -144,21 +144,27 @@ std::vector<PixelRect> FindCharacterBoxes(const CRawImage &binary) {
     CRawImage closed;
     if (!closed.CopyFrom(binary) || !closed.Close(3, 5)) return boxes;
 
-    std::vector<ComponentBox> groups;
-    for (const ComponentBox &g : FindComponents(closed, 50000)) {
+    ComponentLimits groupLimits;
+    groupLimits.maxLabels = 50000;
+    std::vector<LabelledComponent> groups;
+    for (const LabelledComponent &g : FindComponents(closed, groupLimits)) {
         const int w = g.box.Width(), h = g.box.Height();
         // Text groups: not specks, not frames around the card or columns.
         if (h < kMinCharHeight || w * 2 < h || w > binary.width * 9 / 10) continue;
         groups.push_back(g);
     }
-    std::sort(groups.begin(), groups.end(), [](const ComponentBox &a, const ComponentBox &b) {
-        return a.pixels > b.pixels;
-    });
+    std::sort(groups.begin(), groups.end(),
+              [](const LabelledComponent &a, const LabelledComponent &b) {
+                  return a.pixelCount > b.pixelCount;
+              });
     if (groups.size() > 4 * kMaxBoxes) groups.resize(4 * kMaxBoxes);
 
+    // Pieces the classifier could not read whole are no characters.
+    ComponentLimits pieceLimits;
+    pieceLimits.maxSide = kMaxCharSide;
+    pieceLimits.maxLabels = 200000;
     std::vector<std::vector<PixelRect>> piecesOfGroup(groups.size());
-    for (const ComponentBox &piece : FindComponents(binary, 200000)) {
-        if (piece.box.Width() > kMaxCharSide || piece.box.Height() > kMaxCharSide) continue;
+    for (const LabelledComponent &piece : FindComponents(binary, pieceLimits)) {
         for (size_t g = 0; g < groups.size(); ++g) {
             if (groups[g].box.Contains(piece.box)) {
                 piecesOfGroup[g].push_back(piece.box);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 
 float GradientEnergy(const CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 8) return 0.0f;
@@ -99,7 +99,7 @@ struct ComponentCounts {
 
 ComponentCounts ClassifyComponents(const CRawImage &binary) {
     ComponentCounts counts;
-    for (const ComponentBox &component : FindComponents(binary)) {
+    for (const LabelledComponent &component : FindComponents(binary)) {
         PixelRect box = component.box;
         box.bottom = std::min(box.bottom, binary.height - 1);
         const int w = box.Width(), h = box.Height();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ int CKXAutoRegionInvert::Process(CRawImage &image) {
             if (saturation > 30 || value < 80) mask.SetBit(x, y, true);
         }
     }
-    for (const ComponentBox &component : FindComponents(mask)) {
+    for (const LabelledComponent &component : FindComponents(mask)) {
         const PixelRect &box = component.box;
         const int bw = box.Width(), bh = box.Height();
         if (bh <= 79 || bw <= 99) continue;

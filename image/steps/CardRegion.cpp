@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
+#include "image/ComponentLabeller.h"
 #include "image/RawImage.h"
-#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -493,7 +493,7 @@ int LongComponents(const std::vector<uint8_t> &ink, int nu, int nv, bool horizon
         }
     }
     int count = 0;
-    for (const ComponentBox &box : FindComponents(mask)) {
+    for (const LabelledComponent &box : FindComponents(mask)) {
         const int length = box.box.Width(), thickness = box.box.Height();
         if (length >= 12 && length >= 4 * thickness) ++count;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ namespace {
 // a quarter turn means the text runs the way the copy is turned.
 int CountTextComponents(const CRawImage &binary) {
     int count = 0;
-    for (const ComponentBox &box : FindComponents(binary)) {
+    for (const LabelledComponent &box : FindComponents(binary)) {
         const int w = box.box.Width(), h = box.box.Height();
         // Letters closed into words: far longer than high. Single letters,
         // even turned ones, stay below four to one.

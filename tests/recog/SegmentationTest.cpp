@@ -20,7 +20,7 @@ TEST(LineComponentsTest, EightConnectedBoxesSortedAndSpeckleIgnored) {
                                     {5, 5, 15, 15},    // second block, leftmost
                                     {52, 9, 54, 10}});  // 2-pixel speck
     std::vector<PixelRect> boxes, oversized;
-    ASSERT_TRUE(ExtractLineComponents(img, LineComponentLimits{}, boxes, oversized));
+    ASSERT_TRUE(ExtractLineComponents(img, ComponentLimits{}, boxes, oversized));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].left, 5);
     EXPECT_EQ(boxes[1].left, 30);
@@ -31,7 +31,7 @@ TEST(LineComponentsTest, EightConnectedBoxesSortedAndSpeckleIgnored) {
 TEST(LineComponentsTest, LimitsAndOversized) {
     CRawImage img = Binary(200, 40, {{2, 2, 5, 5}, {10, 5, 30, 25}, {40, 5, 190, 10}});
     std::vector<PixelRect> boxes, oversized;
-    LineComponentLimits limits;
+    ComponentLimits limits;
     limits.minSide = 4;
     limits.maxSide = 100;
     ASSERT_TRUE(ExtractLineComponents(img, limits, boxes, oversized));
