@@ -135,7 +135,7 @@ bool LabelComponents(const CRawImage &binary, const ComponentLimits &limits,
 std::vector<LabelledComponent> FindComponents(const CRawImage &binary,
                                               const ComponentLimits &limits) {
     std::vector<LabelledComponent> kept;
-    LabelComponents(binary, limits, kept);
+    if (!LabelComponents(binary, limits, kept)) kept.clear();
     return kept;
 }
 

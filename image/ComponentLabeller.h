@@ -51,10 +51,10 @@ using ComponentFilter = bool (*)(const LabelledComponent &component);
 // components within the limits; `oversized`, when given, those with a side
 // above `maxSide`. False, with both lists empty, for an image that is not
 // 1-bit.
-bool LabelComponents(const CRawImage &binary, const ComponentLimits &limits,
-                     std::vector<LabelledComponent> &kept,
-                     std::vector<LabelledComponent> *oversized = nullptr,
-                     ComponentFilter leaveOut = nullptr);
+[[nodiscard]] bool LabelComponents(const CRawImage &binary, const ComponentLimits &limits,
+                                   std::vector<LabelledComponent> &kept,
+                                   std::vector<LabelledComponent> *oversized = nullptr,
+                                   ComponentFilter leaveOut = nullptr);
 
 // The components within `limits`, for callers that need nothing else (empty
 // for an image that is not 1-bit).

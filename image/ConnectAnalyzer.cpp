@@ -4,12 +4,12 @@
 
 #include "image/ComponentLabeller.h"
 
-int CConnectAnalyzer::Analyze() {
+bool CConnectAnalyzer::Analyze() {
     components_.clear();
     ComponentLimits everything;
     everything.maxLabels = ComponentLimits::kNoLabelCap;
     std::vector<LabelledComponent> found;
-    if (!LabelComponents(image_, everything, found)) return 0;
+    if (!LabelComponents(image_, everything, found)) return false;
     for (const LabelledComponent &c : found) {
         ConnectComponent record;
         record.box = c.box;
@@ -19,5 +19,5 @@ int CConnectAnalyzer::Analyze() {
         record.lastRow = c.box.bottom - 1;
         components_.push_back(record);
     }
-    return 1;
+    return true;
 }

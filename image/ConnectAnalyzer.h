@@ -11,8 +11,8 @@
 class CImageAnalyzer {
 public:
     virtual ~CImageAnalyzer() = default;
-    // 1 on success, 0 for an empty or unsupported image.
-    virtual int Analyze() = 0;
+    // False for an empty or unsupported image.
+    [[nodiscard]] virtual bool Analyze() = 0;
 };
 
 // Nine int32 in this order. The box's bottom is one past the last row but
@@ -29,7 +29,7 @@ struct ConnectComponent {
 class CConnectAnalyzer : public CImageAnalyzer {
 public:
     explicit CConnectAnalyzer(const CRawImage &image) : image_(image) {}
-    int Analyze() override;
+    [[nodiscard]] bool Analyze() override;
     // Surviving components in order of their first run (top to bottom, left to right).
     const std::vector<ConnectComponent> &Components() const { return components_; }
 

@@ -290,8 +290,13 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
 
     CRawImage normal(cardImage);
     CRawImage inverted(cardImage);
-    if (config.detectInvertedText && !inverted.IsEmpty()) inverted.Invert(nullptr, 0, 0, 0, 0);
-    recognitionImage.CopyFrom(normal);
+    // Inverting a whole image fails only for a depth it cannot hold; that copy
+    // is then analysed as it stands and finds the same lines again.
+    if (config.detectInvertedText && !inverted.IsEmpty())
+        static_cast<void>(inverted.Invert(nullptr, 0, 0, 0, 0));
+    // Without memory for it the recognition image stays empty, and callers
+    // read the lines from the card itself.
+    static_cast<void>(recognitionImage.CopyFrom(normal));
     CRawImage invertedGray(inverted);
 
     method.normalSteps.Run(normal);

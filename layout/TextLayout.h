@@ -66,14 +66,18 @@ struct LineCandidate {
     int MemberCount() const { return static_cast<int>(members.size()); }
 };
 
+// Results of the layout operations, as layout and recognition report them.
+constexpr int kLayoutSucceeded = 0;
+constexpr int kLayoutFailed = 1;
+
 class CTextLayout {
 public:
     // Construction takes the line bounds (pixels) and the template id from the
     // scaled layout settings.
     CTextLayout(const LayoutConfig &config, int templateId);
 
-    // Kind-1 analysis of a 1-bit image. Returns 0, or 1 when the image is not
-    // a usable 1-bit image (outputs then empty).
+    // Kind-1 analysis of a 1-bit image. kLayoutFailed, with empty outputs,
+    // when the image is not a usable 1-bit image or memory runs out.
     int Analyze(std::vector<TextLine> &lines, int textDirections, const CRawImage &binaryImage,
                 std::vector<TextLine> &columns);
 

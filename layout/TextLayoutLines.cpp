@@ -754,7 +754,7 @@ int CTextLayout::Analyze(std::vector<TextLine> &lines, int textDirections,
     vLines_.clear();
     if (binaryImage.IsEmpty() || binaryImage.bitsPerPixel != 1 || binaryImage.width <= 0 ||
         binaryImage.height <= 0)
-        return 1;
+        return kLayoutFailed;
     binary_ = &binaryImage;
     imageWidth_ = binaryImage.width;
     imageHeight_ = binaryImage.height;
@@ -775,8 +775,8 @@ int CTextLayout::Analyze(std::vector<TextLine> &lines, int textDirections,
         lines.clear();
         columns.clear();
         binary_ = nullptr;
-        return 1;
+        return kLayoutFailed;
     }
     binary_ = nullptr;
-    return 0;
+    return kLayoutSucceeded;
 }

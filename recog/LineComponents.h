@@ -15,5 +15,6 @@
 // `maxSide`; the others with a side above `maxSide` go to `oversized`. Boxes
 // are sorted by left edge, then top. Returns false for an image that is not
 // 1-bit (outputs empty).
-bool ExtractLineComponents(const CRawImage &binary, const ComponentLimits &limits,
-                           std::vector<PixelRect> &boxes, std::vector<PixelRect> &oversized);
+[[nodiscard]] bool ExtractLineComponents(const CRawImage &binary, const ComponentLimits &limits,
+                                         std::vector<PixelRect> &boxes,
+                                         std::vector<PixelRect> &oversized);

@@ -168,7 +168,7 @@ bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
     int imageHeight = LineImageOf(rec).height;
     if (rec.settings.empty() || imageHeight <= 0) return false;
     CharChoice choice;
-    return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) == 0 &&
+    return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) &&
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
 }
 
@@ -236,7 +236,7 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
     if (imageHeight <= 0) return false;
     CharChoice choice;
     CharResult result;
-    if (RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) != 0 ||
+    if (!RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) ||
         choice.rule < 0)
         return false;
     uint16_t first = result.codes[0];
@@ -252,6 +252,29 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
     if (other < 0 || result.distances[other] == 0) return false;
     double margin = 1.0 - static_cast<double>(result.distances[0]) / result.distances[other];
     return margin >= kOneCharacterMargin;
+}
+
+// Runs the strategy's steps on a copy of the line image, keeping the last gray
+// and binary results as the line's images. False when a copy could not be
+// made (no memory): the strategy cannot be judged.
+bool RunStrategySteps(const SegmentStrategy &strategy, const CRawImage &lineImage,
+                      LineRecognition &rec) {
+    if (!rec.workImage.CopyFrom(lineImage)) return false;
+    for (const ProcessStepEntry &step : strategy.steps) {
+        if (!step.second) continue;
+        step.second->Process(rec.workImage);
+        if (rec.workImage.IsEmpty()) {
+            // A step that leaves nothing: go on from the last binary line.
+            if (rec.binaryLine.IsEmpty() || rec.binaryLine.bitsPerPixel != 1) break;
+            if (!rec.workImage.CopyFrom(rec.binaryLine)) return false;
+        } else if (rec.workImage.bitsPerPixel == 8) {
+            rec.readings.clear();
+            if (!rec.grayLine.CopyFrom(rec.workImage)) return false;
+        } else if (rec.workImage.bitsPerPixel == 1) {
+            if (!rec.binaryLine.CopyFrom(rec.workImage)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -270,20 +293,21 @@ int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
     rec.ClearCharacters();
     rec.readings.clear();
     rec.lineRect = line.rect;
-    if (recognitionImage.IsEmpty()) return 1;
+    if (recognitionImage.IsEmpty()) return kRecogFailed;
     PixelRect cut = ClipTo(line.rect, recognitionImage.width, recognitionImage.height);
-    if (cut.Width() <= 0 || cut.Height() <= 0) return 1;
+    if (cut.Width() <= 0 || cut.Height() <= 0) return kRecogFailed;
     // Boxes are kept relative to the part of the line that lies on the image.
     rec.lineRect = cut;
     CRawImage lineImage;
     if (!recognitionImage.IsEmpty() &&
         !const_cast<CRawImage &>(recognitionImage).Crop(&lineImage, cut.left, cut.top, cut.right,
                                                          cut.bottom))
-        return 1;
+        return kRecogFailed;
     // Images of another line are of no use to strategies that reuse them.
     if (rec.binaryLine.width != lineImage.width || rec.binaryLine.height != lineImage.height)
         rec.binaryLine.Release();
-    if (lineImage.bitsPerPixel == 8) rec.grayLine.CopyFrom(lineImage);
+    // Without the gray line nothing could be read.
+    if (lineImage.bitsPerPixel == 8 && !rec.grayLine.CopyFrom(lineImage)) return kRecogFailed;
     int rc = SegmentLine(lineImage, rec);
     std::vector<PixelRect> inkBoxes = rec.charBoxes;
     for (PixelRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
@@ -295,25 +319,12 @@ int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
 int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
     if (lineImage.IsEmpty()) {
         rec.ClearCharacters();
-        return 1;
+        return kRecogFailed;
     }
     for (const SegmentStrategy &strategy : rec.strategies) {
-        rec.workImage.CopyFrom(lineImage);
-        for (const ProcessStepEntry &step : strategy.steps) {
-            if (!step.second) continue;
-            step.second->Process(rec.workImage);
-            if (rec.workImage.IsEmpty()) {
-                if (rec.binaryLine.IsEmpty() || rec.binaryLine.bitsPerPixel != 1) break;
-                rec.workImage.CopyFrom(rec.binaryLine);
-            } else if (rec.workImage.bitsPerPixel == 8) {
-                rec.grayLine.CopyFrom(rec.workImage);
-                rec.readings.clear();
-            } else if (rec.workImage.bitsPerPixel == 1) {
-                rec.binaryLine.CopyFrom(rec.workImage);
-            }
-        }
+        if (!RunStrategySteps(strategy, lineImage, rec)) continue;
         if (strategy.method == 1) {
-            if (SegmentByComponents(rec) != 0) continue;
+            if (!SegmentByComponents(rec)) continue;
         } else if (strategy.method == 3) {
             // Whole-line reading: every setting of the card road refuses it.
             if (rec.settings.empty() || rec.settings[0].perCharOnly) continue;
@@ -321,28 +332,28 @@ int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
         } else if (strategy.method != 2) {
             continue;
         }
-        if (CheckBoxes(rec) != 0) continue;
+        if (!CheckBoxes(rec)) continue;
         int n = static_cast<int>(rec.charBoxes.size());
         bool done = rec.exactCount
                         ? (n == rec.minChars || n == rec.maxChars)
                         : (n >= rec.minChars && (rec.maxChars == -1 || n <= rec.maxChars));
-        if (done) return 0;
+        if (done) return kRecogSucceeded;
     }
     int n = static_cast<int>(rec.charBoxes.size());
     if (rec.maxChars == -1 || n <= rec.maxChars || n - rec.maxChars >= 4) {
         rec.ClearCharacters();
-        return 1;
+        return kRecogFailed;
     }
     std::vector<bool> keep(static_cast<size_t>(n), true);
     int excess = n - rec.maxChars;
     for (int k = 0; k < excess; ++k) keep[rec.trimFromFront ? k : n - 1 - k] = false;
     KeepBoxes(rec, keep);
-    return 0;
+    return kRecogSucceeded;
 }
 
-int SegmentByComponents(LineRecognition &rec) {
+bool SegmentByComponents(LineRecognition &rec) {
     rec.ClearCharacters();
-    if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return 1;
+    if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return false;
     bool noiseFirst = rec.removeNoise && rec.removeNoiseFirst;
     ComponentLimits limits;
     int c = noiseFirst ? std::max(rec.maxNoiseWidth, rec.maxNoiseHeight) : 1;
@@ -353,45 +364,45 @@ int SegmentByComponents(LineRecognition &rec) {
     limits.maxSide = maxSide > 0 ? maxSide : ComponentLimits::kNoSideLimit;
     limits.maxLabels = ComponentLimits::kNoLabelCap;
     std::vector<PixelRect> oversized;
-    ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized);
+    if (!ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized)) return false;
     int cap = rec.maxChars == -1 ? kUnlimitedBoxCap : 4 * rec.maxChars;
     bool flatRule = oversized.size() == 1 && oversized[0].Width() > 5 * oversized[0].Height() &&
                     oversized[0].Height() < 20;
     if (static_cast<int>(rec.charBoxes.size()) > cap || oversized.size() >= 2 ||
         (oversized.size() == 1 && !flatRule)) {
         rec.charBoxes.clear();
-        return 1;
+        return false;
     }
     if (noiseFirst) RemoveNoiseBoxes(rec);
-    if (RefineBoxes(rec) != 0) {
+    if (!RefineBoxes(rec)) {
         rec.ClearCharacters();
-        return 1;
+        return false;
     }
     if (rec.removeNoise && !rec.removeNoiseFirst) {
         RemoveNoiseBoxes(rec);
         rec.charChoices.clear();
         rec.charResults.clear();
     }
-    return 0;
+    return true;
 }
 
-int RefineBoxes(LineRecognition &rec) {
+bool RefineBoxes(LineRecognition &rec) {
     int n = static_cast<int>(rec.charBoxes.size());
-    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return 1;
+    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return false;
     MergeFragments(rec);
     n = static_cast<int>(rec.charBoxes.size());
     int limit = rec.maxChars == -1 ? 70
                                    : std::max({70, rec.maxChars + 20, 2 * rec.maxChars});
-    if (n >= limit) return 1;
+    if (n >= limit) return false;
     int before = n;
     SplitWideBoxes(rec);
     n = static_cast<int>(rec.charBoxes.size());
     if (!rec.mergeByRecognition) {
-        if (HasSecondTextLine(rec.charBoxes)) return 1;
-        if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return 1;
+        if (HasSecondTextLine(rec.charBoxes)) return false;
+        if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return false;
     }
     if ((rec.mergeByRecognition || rec.mergeByShape) && n > rec.minChars) BestPathMerge(rec);
-    return 0;
+    return true;
 }
 
 void MergeFragments(LineRecognition &rec) {
@@ -556,8 +567,9 @@ void BestPathMerge(LineRecognition &rec) {
             }
             CharChoice choice;
             CharResult result;
-            RecognizeBoxWithSettings(rec, choice, HeightenBox(u, imageHeight), result);
-            group[at(i, len)] = choice.score;
+            const bool read =
+                RecognizeBoxWithSettings(rec, choice, HeightenBox(u, imageHeight), result);
+            group[at(i, len)] = read ? choice.score : 0;
             // The reader sees no size: two strokes of "ll" look like a
             // quotation mark to it. A group as tall as the line's characters
             // is no small mark.
@@ -569,9 +581,10 @@ void BestPathMerge(LineRecognition &rec) {
                 singleRead[k] = true;
                 CharChoice sc;
                 CharResult sr;
-                RecognizeBoxWithSettings(rec, sc, HeightenBox(boxes[k], imageHeight), sr);
+                const bool readSingle =
+                    RecognizeBoxWithSettings(rec, sc, HeightenBox(boxes[k], imageHeight), sr);
                 singleChoice[k] = sc;
-                single[k] = sc.score;
+                single[k] = readSingle ? sc.score : 0;
             }
             int lastGap = boxes[j].left - boxes[j - 1].right;
             if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
@@ -616,10 +629,10 @@ void BestPathMerge(LineRecognition &rec) {
     rec.charChoices = byRecognition ? choices : std::vector<CharChoice>();
 }
 
-int CheckBoxes(LineRecognition &rec) {
+bool CheckBoxes(LineRecognition &rec) {
     std::vector<PixelRect> &boxes = rec.charBoxes;
     int n = static_cast<int>(boxes.size());
-    if (n < rec.minChars) return 1;
+    if (n < rec.minChars) return false;
     if (n > rec.minChars) {
         int typical = MedianHeight(boxes);
         int flatAspect = std::max(rec.maxAspect, 160);
@@ -643,7 +656,7 @@ int CheckBoxes(LineRecognition &rec) {
         }
         if (kept < rec.minChars) {
             rec.ClearCharacters();
-            return 1;
+            return false;
         }
         KeepBoxes(rec, keep);
     }
@@ -663,12 +676,12 @@ int CheckBoxes(LineRecognition &rec) {
         }
         boxes.swap(grown);
     }
-    return 0;
+    return true;
 }
 
 int RecognizeChars(LineRecognition &rec) {
-    if (rec.settings.empty()) return 1;
-    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return 0;
+    if (rec.settings.empty()) return kRecogFailed;
+    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return kRecogSucceeded;
     size_t n = rec.charBoxes.size();
     rec.charResults.resize(n);
     rec.charChoices.resize(n);
@@ -676,20 +689,22 @@ int RecognizeChars(LineRecognition &rec) {
         if (rec.settings.size() == 1) rec.charChoices[i].setting = 0;
         RecognizeCharWithSettings(rec, rec.charChoices[i], static_cast<int>(i), rec.charResults[i]);
     }
-    return 0;
+    return kRecogSucceeded;
 }
 
 int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out) {
     if (box < 0 || box >= static_cast<int>(rec.charBoxes.size())) {
         out = CharResult{};
         choice = CharChoice{};
-        return 1;
+        return kRecogFailed;
     }
-    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out);
+    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out)
+               ? kRecogSucceeded
+               : kRecogFailed;
 }
 
-int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const PixelRect &box,
-                             CharResult &out) {
+bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const PixelRect &box,
+                              CharResult &out) {
     int count = static_cast<int>(rec.settings.size());
     int a = Aspect(box);
     int firstSetting = 0, lastSetting = count;
@@ -714,7 +729,7 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pix
         RecognizerSetting &setting = rec.settings[s];
         const CRawImage &source = setting.imageSelect == 1 ? rec.binaryLine : rec.grayLine;
         CharResult result;
-        int rc = 1;
+        int rc = kRecogFailed;
         auto cached =
             std::find_if(rec.readings.begin(), rec.readings.end(),
                          [&](const CachedReading &r) { return r.setting == s && r.box == box; });
@@ -733,7 +748,7 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pix
             rc = RecognizeCharImage(request, result);
             rec.readings.push_back(CachedReading{box, s, rc, result});
         }
-        if (rc != 0) continue;
+        if (rc != kRecogSucceeded) continue;
         result.box = box;
         int matched = -1;
         ApplyRules(result, rules, ruleStart[s], ruleStart[s + 1], matched);
@@ -753,7 +768,7 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pix
         matchedOnce = true;
         haveResult = true;
     }
-    return haveResult ? 0 : 1;
+    return haveResult;
 }
 
 namespace {

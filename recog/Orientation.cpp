@@ -29,7 +29,7 @@ bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const PixelRect &
     request.width = img.width;
     request.height = img.height;
     ApplyRecognizerSetting(setting);
-    return RecognizeCharImage(request, result) == 0 && result.codes[0] != 0 &&
+    return RecognizeCharImage(request, result) == kRecogSucceeded && result.codes[0] != 0 &&
            result.codes[0] != kRejectedCode;
 }
 
@@ -46,13 +46,13 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
     upsideDown = false;
     if (normal.IsEmpty() || turned.IsEmpty() || normal.width != turned.width ||
         normal.height != turned.height || normal.bitsPerPixel != 8 || turned.bitsPerPixel != 8)
-        return 1;
+        return kRecogFailed;
     RecognizerSetting setting;
     setting.engineType = 1;
     setting.subtype = 12;
     setting.range = 511;
     setting.flags = 1;
-    if (EnsureRecognizerLoaded(setting) != 0) return 1;
+    if (EnsureRecognizerLoaded(setting) != kRecogSucceeded) return kRecogFailed;
 
     int normalWins = 0, turnedWins = 0, pairs = 0;
     for (const PixelRect &box : boxes) {
@@ -82,5 +82,5 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
     } else {
         upsideDown = pairs > 4 && turnedWins > 3 && turnedWins >= 5 * normalWins;
     }
-    return 0;
+    return kRecogSucceeded;
 }

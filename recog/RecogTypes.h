@@ -9,6 +9,10 @@
 #include "platform/KxText.h"
 
 constexpr int kCandidateCount = 10;
+
+// Results of line recognition and of the recogniser facade: 0 success.
+constexpr int kRecogSucceeded = 0;
+constexpr int kRecogFailed = 1;
 constexpr uint16_t kRejectedCode = 0xFFFF;
 
 // kind: 0 any, 1 CJK ideograph, 2 digit, 3 upper-case ASCII, 4 lower-case

@@ -44,15 +44,17 @@ bool WorkingGray(const CRawImage &image, CRawImage &gray) {
     if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24)
         return false;
     if (!gray.CopyFrom(image)) return false;
-    if (gray.bitsPerPixel == 24) gray.ColorToGray(nullptr, 0);
-    else if (gray.bitsPerPixel == 1) gray.BinaryToGray(nullptr);
-    if (gray.IsEmpty() || gray.bitsPerPixel != 8) return false;
+    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, 0)) return false;
+    if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
+    if (gray.bitsPerPixel != 8) return false;
     const int longSide = std::max(gray.width, gray.height);
     const int factor = (longSide + kMaxWorkingSide - 1) / kMaxWorkingSide;
-    if (factor > 1) gray.Shrink(nullptr, factor);
+    // A resize that fails (no memory) leaves the copy at its size, which
+    // still serves.
+    if (factor > 1) static_cast<void>(gray.Shrink(nullptr, factor));
     // Small crops of camera frames carry small print; the classifier reads
     // it far more reliably at twice the size.
-    else if (longSide < kMinWorkingSide) gray.Enlarge(2.0);
+    else if (longSide < kMinWorkingSide) static_cast<void>(gray.Enlarge(2.0));
     // Too small to hold a readable character.
     return !gray.IsEmpty() && gray.width >= 2 * kMinCharHeight && gray.height >= 2 * kMinCharHeight;
 }
@@ -193,7 +195,9 @@ void Straighten(CRawImage &gray) {
     if (!gray.GrayToBinary(&binary, 6) || binary.bitsPerPixel != 1) return;
     const double skew = binary.EstimateSkew();
     const double a = std::fabs(skew);
-    if (std::isfinite(a) && a >= 0.01 && a <= 0.3) gray.RotateEx(nullptr, 0, skew, true, true, true);
+    // A rotation that fails (no memory) leaves the copy as it stands.
+    if (std::isfinite(a) && a >= 0.01 && a <= 0.3)
+        static_cast<void>(gray.RotateEx(nullptr, 0, skew, true, true, true));
 }
 
 bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
@@ -212,7 +216,7 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
     for (const PixelRect &b : FindCharacterBoxes(binary))
         boxes.push_back(b.HalfTurned(gray.width, gray.height));
     bool upsideDown = false;
-    if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != 0) return false;
+    if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != kRecogSucceeded) return false;
     ran = true;
     return upsideDown;
 }

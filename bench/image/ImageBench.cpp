@@ -14,7 +14,7 @@ const int kSizes[2][2] = {{1063, 638}, {1920, 1080}};
 
 CRawImage MakeCardColor(int w, int h) {
     CRawImage img;
-    img.Create(w, h, 24, 300);
+    if (!img.Create(w, h, 24, 300)) return img;
     uint32_t seed = 7;
     for (int y = 0; y < h; ++y) {
         uint8_t *row = img.rows[y];
@@ -58,14 +58,17 @@ const CRawImage &Card(int sizeIndex, int bpp) {
     if (it != cache.end()) return it->second;
     CRawImage color = MakeCardColor(kSizes[sizeIndex][0], kSizes[sizeIndex][1]);
     CRawImage &slot = cache[key];
+    bool made;
     if (bpp == 24) {
-        slot.CopyFrom(color);
+        made = slot.CopyFrom(color);
     } else {
         CRawImage gray;
-        color.ColorToGray(&gray, -1);
-        if (bpp == 8) slot.CopyFrom(gray);
-        else gray.GrayToBinary(&slot, 6);
+        made = color.ColorToGray(&gray, -1) &&
+               (bpp == 8 ? slot.CopyFrom(gray) : gray.GrayToBinary(&slot, 6));
     }
+    // A conversion that fails leaves the slot empty; the benchmarks then time
+    // the refusal of an empty image.
+    if (!made) slot.Release();
     return slot;
 }
 
@@ -177,7 +180,7 @@ void BM_CloseBoth(benchmark::State &state) {
     CRawImage work;
     for (auto _ : state) {
         state.PauseTiming();
-        work.CopyFrom(src);
+        if (!work.CopyFrom(src)) state.SkipWithError("no memory for the copy");
         state.ResumeTiming();
         benchmark::DoNotOptimize(work.Close(3, 5));
     }

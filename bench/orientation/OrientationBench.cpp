@@ -15,11 +15,10 @@ bool LoadCard(CRawImage &card) {
     const std::string data = ExecutableFolder() + "../data/";
     if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) return false;
     SetOrientationDataFolder(data);
-    if (card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()) != 0)
+    if (!card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()))
         return false;
     const int longSide = std::max(card.width, card.height);
-    if (longSide > 1400) card.Shrink(nullptr, (longSide + 1399) / 1400);
-    return true;
+    return longSide <= 1400 || card.Shrink(nullptr, (longSide + 1399) / 1400);
 }
 
 void BM_DetectOrientationUnknown(benchmark::State &state) {
@@ -28,7 +27,10 @@ void BM_DetectOrientationUnknown(benchmark::State &state) {
         state.SkipWithError("no dictionary or sample card");
         return;
     }
-    card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0);
+    if (!card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0)) {
+        state.SkipWithError("cannot turn the card");
+        return;
+    }
     for (auto _ : state) {
         int code = 0;
         benchmark::DoNotOptimize(DetectOrientation(card, kOrientationUnknown, code));

@@ -82,7 +82,7 @@ void BM_ScannedCardLines(benchmark::State &state) {
     if (!UseShippedDictionaries(state)) return;
     std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
     CRawImage card;
-    if (card.Load(Utf8ToUtf16(path).c_str()) != 0) {
+    if (!card.Load(Utf8ToUtf16(path).c_str())) {
         state.SkipWithError("sample card missing");
         return;
     }

@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
         if (!ParseLine(line, card)) continue;
         CRawImage image;
         KXString path = KxFromUtf8(dir + "/" + card.image);
-        if (image.Load(path.c_str()) != 0) {
+        if (!image.Load(path.c_str())) {
             std::printf("%s: cannot load\n", card.id.c_str());
             continue;
         }
@@ -120,7 +120,7 @@ int main(int argc, char **argv) {
             if (any.layoutFlag) std::printf("%s: text taken as vertical\n", card.id.c_str());
             // The same card turned a quarter: its text now runs vertically.
             CRawImage turned;
-            image.Rotate(&turned, 1, 0.0);
+            if (!image.Rotate(&turned, 1, 0.0)) continue;
             CardRegionResult side;
             FindCardRegion(turned, side);
             turnedFlags += side.layoutFlag;
@@ -128,14 +128,15 @@ int main(int argc, char **argv) {
         }
         if (card.style == "scan") {
             CRawImage work;
-            work.CopyFrom(image);
+            if (!work.CopyFrom(image)) continue;
             CKXTrueColorToGrayEx(0).Process(work);
             CKXEraseBlackBorderEx border(1000, 1000, 9000, 9000);
             border.ScaleToImage(std::max(work.width, work.height), std::min(work.width, work.height));
             const int w0 = work.width, h0 = work.height;
             PixelRect edges{0, 0, w0, h0};
-            if (border.FindCardEdges(work, edges) == 2)
-                work.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom);
+            if (border.FindCardEdges(work, edges) == 2 &&
+                !work.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom))
+                edges = PixelRect{0, 0, w0, h0};  // uncropped
             const int bestX = edges.left, bestY = edges.top;
             const double iou = IoU(bestX, bestY, bestX + work.width, bestY + work.height, l, t, r, b);
             ++scanTotal;
@@ -170,13 +171,13 @@ int main(int argc, char **argv) {
             // The frame at half size with the found rectangle in red and the
             // true corners' box in green.
             CRawImage view;
-            view.CopyFrom(image);
+            if (!view.CopyFrom(image)) continue;
             if (view.bitsPerPixel == 24) {
                 DrawBox(view, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 255);
                 DrawBox(view, static_cast<int>(l), static_cast<int>(t), static_cast<int>(r),
                         static_cast<int>(b), 0, 255, 0);
             }
-            view.Shrink(nullptr, 2);
+            if (!view.Shrink(nullptr, 2)) continue;
             KXString o = KxFromUtf8(out + "/" + card.id + "-region.png");
             view.Save(o.c_str(), 0);
         }

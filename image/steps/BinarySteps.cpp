@@ -66,12 +66,14 @@ int CKXGrayToBinaryEx::Process(CRawImage &image) {
     bool first = true;
     for (const BinaryPass &pass : resolved) {
         CRawImage result;
-        image.GrayToBinaryStrips(&result, pass.strips, pass.method);
+        // A method that finds no threshold for a strip leaves it white; the
+        // pass still counts with what it marked, so only the image is judged.
+        static_cast<void>(image.GrayToBinaryStrips(&result, pass.strips, pass.method));
         if (result.IsEmpty() || result.bitsPerPixel != 1 || result.width != image.width ||
             result.height != image.height)
             continue;
         if (first) {
-            combined.CopyFrom(result);
+            combined.TakePixels(result);
             first = false;
             continue;
         }
@@ -86,7 +88,7 @@ int CKXGrayToBinaryEx::Process(CRawImage &image) {
     if (first)
         image.Release();
     else
-        image.CopyFrom(combined);
+        image.TakePixels(combined);
     return 0;
 }
 
@@ -132,18 +134,23 @@ int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
     // Operations given a destination leave their source unchanged.
     CRawImage &source = const_cast<CRawImage &>(image);
     CRawImage work;
+    bool gray = false;
     if (image.bitsPerPixel == 24)
-        source.ColorToGray(&work, 0);
+        gray = source.ColorToGray(&work, 0);
     else if (image.bitsPerPixel == 1)
-        source.BinaryToGray(&work);
+        gray = source.BinaryToGray(&work);
     else if (image.bitsPerPixel == 8)
-        work.CopyFrom(image);
-    if (work.IsEmpty() || work.bitsPerPixel != 8) return methodA;
-    if (static_cast<long long>(work.width) * work.height / 10000 > 100) work.Shrink(nullptr, 2);
+        gray = work.CopyFrom(image);
+    if (!gray) return methodA;
+    // Without memory to halve it the full-size copy serves.
+    if (static_cast<long long>(work.width) * work.height / 10000 > 100)
+        static_cast<void>(work.Shrink(nullptr, 2));
 
+    // A method that finds no threshold leaves its image white, which counts
+    // as an answer with no components.
     CRawImage binaryA, binaryB;
-    work.GrayToBinary(&binaryA, methodA);
-    work.GrayToBinary(&binaryB, methodB);
+    static_cast<void>(work.GrayToBinary(&binaryA, methodA));
+    static_cast<void>(work.GrayToBinary(&binaryB, methodB));
     const ComponentCounts a = ClassifyComponents(binaryA);
     const ComponentCounts b = ClassifyComponents(binaryB);
 

@@ -42,7 +42,8 @@ int CKXEraseBlackBorderEx::Process(CRawImage &image) {
     PixelRect edges;
     const int found = FindCardEdges(image, edges);
     if (found != 2) return found;
-    image.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom);
+    // Edges that enclose nothing leave the card as it is.
+    static_cast<void>(image.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom));
     return 0;
 }
 
@@ -51,11 +52,11 @@ int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, PixelRect &edge
     int &left = edges.left, &top = edges.top, &right = edges.right, &bottom = edges.bottom;
     if (image.IsEmpty() || image.bitsPerPixel == 1) return 1;
     CRawImage gray;
-    if (image.bitsPerPixel == 24)
-        const_cast<CRawImage &>(image).ColorToGray(&gray, 0);  // source unchanged
-    else
-        gray.CopyFrom(image);
-    if (gray.IsEmpty() || gray.bitsPerPixel != 8) return 0;
+    // With a destination the conversion leaves its source unchanged.
+    const bool converted = image.bitsPerPixel == 24
+                               ? const_cast<CRawImage &>(image).ColorToGray(&gray, 0)
+                               : gray.CopyFrom(image);
+    if (!converted || gray.bitsPerPixel != 8) return 0;
     const int w = gray.width, h = gray.height;
 
     double mean = MeanOfRect(gray, w / 10, h / 10, w / 10 + 9 * w / 10, h / 10 + 9 * h / 10);
@@ -159,8 +160,10 @@ int CKXAutoRegionInvert::Process(CRawImage &image) {
             const uint8_t *v = lightness.rows[y];
             for (int x = box.left; x < box.right; ++x) brighter += v[x] > mean;
         }
+        // Inverting part of a 24-bit image cannot fail.
         if (brighter * 2 <= static_cast<long long>(bw) * bh)
-            image.Invert(nullptr, x0 + box.left, y0 + box.top, x0 + box.right, y0 + box.bottom);
+            static_cast<void>(image.Invert(nullptr, x0 + box.left, y0 + box.top, x0 + box.right,
+                                           y0 + box.bottom));
     }
     return 0;
 }

@@ -18,7 +18,7 @@ int CountBlack(const CRawImage &bin) {
 // method must find the strokes and keep open paper white.
 CRawImage MakeCard(int w, int h) {
     CRawImage img;
-    img.Create(w, h, 8, 300);
+    EXPECT_TRUE(img.Create(w, h, 8, 300));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.rows[y][x] = static_cast<uint8_t>(190 + (x * 20) / w);
     for (int line = 0; line < 3; ++line) {

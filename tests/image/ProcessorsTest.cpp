@@ -114,7 +114,7 @@ TEST(MedianFilter, InteriorMedianAndBlackFrame) {
     for (int bpp : {8, 24}) {
         CRawImage noise = MakeNoise(23 * bpp / 8, 17, 7);
         CRawImage img;
-        img.Create(23, 17, bpp, 300);
+        ASSERT_TRUE(img.Create(23, 17, bpp, 300));
         for (int y = 0; y < 17; ++y)
             std::copy(noise.rows[y], noise.rows[y] + img.width * bpp / 8, img.rows[y]);
         ASSERT_EQ(img.MedianFilter(&out), 1);

@@ -200,7 +200,7 @@ TEST(LayoutTextLines, SurvivesDegenerateImages) {
 TEST(LayoutTextLines, NonGrayCardsGiveNoLines) {
     for (int depth : {1, 24}) {
         CRawImage card;
-        card.Create(300, 200, depth, 300);
+        ASSERT_TRUE(card.Create(300, 200, depth, 300));
         LayoutConfig config = TestConfig(300, 200);
         CRawImage recognition;
         std::vector<TextLine> lines, columns;
@@ -217,7 +217,7 @@ TEST(LayoutTextLines, NonGrayCardsGiveNoLines) {
 // Tens of thousands of small blobs: the analysis must stay bounded.
 TEST(TextLayout, ManySmallComponentsStayBounded) {
     CRawImage binary;
-    binary.Create(2400, 1500, 1, 300);
+    ASSERT_TRUE(binary.Create(2400, 1500, 1, 300));
     for (int y = 0; y + 6 <= 1500; y += 9)
         for (int x = 0; x + 6 <= 2400; x += 9)
             for (int dy = 0; dy < 6; ++dy)
@@ -225,7 +225,7 @@ TEST(TextLayout, ManySmallComponentsStayBounded) {
     LayoutConfig config = TestConfig(2400, 1500);
     CTextLayout layout(config, 0);
     std::vector<TextLine> lines, columns;
-    EXPECT_EQ(layout.Analyze(lines, 1, binary, columns), 0);
+    EXPECT_EQ(layout.Analyze(lines, 1, binary, columns), kLayoutSucceeded);
     EXPECT_GT(layout.Components().size(), 40000u);
     for (const TextLine &l : lines) EXPECT_LT(l.rect.right, 2400);
 }
@@ -234,7 +234,7 @@ TEST(ResolvePolarity, KeepsTheSideWithBetterContrast) {
     CRawImage gray = MakeGray(600, 300, 240);
     DrawTextRow(gray, 100, 100, 8, 30, 8, 20);
     CRawImage invertedGray(gray);
-    invertedGray.Invert(nullptr, 0, 0, 0, 0);
+    ASSERT_TRUE(invertedGray.Invert(nullptr, 0, 0, 0, 0));
     CRawImage binary = Threshold(gray), invertedBinary = Threshold(invertedGray);
     const PolarityView normalView{binary, gray}, invertedView{invertedBinary, invertedGray};
 

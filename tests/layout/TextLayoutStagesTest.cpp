@@ -22,7 +22,7 @@ LayoutConfig PixelConfig(int maxLineHeight = 200) {
 
 CRawImage BlankBinary(int width, int height) {
     CRawImage image;
-    image.Create(width, height, 1, 300);
+    EXPECT_TRUE(image.Create(width, height, 1, 300));
     return image;
 }
 

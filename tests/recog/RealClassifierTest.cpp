@@ -33,7 +33,7 @@ size_t EditDistance(const KXString &a, const KXString &b) {
 
 CRawImage HalfTurn(const CRawImage &img) {
     CRawImage out;
-    out.Create(img.width, img.height, 8, 300);
+    EXPECT_TRUE(out.Create(img.width, img.height, 8, 300));
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
             out.rows[img.height - 1 - y][img.width - 1 - x] = img.rows[y][x];

@@ -175,10 +175,10 @@ TEST_F(CountFixture, CheckDropsBoxesOutsideTheLimitsUnlessTooFewRemain) {
     rec_.minChars = 2;
     rec_.minCharHeight = 10;
     rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 12}, {24, 0, 34, 5}};
-    EXPECT_EQ(CheckBoxes(rec_), 0);
+    EXPECT_TRUE(CheckBoxes(rec_));
     EXPECT_EQ(rec_.charBoxes.size(), 2u);
     rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 5}, {24, 0, 34, 5}};
-    EXPECT_EQ(CheckBoxes(rec_), 1);
+    EXPECT_FALSE(CheckBoxes(rec_));
     EXPECT_TRUE(rec_.charBoxes.empty());
 }
 

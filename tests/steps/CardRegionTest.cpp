@@ -45,7 +45,7 @@ TEST(CardRegion, SmallFramesGiveTheWholeImage) {
     };
     for (Case c : {Case{99, 500}, Case{500, 99}, Case{150, 150}}) {
         CRawImage frame;
-        frame.Create(c.w, c.h, 8, 300);
+        ASSERT_TRUE(frame.Create(c.w, c.h, 8, 300));
         CardRegionResult found;
         found.skew = 3;
         found.layoutFlag = 1;
@@ -60,7 +60,7 @@ TEST(CardRegion, SmallFramesGiveTheWholeImage) {
 
 TEST(CardRegion, NoCardGivesTheWholeImageAndBadInputNothing) {
     CRawImage flat;
-    flat.Create(640, 480, 8, 300);
+    ASSERT_TRUE(flat.Create(640, 480, 8, 300));
     std::fill(flat.pixels, flat.pixels + flat.rowStride * 480, 128);
     CardRegionResult found;
     EXPECT_EQ(FindCardRegion(flat, found), kCardRegionNotFound);
@@ -105,8 +105,8 @@ TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
     EXPECT_GT(frame.width, 1000);
     EXPECT_LT(frame.width, 1300);
     CRawImage gray, binary;
-    frame.ColorToGray(&gray, 0);
-    gray.GrayToBinary(&binary, 6);
+    ASSERT_TRUE(frame.ColorToGray(&gray, 0));
+    ASSERT_TRUE(gray.GrayToBinary(&binary, 6));
     EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
 }
 
@@ -123,7 +123,7 @@ TEST(AutoProcess, UsesTheOrientationHookWithTheAdjustedHint) {
     synth::CardPlacement card{640, 360, 700, 420, 0.0};
     synth::MakeFrame(frame, 1280, 720, card);
     CRawImage turned;
-    turned.CopyFrom(frame);
+    ASSERT_TRUE(turned.CopyFrom(frame));
     CKXAutoProcess(3).Process(turned);  // horizontal text: hint 3 becomes 2
     EXPECT_EQ(seenHint, 2);
     seenHint = -1;

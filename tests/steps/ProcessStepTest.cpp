@@ -166,7 +166,7 @@ TEST(ProcessStepList, CopiesAreDeepAndOutliveTheirSource) {
     ProcessStepList second(copy);
     EXPECT_EQ(second.size(), 2u);
     CRawImage image;
-    image.Create(40, 30, 8, 300);
+    ASSERT_TRUE(image.Create(40, 30, 8, 300));
     second.Run(image);  // empty save path: nothing written, nothing changed
     EXPECT_EQ(image.width, 40);
 }

@@ -102,7 +102,7 @@ int Layout(cli::Options &o) {
     if (!ok || o.args.size() != 2) return cli::Fail("layout takes IMAGE and OUT.png", 2);
 
     CRawImage card;
-    if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0) return cli::Fail("cannot read " + o.args[0]);
+    if (!card.Load(Utf8ToUtf16(o.args[0]).c_str())) return cli::Fail("cannot read " + o.args[0]);
     ProcessStepList chain;
     if (!BuildSourceChain(source, templateId, chain))
         return cli::Fail("unknown capture source " + std::to_string(source), 2);
@@ -112,8 +112,9 @@ int Layout(cli::Options &o) {
                     chain.end());
     chain.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
     chain.Run(card);
-    if (!card.IsEmpty() && card.bitsPerPixel == 24) card.ColorToGray(nullptr, 0);
-    if (card.IsEmpty() || card.bitsPerPixel != 8) return cli::Fail("preprocessing left no gray card");
+    if ((!card.IsEmpty() && card.bitsPerPixel == 24 && !card.ColorToGray(nullptr, 0)) ||
+        card.IsEmpty() || card.bitsPerPixel != 8)
+        return cli::Fail("preprocessing left no gray card");
 
     LayoutConfig config = DefaultLayoutConfig(source, templateId);
     // --scale-sides: scale the line bounds to the card inside a larger frame,

@@ -75,8 +75,7 @@ int Ocr(cli::Options &o) {
     // Camera chains turn the card by reading it.
     RegisterOrientationHooks(cli::DataDir(o));
     CRawImage card;
-    if (card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
-        return cli::Fail("cannot read " + o.args[0]);
+    if (!card.Load(Utf8ToUtf16(o.args[0]).c_str())) return cli::Fail("cannot read " + o.args[0]);
     // Settings come from the template the engine would use for this source
     // and template id.
     TemplateRecord tpl;
@@ -86,15 +85,17 @@ int Ocr(cli::Options &o) {
                          2);
     tpl.steps.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
     tpl.steps.Run(card);
-    if (card.bitsPerPixel == 24) card.ColorToGray(nullptr, 0);
-    if (card.bitsPerPixel == 1) card.BinaryToGray(nullptr);
-    if (card.IsEmpty() || card.bitsPerPixel != 8) return cli::Fail("preprocessing left no image");
+    if ((card.bitsPerPixel == 24 && !card.ColorToGray(nullptr, 0)) ||
+        (card.bitsPerPixel == 1 && !card.BinaryToGray(nullptr)) || card.IsEmpty() ||
+        card.bitsPerPixel != 8)
+        return cli::Fail("preprocessing left no image");
 
     ScaleTemplate(tpl, std::max(card.width, card.height), std::min(card.width, card.height));
     std::vector<TextLine> lines, columns;
     CRawImage recognitionImage;
     LayoutTextLines(columns, card, templateId, recognitionImage, tpl.layout, lines);
-    if (recognitionImage.IsEmpty()) recognitionImage.CopyFrom(card);
+    if (recognitionImage.IsEmpty() && !recognitionImage.CopyFrom(card))
+        return cli::Fail("no memory for the recognition image");
     const LineResult &general = tpl.generalLine;
 
     CRawImage drawing;
@@ -133,8 +134,7 @@ int Ocr(cli::Options &o) {
     }
     if (o.json) std::printf("%s]}\n", json.c_str());
     FreeRecognizers();
-    if (draw && !drawing.Save(Utf8ToUtf16(overlay).c_str(), 0))
-        return cli::Fail("cannot write " + overlay);
+    if (draw) drawing.Save(Utf8ToUtf16(overlay).c_str(), 0);
     return 0;
 }
 

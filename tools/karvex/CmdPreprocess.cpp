@@ -30,7 +30,7 @@ int Preprocess(cli::Options &o) {
 
     CRawImage image;
     const KXString input = KxFromUtf8(o.args[0]);
-    if (image.Load(input.c_str()) != 0) return cli::Fail("cannot read " + o.args[0]);
+    if (!image.Load(input.c_str())) return cli::Fail("cannot read " + o.args[0]);
     const int inWidth = image.width, inHeight = image.height, inBits = image.bitsPerPixel;
 
     // What the camera chains' card search sees, for the report.
