@@ -263,13 +263,13 @@ double CRawImage::EstimateSkew() {
     if (IsEmpty() || bitsPerPixel != 1) return 0.0;
     return CSkewEstimation().Estimate(*this);
 }
-bool CRawImage::ColorToGray(CRawImage *dst, int method) {
+bool CRawImage::ColorToGray(CRawImage *dst, GrayMethod method) {
     return CTrueColorToGray(*this, method).Run(dst);
 }
-bool CRawImage::GrayToBinary(CRawImage *dst, int method) {
+bool CRawImage::GrayToBinary(CRawImage *dst, BinaryMethod method) {
     return CGrayToBinary(*this, method).Run(dst);
 }
-bool CRawImage::GrayToBinaryStrips(CRawImage *dst, int strips, int method) {
+bool CRawImage::GrayToBinaryStrips(CRawImage *dst, int strips, BinaryMethod method) {
     return CGrayToBinaryBlock(*this, strips, method).Run(dst);
 }
 bool CRawImage::MedianFilter(CRawImage *dst) { return CMedianFilter(*this).Run(dst); }

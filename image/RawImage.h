@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/ConversionMethods.h"
 #include "platform/KxText.h"
 
 class CDibReaderWriter;
@@ -98,11 +99,11 @@ public:
     [[nodiscard]] bool RotateEx(CRawImage *dst, int mode, double angle, bool interpolate,
                                 bool keepSize, bool whiteFill);
     double EstimateSkew();
-    [[nodiscard]] bool ColorToGray(CRawImage *dst, int method);
+    [[nodiscard]] bool ColorToGray(CRawImage *dst, GrayMethod method);
     // False also when a method finds no threshold; dst then still holds what
     // the method marked (all white at worst).
-    [[nodiscard]] bool GrayToBinary(CRawImage *dst, int method);
-    [[nodiscard]] bool GrayToBinaryStrips(CRawImage *dst, int strips, int method);
+    [[nodiscard]] bool GrayToBinary(CRawImage *dst, BinaryMethod method);
+    [[nodiscard]] bool GrayToBinaryStrips(CRawImage *dst, int strips, BinaryMethod method);
     [[nodiscard]] bool MedianFilter(CRawImage *dst);
     [[nodiscard]] bool AutoContrast(CRawImage *dst);
     [[nodiscard]] bool Dilate(int direction, int size);

@@ -44,7 +44,7 @@ bool WorkingGray(const CRawImage &image, CRawImage &gray) {
     if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24)
         return false;
     if (!gray.CopyFrom(image)) return false;
-    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, 0)) return false;
+    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
     if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
     if (gray.bitsPerPixel != 8) return false;
     const int longSide = std::max(gray.width, gray.height);
@@ -192,7 +192,7 @@ std::vector<PixelRect> FindCharacterBoxes(const CRawImage &binary) {
 // and their characters would be cut badly, so the test straightens its copy.
 void Straighten(CRawImage &gray) {
     CRawImage binary;
-    if (!gray.GrayToBinary(&binary, 6) || binary.bitsPerPixel != 1) return;
+    if (!gray.GrayToBinary(&binary, kBinaryBlockContrast) || binary.bitsPerPixel != 1) return;
     const double skew = binary.EstimateSkew();
     const double a = std::fabs(skew);
     // A rotation that fails (no memory) leaves the copy as it stands.
@@ -206,7 +206,7 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, bool &ran) {
     if (!WorkingGray(image, gray)) return false;
     Straighten(gray);
     if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !gray.Rotate(&turned, 2, 0.0)) return false;
-    if (!turned.GrayToBinary(&binary, 6) || binary.IsEmpty() || binary.bitsPerPixel != 1)
+    if (!turned.GrayToBinary(&binary, kBinaryBlockContrast) || binary.IsEmpty() || binary.bitsPerPixel != 1)
         return false;
     if (!PrepareRecognizer()) return false;
 

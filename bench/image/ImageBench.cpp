@@ -63,8 +63,8 @@ const CRawImage &Card(int sizeIndex, int bpp) {
         made = slot.CopyFrom(color);
     } else {
         CRawImage gray;
-        made = color.ColorToGray(&gray, -1) &&
-               (bpp == 8 ? slot.CopyFrom(gray) : gray.GrayToBinary(&slot, 6));
+        made = color.ColorToGray(&gray, kGrayLuma) &&
+               (bpp == 8 ? slot.CopyFrom(gray) : gray.GrayToBinary(&slot, kBinaryBlockContrast));
     }
     // A conversion that fails leaves the slot empty; the benchmarks then time
     // the refusal of an empty image.
@@ -79,7 +79,7 @@ void SizeLabel(benchmark::State &state, int sizeIndex) {
 void BM_ColorToGray(benchmark::State &state) {
     const int method = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     CRawImage src(Card(size, 24)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.ColorToGray(&dst, method));
+    for (auto _ : state) benchmark::DoNotOptimize(src.ColorToGray(&dst, static_cast<GrayMethod>(method)));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_ColorToGray)->ArgsProduct({benchmark::CreateDenseRange(-1, 15, 1), {0, 1}})->Unit(benchmark::kMillisecond);
@@ -87,7 +87,7 @@ BENCHMARK(BM_ColorToGray)->ArgsProduct({benchmark::CreateDenseRange(-1, 15, 1), 
 void BM_GrayToBinary(benchmark::State &state) {
     const int method = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     CRawImage src(Card(size, 8)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinary(&dst, method));
+    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinary(&dst, static_cast<BinaryMethod>(method)));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_GrayToBinary)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})->Unit(benchmark::kMillisecond);
@@ -95,7 +95,7 @@ BENCHMARK(BM_GrayToBinary)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), 
 void BM_GrayToBinaryStrips(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0));
     CRawImage src(Card(size, 8)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinaryStrips(&dst, 4, 10));
+    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinaryStrips(&dst, 4, kBinaryTwoWindowsCard));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_GrayToBinaryStrips)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -44,11 +44,11 @@ const CRawImage &Prepared(Input input, Depth depth) {
         const CRawImage &colour = Source(input);
         // A conversion that fails leaves the slot empty: the step then times
         // its refusal of an empty image.
-        bool made = const_cast<CRawImage &>(colour).ColorToGray(&gray, 0);
+        bool made = const_cast<CRawImage &>(colour).ColorToGray(&gray, kGrayDropRedStamps);
         switch (depth) {
         case kColour: made = slot.CopyFrom(colour); break;
         case kGray: made = made && slot.CopyFrom(gray); break;
-        case kBinary: made = made && gray.GrayToBinary(&slot, 6); break;
+        case kBinary: made = made && gray.GrayToBinary(&slot, kBinaryBlockContrast); break;
         case kLine: made = made && gray.Crop(&slot, 100, 100, 700, 122); break;
         }
         if (!made) slot.Release();

@@ -12,7 +12,7 @@ int CNoProcess::Process(CRawImage &image) {
 
 int CKXTrueColorToGrayEx::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 24) return 0;
-    return image.ColorToGray(nullptr, method);
+    return image.ColorToGray(nullptr, static_cast<GrayMethod>(method));
 }
 
 int CKXMedianFilter::Process(CRawImage &image) {

@@ -68,7 +68,7 @@ int CKXGrayToBinaryEx::Process(CRawImage &image) {
         CRawImage result;
         // A method that finds no threshold for a strip leaves it white; the
         // pass still counts with what it marked, so only the image is judged.
-        static_cast<void>(image.GrayToBinaryStrips(&result, pass.strips, pass.method));
+        static_cast<void>(image.GrayToBinaryStrips(&result, pass.strips, static_cast<BinaryMethod>(pass.method)));
         if (result.IsEmpty() || result.bitsPerPixel != 1 || result.width != image.width ||
             result.height != image.height)
             continue;
@@ -136,7 +136,7 @@ int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
     CRawImage work;
     bool gray = false;
     if (image.bitsPerPixel == 24)
-        gray = source.ColorToGray(&work, 0);
+        gray = source.ColorToGray(&work, kGrayDropRedStamps);
     else if (image.bitsPerPixel == 1)
         gray = source.BinaryToGray(&work);
     else if (image.bitsPerPixel == 8)
@@ -149,8 +149,8 @@ int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
     // A method that finds no threshold leaves its image white, which counts
     // as an answer with no components.
     CRawImage binaryA, binaryB;
-    static_cast<void>(work.GrayToBinary(&binaryA, methodA));
-    static_cast<void>(work.GrayToBinary(&binaryB, methodB));
+    static_cast<void>(work.GrayToBinary(&binaryA, static_cast<BinaryMethod>(methodA)));
+    static_cast<void>(work.GrayToBinary(&binaryB, static_cast<BinaryMethod>(methodB)));
     const ComponentCounts a = ClassifyComponents(binaryA);
     const ComponentCounts b = ClassifyComponents(binaryB);
 
@@ -169,5 +169,5 @@ int CKXEvaluateBinary::Process(CRawImage &image) {
     const int chosen = ChooseMethod(image);
     // With both methods equal the choice is moot; A's strips then apply.
     const int strips = chosen == methodA ? stripsA : stripsB;
-    return image.GrayToBinaryStrips(nullptr, strips, chosen);
+    return image.GrayToBinaryStrips(nullptr, strips, static_cast<BinaryMethod>(chosen));
 }

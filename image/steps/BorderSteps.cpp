@@ -54,7 +54,7 @@ int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, PixelRect &edge
     CRawImage gray;
     // With a destination the conversion leaves its source unchanged.
     const bool converted = image.bitsPerPixel == 24
-                               ? const_cast<CRawImage &>(image).ColorToGray(&gray, 0)
+                               ? const_cast<CRawImage &>(image).ColorToGray(&gray, kGrayDropRedStamps)
                                : gray.CopyFrom(image);
     if (!converted || gray.bitsPerPixel != 8) return 0;
     const int w = gray.width, h = gray.height;

@@ -33,8 +33,8 @@ int CKXTiltCorrection::Process(CRawImage &image) {
     const int w = image.width, h = image.height;
     CRawImage work;
     if (!image.Crop(&work, w / 40, h / 20, w * 39 / 40, h * 49 / 50)) return 0;
-    if (work.bitsPerPixel == 24 && !work.ColorToGray(nullptr, 0)) return 0;
-    if (work.bitsPerPixel == 8 && !work.GrayToBinary(nullptr, 6)) return 0;
+    if (work.bitsPerPixel == 24 && !work.ColorToGray(nullptr, kGrayDropRedStamps)) return 0;
+    if (work.bitsPerPixel == 8 && !work.GrayToBinary(nullptr, kBinaryBlockContrast)) return 0;
     if (work.bitsPerPixel != 1) return 0;
     const double skew = work.EstimateSkew();
     // A rotation that fails (no memory) leaves the card as it is.
@@ -72,14 +72,14 @@ bool ReducedGray(const CRawImage &image, CRawImage &gray) {
     const int factor = std::max(1, (gray.height + 150) / 300);
     // Without memory to reduce it the full-size copy serves, only slower.
     if (factor > 1) static_cast<void>(gray.Shrink(nullptr, factor));
-    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, 0)) return false;
+    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
     if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
     return gray.bitsPerPixel == 8;
 }
 
 int CountAfterBinarising(CRawImage &gray) {
     CRawImage binary;
-    if (!gray.GrayToBinary(&binary, 8) || binary.bitsPerPixel != 1) return 0;
+    if (!gray.GrayToBinary(&binary, kBinaryDegradedDocument) || binary.bitsPerPixel != 1) return 0;
     // Join the letters of a word so that words, not letters, are counted.
     if (!binary.Close(2, 5)) return 0;
     return CountTextComponents(binary);

@@ -266,7 +266,7 @@ TEST(EstimateSkew, RotateExUndoesTheEstimate) {
     ASSERT_GT(skew, 0.03);
     ASSERT_EQ(gray.RotateEx(nullptr, 0, skew, true, false, true), 1);
     CRawImage bin;
-    ASSERT_EQ(gray.GrayToBinary(&bin, 6), 1);
+    ASSERT_EQ(gray.GrayToBinary(&bin, kBinaryBlockContrast), 1);
     EXPECT_LT(std::fabs(bin.EstimateSkew()), 0.01);
 }
 

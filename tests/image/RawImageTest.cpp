@@ -292,9 +292,9 @@ TEST(RawImageOperations, EmptySourceFailsEverywhere) {
     EXPECT_EQ(empty.Enlarge(2), 0);
     EXPECT_EQ(empty.Rotate(&dst, 1, 0), 0);
     EXPECT_EQ(empty.RotateEx(&dst, 0, 0.3, true, false, true), 0);
-    EXPECT_EQ(empty.ColorToGray(&dst, 0), 0);
-    EXPECT_EQ(empty.GrayToBinary(&dst, 6), 0);
-    EXPECT_EQ(empty.GrayToBinaryStrips(&dst, 2, 6), 0);
+    EXPECT_EQ(empty.ColorToGray(&dst, kGrayDropRedStamps), 0);
+    EXPECT_EQ(empty.GrayToBinary(&dst, kBinaryBlockContrast), 0);
+    EXPECT_EQ(empty.GrayToBinaryStrips(&dst, 2, kBinaryBlockContrast), 0);
     EXPECT_EQ(empty.MedianFilter(&dst), 0);
     EXPECT_EQ(empty.AutoContrast(&dst), 0);
     EXPECT_EQ(empty.Dilate(3, 3), 0);

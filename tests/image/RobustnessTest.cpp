@@ -58,9 +58,9 @@ TEST(Robustness, EveryOperationOnTinyAndThinImages) {
                 }
             for (int method = -2; method <= 17; ++method) {
                 CRawImage a(base), b;
-                AnyResult(a.ColorToGray(&b, method));
-                AnyResult(a.GrayToBinary(&b, method));
-                AnyResult(a.GrayToBinaryStrips(&b, 3, method));
+                AnyResult(a.ColorToGray(&b, static_cast<GrayMethod>(method)));
+                AnyResult(a.GrayToBinary(&b, static_cast<BinaryMethod>(method)));
+                AnyResult(a.GrayToBinaryStrips(&b, 3, static_cast<BinaryMethod>(method)));
             }
             CRawImage a(base), b;
             AnyResult(a.MedianFilter(&b));

@@ -105,8 +105,8 @@ TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
     EXPECT_GT(frame.width, 1000);
     EXPECT_LT(frame.width, 1300);
     CRawImage gray, binary;
-    ASSERT_TRUE(frame.ColorToGray(&gray, 0));
-    ASSERT_TRUE(gray.GrayToBinary(&binary, 6));
+    ASSERT_TRUE(frame.ColorToGray(&gray, kGrayDropRedStamps));
+    ASSERT_TRUE(gray.GrayToBinary(&binary, kBinaryBlockContrast));
     EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
 }
 

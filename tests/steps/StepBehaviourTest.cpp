@@ -92,8 +92,8 @@ TEST(GrayToBinaryEx, KeepsBlackOnlyWhereEveryPassAgrees) {
     CRawImage card;
     synth::MakeScan(card, 300, 200, 20, 20, 260, 160);
     CRawImage a, b;
-    ASSERT_TRUE(card.GrayToBinaryStrips(&a, 1, 6));
-    ASSERT_TRUE(card.GrayToBinaryStrips(&b, 1, 9) || !b.IsEmpty());
+    ASSERT_TRUE(card.GrayToBinaryStrips(&a, 1, kBinaryBlockContrast));
+    ASSERT_TRUE(card.GrayToBinaryStrips(&b, 1, kBinaryTwoWindowsLine) || !b.IsEmpty());
     CRawImage both;
     ASSERT_TRUE(both.CopyFrom(card));
     CKXGrayToBinaryEx({{6, 1}, {9, 1}}).Process(both);
@@ -381,11 +381,11 @@ TEST(TiltCorrection, StraightensATiltedScanAndIgnoresSmallAngles) {
     CRawImage card;
     const KXString path = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0022.jpg");
     if (!card.Load(path.c_str())) GTEST_SKIP() << "sample card not readable";
-    ASSERT_TRUE(card.ColorToGray(nullptr, 0));
+    ASSERT_TRUE(card.ColorToGray(nullptr, kGrayDropRedStamps));
     ASSERT_TRUE(card.Crop(nullptr, 110, 100, 1150, 700));
     auto skewOf = [](const CRawImage &img) {
         CRawImage binary;
-        EXPECT_TRUE(const_cast<CRawImage &>(img).GrayToBinary(&binary, 6));
+        EXPECT_TRUE(const_cast<CRawImage &>(img).GrayToBinary(&binary, kBinaryBlockContrast));
         return binary.EstimateSkew();
     };
     const double before = skewOf(card);

@@ -112,7 +112,7 @@ int Layout(cli::Options &o) {
                     chain.end());
     chain.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
     chain.Run(card);
-    if ((!card.IsEmpty() && card.bitsPerPixel == 24 && !card.ColorToGray(nullptr, 0)) ||
+    if ((!card.IsEmpty() && card.bitsPerPixel == 24 && !card.ColorToGray(nullptr, kGrayDropRedStamps)) ||
         card.IsEmpty() || card.bitsPerPixel != 8)
         return cli::Fail("preprocessing left no gray card");
 

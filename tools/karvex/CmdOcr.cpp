@@ -85,7 +85,7 @@ int Ocr(cli::Options &o) {
                          2);
     tpl.steps.ScaleToImage(std::max(card.width, card.height), std::min(card.width, card.height));
     tpl.steps.Run(card);
-    if ((card.bitsPerPixel == 24 && !card.ColorToGray(nullptr, 0)) ||
+    if ((card.bitsPerPixel == 24 && !card.ColorToGray(nullptr, kGrayDropRedStamps)) ||
         (card.bitsPerPixel == 1 && !card.BinaryToGray(nullptr)) || card.IsEmpty() ||
         card.bitsPerPixel != 8)
         return cli::Fail("preprocessing left no image");
