@@ -23,8 +23,10 @@ bool ReadCard(const TemplateRecord &stored, const OrientationJudge *judge, Readi
     if (stage == ReadingStage::kPreprocessed) return !image.IsEmpty();
 
     // Layout reads gray cards; every shipped chain ends in gray already.
-    if (!image.IsEmpty() && image.bitsPerPixel == 24) image.ColorToGray(nullptr, 0);
-    if (!image.IsEmpty() && image.bitsPerPixel == 1) image.BinaryToGray(nullptr);
+    // A conversion that fails leaves the depth as it was, which is refused here.
+    if (!image.IsEmpty() && image.bitsPerPixel == 24)
+        static_cast<void>(image.ColorToGray(nullptr, kGrayDropRedStamps));
+    if (!image.IsEmpty() && image.bitsPerPixel == 1) static_cast<void>(image.BinaryToGray(nullptr));
     if (image.IsEmpty() || image.bitsPerPixel != 8) return false;
     ScaleTemplate(out.templ, std::max(image.width, image.height),
                   std::min(image.width, image.height));

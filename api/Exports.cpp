@@ -62,7 +62,7 @@ KXEXPORT int KXAPI RecogImage(const KXChar *imagePath, int templateId) {
     if (!e) return -1;
     if (!e->initialised || !imagePath) return kRunRefused;
     CRawImage card;
-    if (card.Load(imagePath) != 0) return kRunRefused;
+    if (!card.Load(imagePath)) return kRunRefused;
     return RecognizeCard(*e, card, templateId);
 }
 

@@ -51,7 +51,7 @@ int CResultStore::ResultPosition(int fieldType, int index, int *left, int *right
                                  int *bottom) const {
     const FieldResult *r = Find(fieldType, index, Holds::Rect);
     if (!r) return -1;
-    const KXRect &rc = r->rects[static_cast<size_t>(index)];
+    const PixelRect &rc = r->rects[static_cast<size_t>(index)];
     if (left) *left = rc.left;
     if (right) *right = rc.right;
     if (top) *top = rc.top;
@@ -70,7 +70,7 @@ int CResultStore::CharPosition(int fieldType, int index, int charIndex, int *lef
     if (!r) return -1;
     const auto &boxes = r->charBoxes[static_cast<size_t>(index)];
     if (static_cast<unsigned>(charIndex) >= boxes.size()) return -1;
-    const KXRect &rc = boxes[static_cast<size_t>(charIndex)];
+    const PixelRect &rc = boxes[static_cast<size_t>(charIndex)];
     if (left) *left = rc.left;
     if (right) *right = rc.right;
     if (top) *top = rc.top;

@@ -4,11 +4,8 @@
 
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "platform/KxText.h"
-
-struct KXRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
 
 struct FieldResult {
     static constexpr int kTextUnits = 500;
@@ -16,9 +13,9 @@ struct FieldResult {
 
     int fieldType = 18;
     KXChar fieldName[kNameUnits] = {0};
-    std::vector<KXString> texts;                 // each at most 499 units
-    std::vector<KXRect> rects;                   // line rectangle per text
-    std::vector<std::vector<KXRect>> charBoxes;  // character boxes per text
+    std::vector<KXString> texts;                    // each at most 499 units
+    std::vector<PixelRect> rects;                   // line rectangle per text
+    std::vector<std::vector<PixelRect>> charBoxes;  // character boxes per text
 };
 
 // Lookups over the records in order: the first record whose type matches and

@@ -52,8 +52,8 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     if (initialised) return 0;
     dataDir[0] = 0;
     lastTemplateId = -1;
-    cardRoi = KXRect{};
-    detectedCardRect = KXRect{};
+    cardRoi = PixelRect{};
+    detectedCardRect = PixelRect{};
     if (CreateTemplatesForSource(captureSource, templates) != 0) return 1;
     if (!ResolveDataDir(dataDirArg)) {
         templates.clear();  // a refused directory leaves the engine as before
@@ -93,7 +93,7 @@ int CRecogEngine::SetSaveImagePath(const KXChar *path) {
 }
 
 int CRecogEngine::SetCardROI(int left, int top, int right, int bottom) {
-    cardRoi = KXRect{left, top, right, bottom};
+    cardRoi = PixelRect{left, top, right, bottom};
     SetSideLineRoi(left, top, right, bottom);
     return 0;
 }

@@ -23,8 +23,8 @@ public:
     std::vector<FieldResult> results;
     int lastTemplateId = -1;
     KXChar dataDir[kDataDirUnits] = {0};
-    KXRect cardRoi;
-    KXRect detectedCardRect;
+    PixelRect cardRoi;
+    PixelRect detectedCardRect;
     std::vector<KXString> phoneNumbers;
     bool portraitOutput = false;
     int sideCorners[8] = {0};

@@ -10,12 +10,12 @@
 #include "sideline/SideLineState.h"
 
 int CRecogEngine::DetectSideLine(const uint8_t *pixels, int width, int height, int bitsPerPixel) {
-    detectedCardRect = KXRect{};
+    detectedCardRect = PixelRect{};
     std::fill(std::begin(sideCorners), std::end(sideCorners), 0);
     const SideLineOutcome outcome = DetectCardSideLines(pixels, width, height, bitsPerPixel);
     if (!outcome.Found()) return 0;
     const SideLineRect &r = outcome.cardRect;
-    detectedCardRect = KXRect{r.left, r.top, r.right, r.bottom};
+    detectedCardRect = PixelRect{r.left, r.top, r.right, r.bottom};
     std::copy(std::begin(outcome.corners), std::end(outcome.corners), std::begin(sideCorners));
     return 1;
 }

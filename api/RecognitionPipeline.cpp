@@ -62,7 +62,7 @@ int ReportedType(int fieldType) {
     }
 }
 
-KXRect LineRect(const LineResult &line) { return KXRect{line.left, line.top, line.right, line.bottom}; }
+PixelRect LineRect(const LineResult &line) { return PixelRect{line.rect.left, line.rect.top, line.rect.right, line.rect.bottom}; }
 
 }  // namespace
 
@@ -70,28 +70,28 @@ size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
                      const CRawImage &recognitionImage) {
     const size_t n = candidates.size();
     const LineResult &first = candidates[i].primaryLine;
-    const int h = first.bottom - first.top;
+    const int h = first.rect.bottom - first.rect.top;
     size_t lastAccepted = i;
     for (size_t j = i + 1; j < n; ++j) {
         FieldRecord &next = candidates[j];
         const LineResult &below = next.primaryLine;
-        const int gap = below.top - candidates[lastAccepted].primaryLine.bottom;
+        const int gap = below.rect.top - candidates[lastAccepted].primaryLine.rect.bottom;
         bool accept = next.fieldType == kFieldAddress &&
-                      next.secondaryLine.left == below.left &&
-                      next.secondaryLine.right == below.right && gap >= -(h >> 2) && gap < h;
+                      next.secondaryLine.rect.left == below.rect.left &&
+                      next.secondaryLine.rect.right == below.rect.right && gap >= -(h >> 2) && gap < h;
         if (!accept) {
             const LineResult &a = candidates[i].secondaryLine;
             const LineResult &b = next.secondaryLine;
-            const int bw = b.right - b.left, bh = b.bottom - b.top;
+            const int bw = b.rect.right - b.rect.left, bh = b.rect.bottom - b.rect.top;
             if (bw < 0 || bh < 0 || bw > recognitionImage.width || bh > recognitionImage.height)
                 continue;
-            if (std::min(a.right, b.right) - std::max(a.left, b.left) > 0) return lastAccepted;
-            if (b.left <= a.right) continue;
+            if (std::min(a.rect.right, b.rect.right) - std::max(a.rect.left, b.rect.left) > 0) return lastAccepted;
+            if (b.rect.left <= a.rect.right) continue;
             if (next.fieldType != kFieldAddress) continue;
-            const int hmin = std::min(a.bottom - a.top, bh);
-            const int sideGap = b.left - a.right;
+            const int hmin = std::min(a.rect.bottom - a.rect.top, bh);
+            const int sideGap = b.rect.left - a.rect.right;
             if (!(1.5 * hmin > sideGap)) return lastAccepted;
-            if (!(std::min(a.right - a.left, bw) < 6 * hmin)) return lastAccepted;
+            if (!(std::min(a.rect.right - a.rect.left, bw) < 6 * hmin)) return lastAccepted;
         }
         RecognizeLine(next.secondaryLine, recognitionImage);
         lastAccepted = j;
@@ -107,14 +107,14 @@ void StoreCandidate(const FieldRecord &candidate, std::vector<FieldResult> &resu
     const LineResult &line = candidate.secondaryLine;
     const LineRecognition &rec = line.recognition;
     KXString text;
-    std::vector<KXRect> boxes;
+    std::vector<PixelRect> boxes;
     for (int k = 0; k < CharCount(rec) && static_cast<int>(text.size()) < kMaxResultTextUnits; ++k) {
         const uint16_t code = FirstCode(rec, k);
         if (code == 0 || code == kRejectedCode) continue;
-        const LayoutRect b = CharBox(rec, k);
+        const PixelRect b = CharBox(rec, k);
         text.push_back(static_cast<KXChar>(code));
-        boxes.push_back(KXRect{rec.left + b.left, rec.top + b.top, rec.left + b.right,
-                               rec.top + b.bottom});
+        boxes.push_back(PixelRect{rec.lineRect.left + b.left, rec.lineRect.top + b.top, rec.lineRect.left + b.right,
+                               rec.lineRect.top + b.bottom});
     }
     FieldResult &r = results[static_cast<size_t>(type)];
     r.texts.push_back(std::move(text));

@@ -234,8 +234,8 @@ bool IsLetter(uint16_t c) { return IsUpper(c) || (c >= u'a' && c <= u'z'); }
 bool IsLatin(uint16_t c) { return c < 255; }
 bool IsIdeograph(uint16_t c) { return c >= 0x4E01 && c <= 0x9FA5; }
 
-int Width(const LayoutRect &b) { return b.right - b.left; }
-int Height(const LayoutRect &b) { return b.bottom - b.top; }
+int Width(const PixelRect &b) { return b.right - b.left; }
+int Height(const PixelRect &b) { return b.bottom - b.top; }
 
 // Boxes are at least a pixel each way; a degenerate one is measured as one
 // pixel so that no ratio divides by zero.
@@ -253,8 +253,8 @@ void SetConfidence(LineRecognition &line, int i, int confidence) {
     SetChar(line, i, CharBox(line, i), CharResultAt(line, i), choice);
 }
 
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+PixelRect Union(const PixelRect &a, const PixelRect &b) {
+    return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                       std::max(a.bottom, b.bottom)};
 }
 
@@ -273,7 +273,7 @@ bool IsAddressSymbol(uint16_t c) {
            c == u'/' || c == u'一';
 }
 
-bool IsFlatPiece(const LayoutRect &box) {
+bool IsFlatPiece(const PixelRect &box) {
     const int w = Width(box), h = Height(box);
     return !(w < 2 * AtLeastOne(h) || h < 2);
 }
@@ -411,7 +411,7 @@ void CleanAddressStart(FieldRecord &record, CFieldBase &analyser) {
     for (int i = 0; i < CharCount(line);) {
         const int n = CharCount(line);
         const uint16_t c = FirstCode(line, i);
-        const LayoutRect box = CharBox(line, i);
+        const PixelRect box = CharBox(line, i);
         const int w = Width(box), h = Height(box);
         const bool flat = 100L * w / AtLeastOne(h) >= 150 && h <= avgH / 3;
         if ((c == u':' || c == u';') && i <= 3) {
@@ -457,10 +457,10 @@ bool FormPair(uint16_t a, uint16_t b) {
 // frame so that every box of the joined address stays where it is on the
 // card.
 void AppendLine(LineRecognition &to, const LineRecognition &from) {
-    const int dx = from.left - to.left, dy = from.top - to.top;
+    const int dx = from.lineRect.left - to.lineRect.left, dy = from.lineRect.top - to.lineRect.top;
     const int n = CharCount(from);
     for (int i = 0; i < n; ++i) {
-        LayoutRect box = CharBox(from, i);
+        PixelRect box = CharBox(from, i);
         box.left += dx;
         box.right += dx;
         box.top += dy;
@@ -521,7 +521,7 @@ void SplitBeforeUnits(std::vector<FieldRecord> &records, int first, int last,
             for (int at = boundary ? b - 1 : b; at >= 0 && offset + at > stopped + 1; --at) {
                 const uint16_t c = FirstCode(line, at);
                 if (c > 254 && !IsIdeograph(c)) continue;
-                const LayoutRect box = CharBox(line, at);
+                const PixelRect box = CharBox(line, at);
                 const int w = Width(box), h = Height(box);
                 const bool stop = IsIdeograph(c) ? h > 0 && 100L * w / h < 65
                                                  : w < avgW || 100L * w / AtLeastOne(h) <= aspect;

@@ -63,7 +63,7 @@ int Confidence(const CharResult &r) { return CandidateConfidence(r, 0); }
 
 // Ink per column of the box, from the binary line image when it is 1-bit,
 // else from the darkness of the gray line image; empty when neither serves.
-std::vector<long> ColumnInk(const LineRecognition &line, const LayoutRect &box) {
+std::vector<long> ColumnInk(const LineRecognition &line, const PixelRect &box) {
     std::vector<long> ink;
     const CRawImage &bin = line.binaryLine;
     const CRawImage &gray = line.grayLine;
@@ -128,7 +128,7 @@ std::pair<int, int> AverageCharSize(const LineRecognition &line) {
     if (n == 0) return {0, 0};
     long w = 0, h = 0;
     for (int i = 0; i < n; ++i) {
-        const LayoutRect b = CharBox(line, i);
+        const PixelRect b = CharBox(line, i);
         w += b.right - b.left;
         h += b.bottom - b.top;
     }
@@ -217,12 +217,12 @@ void NormaliseLatinCase(LineRecognition &line) {
 bool TryMergeChars(LineRecognition &line, int i, int j) {
     const int n = CharCount(line);
     if (i < 0 || j < 0 || i >= n || j >= n || i == j) return false;
-    const LayoutRect a = CharBox(line, i), b = CharBox(line, j);
-    const LayoutRect box{std::min(a.left, b.left), std::min(a.top, b.top),
+    const PixelRect a = CharBox(line, i), b = CharBox(line, j);
+    const PixelRect box{std::min(a.left, b.left), std::min(a.top, b.top),
                          std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
     CharChoice choice;
     CharResult merged;
-    if (RecognizeBoxWithSettings(line, choice, box, merged) != 0) return false;
+    if (!RecognizeBoxWithSettings(line, choice, box, merged)) return false;
     const int e = Confidence(merged);
     if (e <= 0 || Confidence(CharResultAt(line, i)) + Confidence(CharResultAt(line, j)) >= 2 * e)
         return false;
@@ -234,7 +234,7 @@ bool TryMergeChars(LineRecognition &line, int i, int j) {
 
 bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
     if (i < 0 || i >= CharCount(line)) return false;
-    const LayoutRect box = CharBox(line, i);
+    const PixelRect box = CharBox(line, i);
     const int w = box.right - box.left;
     if (w < 2) return false;
     // The thinnest column between 2/7 and 5/7 of the width, as line
@@ -251,9 +251,9 @@ bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
             }
     }
     const int minWidth = std::max(line.minCharWidth, 1);
-    std::vector<LayoutRect> pieces;
-    for (const LayoutRect &p : {LayoutRect{box.left, box.top, cut, box.bottom},
-                                LayoutRect{cut, box.top, box.right, box.bottom}})
+    std::vector<PixelRect> pieces;
+    for (const PixelRect &p : {PixelRect{box.left, box.top, cut, box.bottom},
+                                PixelRect{cut, box.top, box.right, box.bottom}})
         if (p.right - p.left >= minWidth) pieces.push_back(p);
     if (pieces.size() < 2) return false;
 
@@ -264,7 +264,7 @@ bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
     for (size_t k = 0; k < pieces.size(); ++k) {
         CharChoice choice;
         CharResult result;
-        if (RecognizeBoxWithSettings(line, choice, pieces[k], result) != 0) return false;
+        if (!RecognizeBoxWithSettings(line, choice, pieces[k], result)) return false;
         const int at = i + static_cast<int>(k);
         InsertChar(trial, at, pieces[k], result, choice);
         const int c = analyser.CharConfidence(trial, at);

@@ -262,8 +262,8 @@ int Confidence(const LineRecognition &line, int i) {
     return CandidateConfidence(CharResultAt(line, i), 0);
 }
 
-int Width(const LayoutRect &b) { return b.right - b.left; }
-int Height(const LayoutRect &b) { return b.bottom - b.top; }
+int Width(const PixelRect &b) { return b.right - b.left; }
+int Height(const PixelRect &b) { return b.bottom - b.top; }
 
 // The English clean-up shared by the English company and department lines.
 int EnglishPostProcess(int languageMode, std::vector<FieldRecord> &records, int first, int last) {
@@ -299,7 +299,7 @@ void DropLeadingLogo(LineRecognition &line) {
     for (int lead = 1; lead <= 2 && n - lead >= 3; ++lead) {
         std::vector<int> gaps, widths, heights;
         for (int i = lead; i < n; ++i) {
-            const LayoutRect b = CharBox(line, i);
+            const PixelRect b = CharBox(line, i);
             widths.push_back(Width(b));
             heights.push_back(Height(b));
             if (i > lead) gaps.push_back(b.left - CharBox(line, i - 1).right);
@@ -313,7 +313,7 @@ void DropLeadingLogo(LineRecognition &line) {
         if (apart < std::max(3 * std::max(gap, 1), width / 3)) continue;
         bool otherSize = false, unsure = true;
         for (int i = 0; i < lead; ++i) {
-            const LayoutRect b = CharBox(line, i);
+            const PixelRect b = CharBox(line, i);
             otherSize = otherSize || 5 * Width(b) > 7 * width || 4 * Height(b) < 3 * height ||
                         4 * Height(b) > 5 * height;
             unsure = unsure && Confidence(line, i) < 85;
@@ -375,7 +375,7 @@ void DropLeadingMark(LineRecognition &line) {
     const auto size = AverageCharSize(line);
     const int w = size.first, h = size.second;
     for (int i = 0; i < std::min(2, n - 1); ++i) {
-        const LayoutRect b = CharBox(line, i);
+        const PixelRect b = CharBox(line, i);
         const uint16_t c = FirstCode(line, i);
         const bool narrowIdeograph = 5 * Width(b) < 3 * w && c > 0xFF && c != u'《';
         const bool lowMark = 5 * Height(b) < 3 * h && Width(b) < 2 * Height(b);

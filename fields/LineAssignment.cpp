@@ -125,10 +125,10 @@ void CropColumns(CRawImage &image, int from, int to) {
 // Sets a line's rectangle (card and recognition coordinates alike) to
 // columns [left, right) of the card, keeping its rows.
 void SetColumns(LineResult &line, int left, int right) {
-    line.left = left;
-    line.right = right;
-    line.recognition.left = left;
-    line.recognition.right = right;
+    line.rect.left = left;
+    line.rect.right = right;
+    line.recognition.lineRect.left = left;
+    line.recognition.lineRect.right = right;
 }
 
 // Step 3 of the scoring loop: a website or e-mail line that holds two items
@@ -187,12 +187,12 @@ bool BuildCandidate(const LineResult &line, const FieldTable &fields,
     if (!slot) return true;
 
     // The slot is a position on the line image; scale it to the region.
-    const int lineWidth = line.right - line.left;
+    const int lineWidth = line.rect.right - line.rect.left;
     const int imageWidth = primary.recognition.grayLine.IsEmpty()
                                ? lineWidth
                                : primary.recognition.grayLine.width;
     const long v = imageWidth > 0 ? static_cast<long>(slot->value) * lineWidth / imageWidth : 0;
-    int left = line.left, right = line.right;
+    int left = line.rect.left, right = line.rect.right;
     if (slot->kind == EdgeSlot::kTextEnd) right = static_cast<int>(std::clamp<long>(left + v, left, right));
     else left = static_cast<int>(std::clamp<long>(left + v, left, right));
 
@@ -205,23 +205,23 @@ bool BuildCandidate(const LineResult &line, const FieldTable &fields,
                 break;
             }
         if (free) {
-            const int gap = free->left - right;
-            if (gap > remaining && gap > free->right - free->left) {
-                left = line.left;
-                right = line.right;
+            const int gap = free->rect.left - right;
+            if (gap > remaining && gap > free->rect.right - free->rect.left) {
+                left = line.rect.left;
+                right = line.rect.right;
             } else {
-                right = std::max(right, free->right);
+                right = std::max(right, free->rect.right);
             }
         } else if (lineWidth < recognitionImage.width / 5) {
             return false;
         } else {
-            left = line.left;
-            right = line.right;
+            left = line.rect.left;
+            right = line.rect.right;
             slot->isSet = 0;
         }
     }
     for (LineResult *l : {&candidate.primaryLine, &candidate.secondaryLine}) {
-        const int from = left - line.left, to = right - line.left;
+        const int from = left - line.rect.left, to = right - line.rect.left;
         CropColumns(l->recognition.grayLine, from, to);
         CropColumns(l->recognition.binaryLine, from, to);
         SetColumns(*l, left, right);
@@ -282,7 +282,7 @@ int ResolveTwoFields(const LineRecognition &line, int bestMinChars, int secondMi
 int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     if (index < 0 || index >= static_cast<int>(lines.size())) return 0;
     LineResult &line = lines[static_cast<size_t>(index)];
-    const int width = line.right - line.left;
+    const int width = line.rect.right - line.rect.left;
     if (x <= 0 || x >= width) return 0;
     const int n = CharCount(line.recognition);
     int firstRight = n;
@@ -296,7 +296,7 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     LineResult right = line;
     EraseChars(right.recognition, 0, firstRight);
     for (int i = 0; i < CharCount(right.recognition); ++i) {
-        LayoutRect box = CharBox(right.recognition, i);
+        PixelRect box = CharBox(right.recognition, i);
         box.left -= x;
         box.right -= x;
         SetChar(right.recognition, i, box, CharResultAt(right.recognition, i),
@@ -306,10 +306,10 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     }
     CropColumns(right.recognition.grayLine, x, width);
     CropColumns(right.recognition.binaryLine, x, width);
-    SetColumns(right, line.left + x, line.right);
+    SetColumns(right, line.rect.left + x, line.rect.right);
     right.segments.clear();
-    for (const LayoutRect &s : line.segments)
-        if (s.right > right.left) right.segments.push_back(LayoutRect{std::max(s.left, right.left), s.top, s.right, s.bottom});
+    for (const PixelRect &s : line.segments)
+        if (s.right > right.rect.left) right.segments.push_back(PixelRect{std::max(s.left, right.rect.left), s.top, s.right, s.bottom});
 
     if (firstRight == 0) {
         line = std::move(right);
@@ -318,11 +318,11 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     EraseChars(line.recognition, firstRight, n - firstRight);
     CropColumns(line.recognition.grayLine, 0, x);
     CropColumns(line.recognition.binaryLine, 0, x);
-    const int cut = line.left + x;
-    SetColumns(line, line.left, cut);
-    std::vector<LayoutRect> kept;
-    for (const LayoutRect &s : line.segments)
-        if (s.left < cut) kept.push_back(LayoutRect{s.left, s.top, std::min(s.right, cut), s.bottom});
+    const int cut = line.rect.left + x;
+    SetColumns(line, line.rect.left, cut);
+    std::vector<PixelRect> kept;
+    for (const PixelRect &s : line.segments)
+        if (s.left < cut) kept.push_back(PixelRect{s.left, s.top, std::min(s.right, cut), s.bottom});
     line.segments.swap(kept);
     lines.insert(lines.begin() + index + 1, std::move(right));
     return 2;

@@ -41,15 +41,15 @@ uint16_t FirstCode(const LineRecognition &rec, int i) {
     return (i >= 0 && i < CharCount(rec)) ? rec.charResults[static_cast<size_t>(i)].codes[0] : 0;
 }
 
-LayoutRect CharBox(const LineRecognition &rec, int i) {
-    return (i >= 0 && i < CharCount(rec)) ? rec.charBoxes[static_cast<size_t>(i)] : LayoutRect{};
+PixelRect CharBox(const LineRecognition &rec, int i) {
+    return (i >= 0 && i < CharCount(rec)) ? rec.charBoxes[static_cast<size_t>(i)] : PixelRect{};
 }
 
 CharResult CharResultAt(const LineRecognition &rec, int i) {
     return (i >= 0 && i < CharCount(rec)) ? rec.charResults[static_cast<size_t>(i)] : CharResult{};
 }
 
-void SetChar(LineRecognition &rec, int i, const LayoutRect &box, const CharResult &result,
+void SetChar(LineRecognition &rec, int i, const PixelRect &box, const CharResult &result,
              const CharChoice &choice) {
     if (i < 0 || i >= CharCount(rec)) return;
     rec.charBoxes[static_cast<size_t>(i)] = box;
@@ -57,7 +57,7 @@ void SetChar(LineRecognition &rec, int i, const LayoutRect &box, const CharResul
     if (static_cast<int>(rec.charChoices.size()) > i) rec.charChoices[static_cast<size_t>(i)] = choice;
 }
 
-void InsertChar(LineRecognition &rec, int at, const LayoutRect &box, const CharResult &result,
+void InsertChar(LineRecognition &rec, int at, const PixelRect &box, const CharResult &result,
                 const CharChoice &choice) {
     const int n = CharCount(rec);
     if (at < 0 || at > n) return;
@@ -81,7 +81,7 @@ void EraseChars(LineRecognition &rec, int first, int count) {
 void InsertCharCopy(LineRecognition &rec, int at, int from) {
     const int n = CharCount(rec);
     if (from < 0 || from >= n || at < 0 || at > n) return;
-    const LayoutRect box = rec.charBoxes[static_cast<size_t>(from)];
+    const PixelRect box = rec.charBoxes[static_cast<size_t>(from)];
     const CharResult result = rec.charResults[static_cast<size_t>(from)];
     rec.charBoxes.insert(rec.charBoxes.begin() + at, box);
     rec.charResults.insert(rec.charResults.begin() + at, result);
@@ -115,6 +115,6 @@ CharChoice CharChoiceAt(const LineRecognition &rec, int i) {
                : CharChoice{};
 }
 
-void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box) {
+void SetCharBox(LineRecognition &rec, int i, const PixelRect &box) {
     if (i >= 0 && i < CharCount(rec)) rec.charBoxes[static_cast<size_t>(i)] = box;
 }

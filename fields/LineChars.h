@@ -39,14 +39,14 @@ int CharCount(const LineRecognition &rec);
 // First candidate of character i (0 outside the line).
 uint16_t FirstCode(const LineRecognition &rec, int i);
 // Box of character i in line-image coordinates (empty outside the line).
-LayoutRect CharBox(const LineRecognition &rec, int i);
+PixelRect CharBox(const LineRecognition &rec, int i);
 // Recognition result of character i (an empty result outside the line).
 CharResult CharResultAt(const LineRecognition &rec, int i);
 // Replaces character i's box, result and choice.
-void SetChar(LineRecognition &rec, int i, const LayoutRect &box, const CharResult &result,
+void SetChar(LineRecognition &rec, int i, const PixelRect &box, const CharResult &result,
              const CharChoice &choice);
 // Inserts a character before `at`.
-void InsertChar(LineRecognition &rec, int at, const LayoutRect &box, const CharResult &result,
+void InsertChar(LineRecognition &rec, int at, const PixelRect &box, const CharResult &result,
                 const CharChoice &choice);
 // Removes characters [first, first + count) with their results and choices.
 void EraseChars(LineRecognition &rec, int first, int count);
@@ -61,4 +61,4 @@ void SetCharResult(LineRecognition &rec, int i, const CharResult &result);
 // Choice of character i (an empty choice outside the line).
 CharChoice CharChoiceAt(const LineRecognition &rec, int i);
 // Moves or resizes character i's box, keeping its result and choice.
-void SetCharBox(LineRecognition &rec, int i, const LayoutRect &box);
+void SetCharBox(LineRecognition &rec, int i, const PixelRect &box);

@@ -17,7 +17,7 @@ void CropColumns(CRawImage &image, int from, int to) {
 
 }  // namespace
 
-int LineWidth(const LineRecognition &line) { return std::max(line.right - line.left, 0); }
+int LineWidth(const LineRecognition &line) { return std::max(line.lineRect.right - line.lineRect.left, 0); }
 
 void KeepColumns(LineResult &line, int from, int to) {
     LineRecognition &rec = line.recognition;
@@ -25,11 +25,11 @@ void KeepColumns(LineResult &line, int from, int to) {
     from = std::clamp(from, 0, width);
     to = std::clamp(to, from, width);
     for (int i = CharCount(rec) - 1; i >= 0; --i) {
-        const LayoutRect box = CharBox(rec, i);
+        const PixelRect box = CharBox(rec, i);
         if (box.left < from || box.left >= to) EraseChars(rec, i, 1);
     }
     for (int i = 0; i < CharCount(rec); ++i) {
-        LayoutRect box = CharBox(rec, i);
+        PixelRect box = CharBox(rec, i);
         box.left -= from;
         box.right -= from;
         SetCharBox(rec, i, box);
@@ -37,12 +37,12 @@ void KeepColumns(LineResult &line, int from, int to) {
     CropColumns(rec.grayLine, from, to);
     CropColumns(rec.binaryLine, from, to);
     rec.readings.clear();
-    const int left = rec.left + from, right = rec.left + to;
-    rec.left = line.left = left;
-    rec.right = line.right = right;
-    std::vector<LayoutRect> kept;
-    for (const LayoutRect &s : line.segments)
+    const int left = rec.lineRect.left + from, right = rec.lineRect.left + to;
+    rec.lineRect.left = line.rect.left = left;
+    rec.lineRect.right = line.rect.right = right;
+    std::vector<PixelRect> kept;
+    for (const PixelRect &s : line.segments)
         if (s.right > left && s.left < right)
-            kept.push_back(LayoutRect{std::max(s.left, left), s.top, std::min(s.right, right), s.bottom});
+            kept.push_back(PixelRect{std::max(s.left, left), s.top, std::min(s.right, right), s.bottom});
     line.segments.swap(kept);
 }

@@ -104,11 +104,11 @@ int Confidence(const LineRecognition &line, int i) {
     return CandidateConfidence(CharResultAt(line, i), 0);
 }
 
-int Width(const LayoutRect &b) { return b.right - b.left; }
-int Height(const LayoutRect &b) { return b.bottom - b.top; }
+int Width(const PixelRect &b) { return b.right - b.left; }
+int Height(const PixelRect &b) { return b.bottom - b.top; }
 
 // Two characters that close up enough to be the halves of one.
-bool HalvesOfOne(const LayoutRect &a, const LayoutRect &b) {
+bool HalvesOfOne(const PixelRect &a, const PixelRect &b) {
     const int gap = b.left - a.right;
     return 6L * gap < std::min(Width(a), Width(b));
 }
@@ -125,7 +125,7 @@ void KeepLeftOf(LineResult &line, int x) {
             break;
         }
     EraseChars(rec, kept, n - kept);
-    const int width = line.right - line.left;
+    const int width = line.rect.right - line.rect.left;
     if (x <= 0 || x >= width) return;
     for (CRawImage *image : {&rec.grayLine, &rec.binaryLine}) {
         if (image->IsEmpty()) continue;
@@ -133,8 +133,8 @@ void KeepLeftOf(LineResult &line, int x) {
         if (x < image->width && image->Crop(&part, 0, 0, x, image->height) == 1) *image = part;
     }
     rec.readings.clear();
-    line.right = line.left + x;
-    rec.right = rec.left + x;
+    line.rect.right = line.rect.left + x;
+    rec.lineRect.right = rec.lineRect.left + x;
     line.segments.clear();
 }
 
@@ -169,7 +169,7 @@ bool CutLatinTail(FieldRecord &record) {
 bool LooksLikeOneRow(const LineRecognition &name) {
     const int n = CharCount(name);
     for (int i = 1; i < n; ++i) {
-        const LayoutRect a = CharBox(name, i - 1), b = CharBox(name, i);
+        const PixelRect a = CharBox(name, i - 1), b = CharBox(name, i);
         const int wa = Width(a), wb = Width(b), ha = Height(a), hb = Height(b);
         if (std::min(a.bottom, b.bottom) - std::max(a.top, b.top) < -5) return false;
         const bool narrowB = wb < 2 * hb;
@@ -245,8 +245,8 @@ void RepairNameChars(LineRecognition &line) {
                 if (!OneOf(FirstCode(line, i + 1), repair.followedBy) ||
                     !HalvesOfOne(CharBox(line, i), CharBox(line, i + 1)))
                     continue;
-                const LayoutRect a = CharBox(line, i), b = CharBox(line, i + 1);
-                SetCharBox(line, i, LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top),
+                const PixelRect a = CharBox(line, i), b = CharBox(line, i + 1);
+                SetCharBox(line, i, PixelRect{std::min(a.left, b.left), std::min(a.top, b.top),
                                                std::max(a.right, b.right),
                                                std::max(a.bottom, b.bottom)});
                 EraseChars(line, i + 1, 1);

@@ -90,10 +90,10 @@ bool CouldBeName(const LineResult &line, const FieldRecord &nameRecord) {
     const int n = CharCount(rec);
     if (n < std::max(2, limits.minChars) || (limits.maxChars >= 0 && n > limits.maxChars))
         return false;
-    if (line.Width() <= 0 || line.Height() <= 0) return false;
+    if (line.rect.Width() <= 0 || line.rect.Height() <= 0) return false;
     bool text = false;
     for (int i = 0; i < n; ++i) {
-        const LayoutRect box = CharBox(rec, i);
+        const PixelRect box = CharBox(rec, i);
         if (box.right <= box.left || box.bottom <= box.top) return false;
         const uint16_t c = FirstCode(rec, i);
         text = text || IsLatinLetter(c) || IsHanCharacter(c);
@@ -134,12 +134,12 @@ int NameSearch::TallerLineAbove(int c) const {
     const int u = nb.above.front().index;
     const LineResult &U = Line(u), &C = Line(c);
     if (U.assignedField != kFieldNone || !HasLatinReading(C)) return -1;
-    if (C.Height() >= U.Height() || C.top - U.bottom >= C.Height()) return -1;
-    const bool aligned = (U.left >= C.left && U.right <= C.right) ||
-                         (C.left >= U.left - 20 && C.right <= U.right + 20) ||
-                         (std::abs(U.left - C.left) <= 20 && std::abs(U.right - C.right) <= 50);
+    if (C.rect.Height() >= U.rect.Height() || C.rect.top - U.rect.bottom >= C.rect.Height()) return -1;
+    const bool aligned = (U.rect.left >= C.rect.left && U.rect.right <= C.rect.right) ||
+                         (C.rect.left >= U.rect.left - 20 && C.rect.right <= U.rect.right + 20) ||
+                         (std::abs(U.rect.left - C.rect.left) <= 20 && std::abs(U.rect.right - C.rect.right) <= 50);
     if (!aligned) return -1;
-    if (std::abs(U.Width() - C.Width()) >= std::min(C.Width() / 2, 160)) return -1;
+    if (std::abs(U.rect.Width() - C.rect.Width()) >= std::min(C.rect.Width() / 2, 160)) return -1;
     return u;
 }
 
@@ -151,7 +151,7 @@ int NameSearch::TallerLineLeft(int c) const {
     const int v = nb.left.front().index;
     const LineResult &V = Line(v), &C = Line(c);
     if (V.assignedField != kFieldNone || !HasLatinReading(C)) return -1;
-    if (C.Height() >= V.Height() || C.left - V.right >= 3 * C.Height()) return -1;
+    if (C.rect.Height() >= V.rect.Height() || C.rect.left - V.rect.right >= 3 * C.rect.Height()) return -1;
     return v;
 }
 
@@ -162,25 +162,25 @@ bool NameSearch::MatchAnchor(const std::vector<Neighbour> &list, int x, int anch
     for (const Neighbour &n : list) {
         const LineResult &L = Line(n.index);
         if (L.assignedField != anchorType) continue;
-        if (mode_ != 3 && X.Height() < L.Height()) continue;
-        const int smallerWidth = std::min(L.Width(), X.Width());
-        const int reach = std::min(smallerWidth * 3 / 2, std::max(L.Width(), X.Width()));
+        if (mode_ != 3 && X.rect.Height() < L.rect.Height()) continue;
+        const int smallerWidth = std::min(L.rect.Width(), X.rect.Width());
+        const int reach = std::min(smallerWidth * 3 / 2, std::max(L.rect.Width(), X.rect.Width()));
         int gap = 0;
         if (relation == kAnchorBelow || relation == kAnchorAbove) {
             if (anchorType != kFieldTitle) {
-                const int overlap = std::min(L.right, X.right) - std::max(L.left, X.left);
+                const int overlap = std::min(L.rect.right, X.rect.right) - std::max(L.rect.left, X.rect.left);
                 if (10L * overlap < 8L * smallerWidth) continue;
             }
             if (distanceTest &&
-                std::max(L.top, X.top) - std::min(L.bottom, X.bottom) > 3 * L.Height())
+                std::max(L.rect.top, X.rect.top) - std::min(L.rect.bottom, X.rect.bottom) > 3 * L.rect.Height())
                 continue;
-            gap = relation == kAnchorBelow ? L.top - X.bottom : X.top - L.bottom;
+            gap = relation == kAnchorBelow ? L.rect.top - X.rect.bottom : X.rect.top - L.rect.bottom;
         } else if (relation == kAnchorRight) {
-            if (X.top > (L.top + L.bottom) / 2) continue;
-            gap = L.left - X.right;
+            if (X.rect.top > (L.rect.top + L.rect.bottom) / 2) continue;
+            gap = L.rect.left - X.rect.right;
             if (distanceTest && (gap < -15 || gap > reach)) continue;
         } else if (relation == kAnchorLeft) {
-            gap = X.left - L.right;
+            gap = X.rect.left - L.rect.right;
             if (gap < -5 || gap > reach) continue;
         } else {
             return false;
@@ -229,7 +229,7 @@ std::vector<int> NameSearch::FindAnchoredLines(int anchorType, int relation) con
             const AnchorHit &h = below[k];
             if (h.gap < choice.gap - kGapTolerance) choice = h;
             else if (std::abs(h.gap - choice.gap) <= kGapTolerance &&
-                     Line(h.line).Height() > Line(choice.line).Height())
+                     Line(h.line).rect.Height() > Line(choice.line).rect.Height())
                 choice = h;
         }
         result.push_back(choice.line);
@@ -336,16 +336,16 @@ bool FindNameLine(int mode, std::vector<LineResult> &lines,
     int assigned = 0;
     for (const LineResult &line : lines)
         if (IsAssigned(line.assignedField)) {
-            heightSum += line.Height();
+            heightSum += line.rect.Height();
             ++assigned;
         }
     const long averageHeight = assigned > 0 ? heightSum / assigned : 0;
     for (int c : search.OpenLines()) {
         LineResult &line = lines[static_cast<size_t>(c)];
         const int n = CharCount(line.recognition);
-        const int h = line.Height();
+        const int h = line.rect.Height();
         if (n > kMaxExaminedChars || h < averageHeight) continue;
-        if (line.Width() < static_cast<long>(n) * h) {
+        if (line.rect.Width() < static_cast<long>(n) * h) {
             if (!chinese || n == 0 || FirstCode(line.recognition, n - 1) != u')') continue;
             EraseChars(line.recognition, 4, n - 4);  // a name with a note in brackets
         }
@@ -355,11 +355,11 @@ bool FindNameLine(int mode, std::vector<LineResult> &lines,
         const auto scan = [&](const std::vector<Neighbour> &list, bool sideways, bool &close) {
             for (const Neighbour &o : list) {
                 const LineResult &other = lines[static_cast<size_t>(o.index)];
-                const int reach = sideways ? std::max(line.Width(), other.Width())
-                                           : 2 * std::min(h, other.Height());
+                const int reach = sideways ? std::max(line.rect.Width(), other.rect.Width())
+                                           : 2 * std::min(h, other.rect.Height());
                 if (o.distance > reach) continue;
                 close = true;
-                if (h < other.Height()) tallerClose = true;
+                if (h < other.rect.Height()) tallerClose = true;
             }
         };
         scan(nb.left, true, closeLeft);
@@ -369,8 +369,8 @@ bool FindNameLine(int mode, std::vector<LineResult> &lines,
         if (h < averageHeight && tallerClose) continue;
         const bool crowded = closeLeft || (closeRight && closeBelow);
         if (crowded && (closeAbove || (closeLeft && closeBelow))) continue;
-        const bool prominent = 4L * line.bottom > cardHeight ||
-                               (3L * line.right > cardWidth && 3L * line.left < 2L * cardWidth);
+        const bool prominent = 4L * line.rect.bottom > cardHeight ||
+                               (3L * line.rect.right > cardWidth && 3L * line.rect.left < 2L * cardWidth);
         found.push_back({c, prominent ? kProminentScore : kPlainScore});
     }
 

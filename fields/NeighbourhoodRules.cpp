@@ -20,27 +20,27 @@ constexpr int kRowOverlapAllowance = 7;
 constexpr int kAlignmentTolerance = 9;
 
 bool OverlapVertically(const LineResult &a, const LineResult &b) {
-    return a.bottom >= b.top && b.bottom >= a.top;
+    return a.rect.bottom >= b.rect.top && b.rect.bottom >= a.rect.top;
 }
 
 bool OverlapHorizontally(const LineResult &a, const LineResult &b) {
-    return a.right >= b.left && b.right >= a.left;
+    return a.rect.right >= b.rect.left && b.rect.right >= a.rect.left;
 }
 
 // True when a comes before b in reading order.
 bool ComesBefore(const LineResult &a, const LineResult &b) {
-    if (a.bottom < b.top) return true;
-    if (b.bottom < a.top) return false;
-    if (a.right < b.left) return true;
-    if (b.right < a.left) return false;
-    const int h = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int v = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    if (a.rect.bottom < b.rect.top) return true;
+    if (b.rect.bottom < a.rect.top) return false;
+    if (a.rect.right < b.rect.left) return true;
+    if (b.rect.right < a.rect.left) return false;
+    const int h = std::min(a.rect.right, b.rect.right) - std::max(a.rect.left, b.rect.left);
+    const int v = std::min(a.rect.bottom, b.rect.bottom) - std::max(a.rect.top, b.rect.top);
     if (h < v) {
-        const long sa = static_cast<long>(a.left) + a.right, sb = static_cast<long>(b.left) + b.right;
-        return sa != sb ? sa < sb : a.top < b.top;
+        const long sa = static_cast<long>(a.rect.left) + a.rect.right, sb = static_cast<long>(b.rect.left) + b.rect.right;
+        return sa != sb ? sa < sb : a.rect.top < b.rect.top;
     }
-    const long sa = static_cast<long>(a.top) + a.bottom, sb = static_cast<long>(b.top) + b.bottom;
-    return sa != sb ? sa < sb : a.left < b.left;
+    const long sa = static_cast<long>(a.rect.top) + a.rect.bottom, sb = static_cast<long>(b.rect.top) + b.rect.bottom;
+    return sa != sb ? sa < sb : a.rect.left < b.rect.left;
 }
 
 // A line joined into its left neighbour; removed at the end.
@@ -101,7 +101,7 @@ bool IsNumberLine(const LineResult &line) {
 bool IsInverted(const LineResult &line) { return line.polarity == kPolarityLightOnDark; }
 
 int VerticalOverlap(const LineResult &a, const LineResult &b) {
-    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return std::min(a.rect.bottom, b.rect.bottom) - std::max(a.rect.top, b.rect.top);
 }
 
 // Two pieces of one row: they share most of their height, neither is
@@ -109,51 +109,51 @@ int VerticalOverlap(const LineResult &a, const LineResult &b) {
 bool SameRow(const LineResult &left, const LineResult &right) {
     if (IsInverted(left) || IsInverted(right)) return false;
     const long overlap = VerticalOverlap(left, right);
-    const int smaller = std::min(left.Height(), right.Height());
-    const int larger = std::max(left.Height(), right.Height());
+    const int smaller = std::min(left.rect.Height(), right.rect.Height());
+    const int larger = std::max(left.rect.Height(), right.rect.Height());
     return 10 * overlap >= 8L * smaller && 10 * overlap >= 7L * larger &&
-           right.left - left.right >= -20;
+           right.rect.left - left.rect.right >= -20;
 }
 
 // Mobile fragments of one number: also of similar width, the gap below
 // 0.8 of the smaller width and the left piece's width.
 bool MobileFragments(const LineResult &left, const LineResult &right) {
     if (!SameRow(left, right)) return false;
-    const int smaller = std::min(left.Width(), right.Width());
-    const int larger = std::max(left.Width(), right.Width());
-    const int gap = right.left - left.right;
-    return 10L * larger < 16L * smaller && 10L * gap < 8L * smaller && gap < left.Width();
+    const int smaller = std::min(left.rect.Width(), right.rect.Width());
+    const int larger = std::max(left.rect.Width(), right.rect.Width());
+    const int gap = right.rect.left - left.rect.right;
+    return 10L * larger < 16L * smaller && 10L * gap < 8L * smaller && gap < left.rect.Width();
 }
 
 // A number continued right of a telephone or fax line: the gap below two
 // thirds of the smaller width.
 bool NumberContinues(const LineResult &left, const LineResult &right) {
     return SameRow(left, right) &&
-           3L * (right.left - left.right) < 2L * std::min(left.Width(), right.Width());
+           3L * (right.rect.left - left.rect.right) < 2L * std::min(left.rect.Width(), right.rect.Width());
 }
 
 // The left line grows over the right one, which is removed; both lines'
 // images are dropped so that the joined line is read again from the card.
 void JoinIntoLeft(LineResult &left, LineResult &right) {
-    const int newLeft = std::min(left.left, right.left), newTop = std::min(left.top, right.top);
-    const int dx = left.left - newLeft, dy = left.top - newTop;
+    const int newLeft = std::min(left.rect.left, right.rect.left), newTop = std::min(left.rect.top, right.rect.top);
+    const int dx = left.rect.left - newLeft, dy = left.rect.top - newTop;
     for (int i = 0; i < CharCount(left.recognition); ++i) {
-        LayoutRect b = CharBox(left.recognition, i);
-        b = LayoutRect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
+        PixelRect b = CharBox(left.recognition, i);
+        b = PixelRect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
         SetCharBox(left.recognition, i, b);
     }
-    const int rx = right.left - newLeft, ry = right.top - newTop;
+    const int rx = right.rect.left - newLeft, ry = right.rect.top - newTop;
     for (int i = 0; i < CharCount(right.recognition); ++i) {
         const int at = CharCount(left.recognition);
-        LayoutRect b = CharBox(right.recognition, i);
-        b = LayoutRect{b.left + rx, b.top + ry, b.right + rx, b.bottom + ry};
+        PixelRect b = CharBox(right.recognition, i);
+        b = PixelRect{b.left + rx, b.top + ry, b.right + rx, b.bottom + ry};
         CharChoice choice;
         InsertChar(left.recognition, at, b, CharResultAt(right.recognition, i), choice);
     }
-    left.left = left.recognition.left = newLeft;
-    left.top = left.recognition.top = newTop;
-    left.right = left.recognition.right = std::max(left.right, right.right);
-    left.bottom = left.recognition.bottom = std::max(left.bottom, right.bottom);
+    left.rect.left = left.recognition.lineRect.left = newLeft;
+    left.rect.top = left.recognition.lineRect.top = newTop;
+    left.rect.right = left.recognition.lineRect.right = std::max(left.rect.right, right.rect.right);
+    left.rect.bottom = left.recognition.lineRect.bottom = std::max(left.rect.bottom, right.rect.bottom);
     for (LineResult *line : {&left, &right}) {
         line->recognition.grayLine.Release();
         line->recognition.binaryLine.Release();
@@ -218,13 +218,13 @@ private:
     void SettleDepartmentOrCompany(size_t i) {
         const LineResult &line = lines_[i];
         if (line.assignedField != kFieldDepartmentOrCompany) return;
-        const int h = line.Height();
+        const int h = line.rect.Height();
         bool title = false;
         for (const Neighbour &n : lists_[i].above)
-            if (IsOneOf(Field(n.index), {kFieldName, kFieldTitle}) && line.top - Line(n.index).bottom < h)
+            if (IsOneOf(Field(n.index), {kFieldName, kFieldTitle}) && line.rect.top - Line(n.index).rect.bottom < h)
                 title = true;
         for (const Neighbour &n : lists_[i].below)
-            if (!title && Field(n.index) == kFieldTitle && Line(n.index).top - line.bottom < h)
+            if (!title && Field(n.index) == kFieldTitle && Line(n.index).rect.top - line.rect.bottom < h)
                 title = true;
         for (const Neighbour &n : lists_[i].left)
             if (!title && Field(n.index) == kFieldName &&
@@ -251,7 +251,7 @@ private:
         LineResult &line = lines_[i];
         if (line.assignedField != kFieldNone || !IsNumberLine(line)) return;
         const auto leftEdgeFits = [&](const LineResult &other) {
-            return std::abs(line.left - other.left) <= 20 || line.left > other.left + 50;
+            return std::abs(line.rect.left - other.rect.left) <= 20 || line.rect.left > other.rect.left + 50;
         };
         for (const Neighbour &n : lists_[i].above) {
             const LineResult &above = Line(n.index);
@@ -263,7 +263,7 @@ private:
                 Assign(i, kFieldMobile);
                 return;
             }
-            if (leftEdgeFits(above) && line.top - above.bottom < 2 * line.Height()) {
+            if (leftEdgeFits(above) && line.rect.top - above.rect.bottom < 2 * line.rect.Height()) {
                 Assign(i, above.assignedField);
                 return;
             }
@@ -388,12 +388,12 @@ std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines) 
                 if (!OverlapVertically(cur, o)) {
                     if (!out.left.empty()) leftClosed = true;
                 } else {
-                    const int gap = cur.left - o.right;
+                    const int gap = cur.rect.left - o.rect.right;
                     if (gap >= -kSideOverlapAllowance) {
                         if (out.left.empty()) {
                             out.left.push_back({j, std::max(gap, 0)});
-                            leftBound = o.left;
-                        } else if (o.right > leftBound) {
+                            leftBound = o.rect.left;
+                        } else if (o.rect.right > leftBound) {
                             out.left.push_back({j, std::max(gap, 0)});
                         } else {
                             leftClosed = true;
@@ -405,10 +405,10 @@ std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines) 
                 if (!OverlapHorizontally(cur, o)) {
                     if (!out.above.empty()) aboveClosed = true;
                 } else {
-                    const int gap = cur.top - o.bottom;
+                    const int gap = cur.rect.top - o.rect.bottom;
                     if (gap >= -kRowOverlapAllowance &&
-                        (out.above.empty() || o.bottom > aboveBound)) {
-                        if (out.above.empty()) aboveBound = o.top;
+                        (out.above.empty() || o.rect.bottom > aboveBound)) {
+                        if (out.above.empty()) aboveBound = o.rect.top;
                         out.above.push_back({j, std::max(gap, 0)});
                     } else {
                         aboveClosed = true;
@@ -425,12 +425,12 @@ std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines) 
                 if (!OverlapVertically(cur, o)) {
                     if (!out.right.empty()) rightClosed = true;
                 } else {
-                    const int gap = o.left - cur.right;
+                    const int gap = o.rect.left - cur.rect.right;
                     if (gap >= -kSideOverlapAllowance) {
                         if (out.right.empty()) {
                             out.right.push_back({j, std::max(gap, 0)});
-                            rightBound = o.right;
-                        } else if (o.left < rightBound) {
+                            rightBound = o.rect.right;
+                        } else if (o.rect.left < rightBound) {
                             out.right.push_back({j, std::max(gap, 0)});
                         }
                     }
@@ -440,10 +440,10 @@ std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines) 
                 if (!OverlapHorizontally(cur, o)) {
                     if (!out.below.empty()) belowClosed = true;
                 } else {
-                    const int gap = o.top - cur.bottom;
+                    const int gap = o.rect.top - cur.rect.bottom;
                     if (gap >= -kRowOverlapAllowance &&
-                        (out.below.empty() || o.top < belowBound)) {
-                        if (out.below.empty()) belowBound = o.bottom;
+                        (out.below.empty() || o.rect.top < belowBound)) {
+                        if (out.below.empty()) belowBound = o.rect.bottom;
                         out.below.push_back({j, std::max(gap, 0)});
                     } else {
                         belowClosed = true;
@@ -457,11 +457,11 @@ std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines) 
 
 bool IsAlignedWith(const LineResult &a, const LineResult &b) {
     if (a.assignedField == kFieldName) return true;
-    const int ha = a.bottom - a.top, hb = b.bottom - b.top;
+    const int ha = a.rect.bottom - a.rect.top, hb = b.rect.bottom - b.rect.top;
     if (4 * std::abs(ha - hb) >= std::max(ha, hb)) return false;
-    if (std::abs(a.left - b.left) <= kAlignmentTolerance) return true;
-    if (std::abs(a.right - b.right) <= kAlignmentTolerance) return true;
-    const long ca = static_cast<long>(a.left) + a.right, cb = static_cast<long>(b.left) + b.right;
+    if (std::abs(a.rect.left - b.rect.left) <= kAlignmentTolerance) return true;
+    if (std::abs(a.rect.right - b.rect.right) <= kAlignmentTolerance) return true;
+    const long ca = static_cast<long>(a.rect.left) + a.rect.right, cb = static_cast<long>(b.rect.left) + b.rect.right;
     return std::labs(ca - cb) <= 2 * kAlignmentTolerance;
 }
 

@@ -24,12 +24,12 @@ bool Contains(const char16_t *set, uint16_t c) {
     return false;
 }
 
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+PixelRect Union(const PixelRect &a, const PixelRect &b) {
+    return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                       std::max(a.bottom, b.bottom)};
 }
 
-bool IsThin(uint16_t c, const LayoutRect &box, int limit) {
+bool IsThin(uint16_t c, const PixelRect &box, int limit) {
     if (c == u'-' || c == u'/' || c == u':' || c == u';') return false;
     const int w = box.Width(), h = box.Height();
     const bool narrow = 10 * w < 4 * h || c == u'(' || c == u')' || c == u'l';
@@ -79,7 +79,7 @@ bool IsAsciiDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
-bool IsFlatWide(const LayoutRect &box, int averageWidth) {
+bool IsFlatWide(const PixelRect &box, int averageWidth) {
     const int w = box.Width(), h = box.Height();
     if (h <= 0) return false;
     return 100L * w / h >= 150 && 2 * w >= averageWidth;
@@ -127,8 +127,8 @@ void RepairDigitChars(LineRecognition &line, CFieldBase &analyser, const DigitRe
 
         if (i + 1 < CharCount(line)) {
             const uint16_t next = FirstCode(line, i + 1);
-            const LayoutRect a = CharBox(line, i), b = CharBox(line, i + 1);
-            const LayoutRect joint = Union(a, b);
+            const PixelRect a = CharBox(line, i), b = CharBox(line, i + 1);
+            const PixelRect joint = Union(a, b);
             const bool upright = 10 * joint.Width() < 9 * joint.Height();
             const bool bracketPair = now == u'(' && next == u')';
             const bool thinPair = upright && IsThin(now, a, thinLimit) && IsThin(next, b, thinLimit);
@@ -146,7 +146,7 @@ void RepairDigitChars(LineRecognition &line, CFieldBase &analyser, const DigitRe
             }
         }
 
-        const LayoutRect box = CharBox(line, i);
+        const PixelRect box = CharBox(line, i);
         const int w = box.Width(), h = box.Height();
         const bool wide = 2 * w >= 3 * W || (w > W && ConfidenceAt(line, i) == 0);
         const bool aspectOk = !rules.splitNeedsAspect || 10 * w > 6 * h;

@@ -115,7 +115,7 @@ int CPostcode::PostProcessField(std::vector<FieldRecord> &records, int first, in
         const std::pair<int, int> size = AverageCharSize(line);
         const int maxW = std::min(size.first / 2, 10), maxH = std::min(size.second / 2, 10);
         for (int i = CharCount(line) - 1; i >= 0 && CharCount(line) > kPostcodeDigits; --i) {
-            const LayoutRect box = CharBox(line, i);
+            const PixelRect box = CharBox(line, i);
             if (box.Width() <= maxW && box.Height() <= maxH) EraseChars(line, i, 1);
         }
     }

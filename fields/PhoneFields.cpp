@@ -285,7 +285,7 @@ void InsertSeparator(LineRecognition &line, int at, uint16_t code) {
     if (n == 0 || at < 0 || at > n) return;
     const int from = at < n ? at : n - 1;
     InsertCharCopy(line, at, from);
-    LayoutRect box = CharBox(line, at);
+    PixelRect box = CharBox(line, at);
     if (at > 0 && at < n) {
         box.left = CharBox(line, at - 1).right;
         box.right = std::max(box.left, CharBox(line, at + 1).left);
@@ -428,8 +428,8 @@ bool IsForeignNumber(const LineRecognition &line) {
 // A handset or similar mark printed before the number.
 void RemovePictogram(LineRecognition &line) {
     if (CharCount(line) <= 2 || ConfidenceAt(line, 0) >= kPictogramConfidence) return;
-    LayoutRect box = CharBox(line, 0);
-    const LayoutRect second = CharBox(line, 1);
+    PixelRect box = CharBox(line, 0);
+    const PixelRect second = CharBox(line, 1);
     bool joined = false;
     if (std::abs(second.top - box.top) <= 1 && std::abs(second.bottom - box.bottom) <= 1 &&
         std::abs(second.left - box.right) <= 1) {
@@ -568,7 +568,7 @@ bool SecondNumberStartsAt(const LineRecognition &line, int i, int averageGap, in
 // A full stop, comma or enumeration comma inside a number.
 void CleanStop(LineRecognition &line, int &i, int W, int H, int averageGap, int largestGap) {
     const int n = CharCount(line);
-    const LayoutRect box = CharBox(line, i);
+    const PixelRect box = CharBox(line, i);
     const int w = box.Width(), h = box.Height();
     if (Code(line, i + 1) == u'-') {
         EraseChars(line, i, 1);
@@ -608,7 +608,7 @@ void CleanSymbols(FieldRecord &record, int averageGap, int largestGap,
     for (int i = 0; i < CharCount(line);) {
         const int n = CharCount(line);
         const uint16_t c = Code(line, i);
-        const LayoutRect box = CharBox(line, i);
+        const PixelRect box = CharBox(line, i);
         const int w = box.Width(), h = box.Height();
         const int confidence = ConfidenceAt(line, i);
         if (w <= std::min(W / 2, 5) && h <= std::min(H / 2, 6) && confidence == 0) {
@@ -796,7 +796,7 @@ int AreaCodeAt(LineRecognition &line, int at, int end, bool afterCountryCode) {
     } else {
         InsertCharCopy(line, at, at);
         SetFirstCode(line, at, u'0');
-        SetCharBox(line, at, LayoutRect{CharBox(line, at).left, CharBox(line, at).top,
+        SetCharBox(line, at, PixelRect{CharBox(line, at).left, CharBox(line, at).top,
                                         CharBox(line, at).left, CharBox(line, at).bottom});
         length = (first == u'1' || first == u'2') ? 3 : 4;
     }
@@ -1127,7 +1127,7 @@ bool CutToTrailingNumber(LineRecognition &line) {
 void CleanMobileChars(LineRecognition &line) {
     for (int i = 0; i < CharCount(line);) {
         const uint16_t c = Code(line, i);
-        const LayoutRect box = CharBox(line, i);
+        const PixelRect box = CharBox(line, i);
         const int w = box.Width(), h = std::max(box.Height(), 1);
         const bool flat = 10L * w >= 19L * h;
         const bool wideStroke = (c == u'-' || c == u'.') && 10L * w > 12L * h;
@@ -1245,7 +1245,7 @@ int ClassifyPhoneText(LineRecognition &line) {
     return 2;
 }
 
-bool IsPhonePictogram(const CRawImage &image, const LayoutRect &box) {
+bool IsPhonePictogram(const CRawImage &image, const PixelRect &box) {
     const PictogramMeasures m = MeasurePictogram(image, box);
     const int A = m.aspect, B = m.whole, F = m.frame, T = m.top, Bo = m.bottom;
     const int LR = std::abs(m.left - m.right);
@@ -1282,7 +1282,7 @@ void CFax::BuildKeywords(std::vector<FieldKeyword> &list) {
 
 int CPhone::CharConfidence(const LineRecognition &line, int charIndex) {
     if (charIndex < 0 || charIndex >= CharCount(line)) return 0;
-    const LayoutRect box = CharBox(line, charIndex);
+    const PixelRect box = CharBox(line, charIndex);
     const int confidence = ConfidenceAt(line, charIndex);
     // A flat wide piece is a dash (the caller writes it as one).
     if (box.Height() >= 2 && 100L * box.Width() / box.Height() >= 150)

@@ -63,4 +63,4 @@ bool IsPhoneExtraChar(uint16_t code);
 
 // Whether the box of `image` (1-bit, or 8-bit read dark below 128) holds a
 // pictogram such as a handset rather than a character.
-bool IsPhonePictogram(const CRawImage &image, const LayoutRect &box);
+bool IsPhonePictogram(const CRawImage &image, const PixelRect &box);

@@ -20,7 +20,7 @@ bool IsBlack(const CRawImage &image, int x, int y) {
 
 }  // namespace
 
-PictogramMeasures MeasurePictogram(const CRawImage &image, const LayoutRect &box) {
+PictogramMeasures MeasurePictogram(const CRawImage &image, const PixelRect &box) {
     PictogramMeasures m;
     if (image.IsEmpty() || (image.bitsPerPixel != 1 && image.bitsPerPixel != 8)) return m;
     const int l = std::max(box.left, 0), t = std::max(box.top, 0);

@@ -21,4 +21,4 @@ struct PictogramMeasures {
 
 // Measures `box` of a 1-bit image (set bits black) or an 8-bit one (black
 // below 128). The box is clipped to the image; an empty box measures zeros.
-PictogramMeasures MeasurePictogram(const CRawImage &image, const LayoutRect &box);
+PictogramMeasures MeasurePictogram(const CRawImage &image, const PixelRect &box);

@@ -246,8 +246,8 @@ bool OneOf(uint16_t code, const char16_t *set) {
     return false;
 }
 
-int Width(const LayoutRect &b) { return b.right - b.left; }
-int Height(const LayoutRect &b) { return b.bottom - b.top; }
+int Width(const PixelRect &b) { return b.right - b.left; }
+int Height(const PixelRect &b) { return b.bottom - b.top; }
 
 // A first or last character that stands apart by the widest gap of the line
 // is a stray mark (a logo edge, a bullet), unless it opens a bracket.
@@ -270,7 +270,7 @@ void DropStrayEnds(LineRecognition &line, int averageWidth, int averageHeight) {
 // read as '、', and two in a row as one '/'.
 void MarkSeparators(LineRecognition &line, int averageWidth, int averageHeight) {
     const auto isSeparator = [&](int i) {
-        const LayoutRect b = CharBox(line, i);
+        const PixelRect b = CharBox(line, i);
         return 2 * Width(b) < averageWidth && 10 * Height(b) <= 7 * averageHeight;
     };
     for (int i = 2; i < CharCount(line); ++i) {
@@ -326,7 +326,7 @@ TitleGaps MeasureGaps(const LineRecognition &rec) {
     const int n = CharCount(rec);
     long sum = 0;
     for (int k = 1; k <= n - 2; ++k) {
-        const LayoutRect a = CharBox(rec, k - 1), b = CharBox(rec, k);
+        const PixelRect a = CharBox(rec, k - 1), b = CharBox(rec, k);
         const int gap = b.left - a.right;
         const int ha = Height(a), hb = Height(b);
         if (gap <= 1 && 3L * std::min(ha, hb) < std::max(ha, hb)) continue;
@@ -414,7 +414,7 @@ int TitleCutPoint(const LineResult &line) {
     if (p <= 1 || n - p <= 1) return 0;
     const uint16_t at = FirstCode(rec, p), before = FirstCode(rec, p - 1);
     const bool shapeAllows = (IsIdeograph(at) || OneOf(at, u"(,[")) && IsIdeograph(before);
-    const bool gapAllows = gaps.largest >= std::min(4 * gaps.mean, line.bottom - line.top);
+    const bool gapAllows = gaps.largest >= std::min(4 * gaps.mean, line.rect.bottom - line.rect.top);
     if (!shapeAllows && !gapAllows) return 0;
     // 区, 台 and 课 end unit names (园区, 前台, 课长), not titles.
     if (OneOf(before, u"区台课")) return 0;
@@ -477,25 +477,25 @@ int SplitTitleLine(int lineIndex, std::vector<LineResult> &lines) {
     if (p == 0) return 1;
 
     const int x = (CharBox(line.recognition, p - 1).right + CharBox(line.recognition, p).left) / 2;
-    const int width = line.right - line.left;
+    const int width = line.rect.right - line.rect.left;
     LineResult right = line;
     EraseChars(right.recognition, 0, p);
     for (int i = 0; i < CharCount(right.recognition); ++i) {
-        LayoutRect box = CharBox(right.recognition, i);
+        PixelRect box = CharBox(right.recognition, i);
         box.left -= x;
         box.right -= x;
         SetCharBox(right.recognition, i, box);
     }
     CropColumns(right.recognition.grayLine, x, width);
     CropColumns(right.recognition.binaryLine, x, width);
-    right.left = right.recognition.left = line.left + x;
+    right.rect.left = right.recognition.lineRect.left = line.rect.left + x;
     right.segments.clear();
     right.recognition.readings.clear();
 
     EraseChars(line.recognition, p, n - p);
     CropColumns(line.recognition.grayLine, 0, x);
     CropColumns(line.recognition.binaryLine, 0, x);
-    line.right = line.recognition.right = line.left + x;
+    line.rect.right = line.recognition.lineRect.right = line.rect.left + x;
     line.segments.clear();
     line.recognition.readings.clear();
 

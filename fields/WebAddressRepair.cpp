@@ -27,12 +27,12 @@ bool IsTallLetterOrB(uint16_t c) { return c == u'b' || IsTallChar(c, true); }
 bool IsShortOrA(uint16_t c, bool strict) { return c == u'a' || IsShortLetter(c, strict); }
 bool IsUpperTall(uint16_t c, bool strict) { return IsUpper(c) && IsTallChar(c, strict); }
 
-int Width(const LayoutRect &b) { return b.right - b.left; }
-int Height(const LayoutRect &b) { return b.bottom - b.top; }
+int Width(const PixelRect &b) { return b.right - b.left; }
+int Height(const PixelRect &b) { return b.bottom - b.top; }
 // 100 x width / height.
-int Ratio(const LayoutRect &b) { return 100 * Width(b) / std::max(Height(b), 1); }
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+int Ratio(const PixelRect &b) { return 100 * Width(b) / std::max(Height(b), 1); }
+PixelRect Union(const PixelRect &a, const PixelRect &b) {
+    return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                       std::max(a.bottom, b.bottom)};
 }
 
@@ -49,7 +49,7 @@ bool IsTellingCapital(uint16_t c) {
 }
 
 // Ink per column of the box, for cutting it at its thinnest column.
-std::vector<long> ColumnInk(const LineRecognition &line, const LayoutRect &box) {
+std::vector<long> ColumnInk(const LineRecognition &line, const PixelRect &box) {
     std::vector<long> ink;
     const CRawImage &bin = line.binaryLine;
     const CRawImage &gray = line.grayLine;
@@ -73,7 +73,7 @@ std::vector<long> ColumnInk(const LineRecognition &line, const LayoutRect &box) 
 // image, ink at the top, then at least one blank row, then the stem, the dot
 // taking less than two fifths of the height. An 'i' read as 'l' or '1'
 // shows itself so; the reader cannot, with the dot inside the box.
-bool HasDotAbove(const LineRecognition &line, const LayoutRect &box) {
+bool HasDotAbove(const LineRecognition &line, const PixelRect &box) {
     const CRawImage &img = line.binaryLine;
     if (img.IsEmpty() || img.bitsPerPixel != 1) return false;
     const int l = std::max(box.left, 0), r = std::min(box.right, img.width);
@@ -102,7 +102,7 @@ bool HasDotAbove(const LineRecognition &line, const LayoutRect &box) {
 
 // One reading of a box that may replace characters of the line.
 struct Reading {
-    LayoutRect box;
+    PixelRect box;
     CharResult result;
     CharChoice choice;
     int confidence = 0;
@@ -145,7 +145,7 @@ private:
 
     int Count() const { return CharCount(line_); }
     uint16_t Code(int i) const { return FirstCode(line_, i); }
-    LayoutRect Box(int i) const { return CharBox(line_, i); }
+    PixelRect Box(int i) const { return CharBox(line_, i); }
     int W(int i) const { return Width(Box(i)); }
     int H(int i) const { return Height(Box(i)); }
     int R(int i) const { return Ratio(Box(i)); }
@@ -260,7 +260,7 @@ private:
         for (int i = 0; i < Count(); ++i) {
             const int n = Count();
             const uint16_t c = Code(i);
-            const LayoutRect b = Box(i);
+            const PixelRect b = Box(i);
             const int w = Width(b), h = Height(b), r = Ratio(b);
             const bool atEnd = i == 0 || i == n - 1;
             if ((atEnd && 2 * h <= H_ && 2 * w <= W_) || (w <= 1 && h <= 1)) {
@@ -378,7 +378,7 @@ private:
         return true;
     }
 
-    bool HeightAgrees(uint16_t c, const LayoutRect &b) const {
+    bool HeightAgrees(uint16_t c, const PixelRect &b) const {
         if (tallMin_ - shortMax_ <= 2 || Ratio(b) < 20) return true;
         if (IsTallLetterOrB(c) && Height(b) <= shortMax_) return false;
         if (IsShortOrA(c, true) && Height(b) >= tallMin_) return false;
@@ -400,9 +400,9 @@ private:
         return false;
     }
 
-    bool Read(const LayoutRect &box, Reading &out) {
+    bool Read(const PixelRect &box, Reading &out) {
         out.box = box;
-        if (RecognizeBoxWithSettings(line_, out.choice, box, out.result) != 0) return false;
+        if (!RecognizeBoxWithSettings(line_, out.choice, box, out.result)) return false;
         out.confidence = ReadConfidence(out.result);
         return true;
     }
@@ -413,7 +413,7 @@ private:
         if (i + 1 >= Count()) return false;
         const uint16_t c = Code(i), next = Code(i + 1);
         if (IsDashLike(next)) return false;
-        const LayoutRect joined = Union(Box(i), Box(i + 1));
+        const PixelRect joined = Union(Box(i), Box(i + 1));
         const int jr = Ratio(joined);
         if (Width(joined) > line_.maxCharWidth || Height(joined) > line_.maxCharHeight ||
             jr > line_.maxAspect)
@@ -526,7 +526,7 @@ private:
     bool TrySplit(int i, Reading &left, Reading &right) {
         int confidence = 0;
         if (!SplitWorthTrying(i, confidence)) return false;
-        const LayoutRect box = Box(i);
+        const PixelRect box = Box(i);
         const int w = Width(box);
         if (w < 2) return false;
         int cut = box.left + w / 2;
@@ -541,7 +541,7 @@ private:
                 }
         }
         const int minWidth = std::max(line_.minCharWidth, 1);
-        const LayoutRect a{box.left, box.top, cut, box.bottom}, b{cut, box.top, box.right, box.bottom};
+        const PixelRect a{box.left, box.top, cut, box.bottom}, b{cut, box.top, box.right, box.bottom};
         if (Width(a) < minWidth || Width(b) < minWidth) return false;
         if (!Read(a, left) || !Read(b, right)) return false;
         for (Reading *p : {&left, &right})
@@ -680,9 +680,9 @@ private:
 
     // '-' against '_' by where the stroke sits beside a letter.
     void NormaliseDash(int i) {
-        const LayoutRect b = Box(i);
+        const PixelRect b = Box(i);
         const auto low = [&](int k) {
-            const LayoutRect o = Box(k);
+            const PixelRect o = Box(k);
             const int middle = (o.top + o.bottom) / 2;
             return middle < b.top && 4 * (o.bottom - b.bottom) < Height(o);
         };

@@ -176,8 +176,8 @@ uint16_t Folded(uint16_t c) { return IsUpper(c) ? static_cast<uint16_t>(c + 32) 
 // Characters of a host name or of the local part of an address.
 bool IsDomainChar(uint16_t c) { return IsLetterOrDigit(c) || c == u'-' || c == u'_' || c == u'.'; }
 
-int Width(const LayoutRect &b) { return b.right - b.left; }
-int Height(const LayoutRect &b) { return b.bottom - b.top; }
+int Width(const PixelRect &b) { return b.right - b.left; }
+int Height(const PixelRect &b) { return b.bottom - b.top; }
 
 int Confidence(const LineRecognition &line, int i) { return CandidateConfidence(CharResultAt(line, i), 0); }
 
@@ -242,8 +242,8 @@ void InsertMark(LineRecognition &line, int at, uint16_t code) {
     InsertCharCopy(line, at, from);
     SetFirstCode(line, at, code);
     if (at > 0 && at + 1 < CharCount(line)) {
-        LayoutRect box = CharBox(line, at - 1);
-        const LayoutRect next = CharBox(line, at + 1);
+        PixelRect box = CharBox(line, at - 1);
+        const PixelRect next = CharBox(line, at + 1);
         if (next.left > box.right) {
             box.left = box.right;
             box.right = next.left;
@@ -483,7 +483,7 @@ struct PictogramMeasures {
     int w = 0, h = 0;
 };
 
-PictogramMeasures MeasurePictogram(const CRawImage &image, const LayoutRect &box) {
+PictogramMeasures MeasurePictogram(const CRawImage &image, const PixelRect &box) {
     PictogramMeasures m;
     const int l = std::max(box.left, 0), t = std::max(box.top, 0);
     const int r = std::min(box.right, image.width), b = std::min(box.bottom, image.height);
@@ -559,7 +559,7 @@ const std::vector<CorrectionEntry> &WebsiteCorrections() {
     return table;
 }
 
-bool IsMailPictogram(const CRawImage &binaryLine, const LayoutRect &box, int gap) {
+bool IsMailPictogram(const CRawImage &binaryLine, const PixelRect &box, int gap) {
     const PictogramMeasures m = MeasurePictogram(binaryLine, box);
     const int w = m.w, h = m.h, A = m.A;
     if (w < 10 || h < 10 || 4 * gap <= h || A < 70 || A > 200) return false;
@@ -1012,11 +1012,11 @@ void DropMailPictogram(FieldRecord &record) {
     LineRecognition &line = record.secondaryLine.recognition;
     const int n = CharCount(line);
     if (n <= 3) return;
-    if (record.primaryLine.left != record.secondaryLine.left ||
-        record.primaryLine.right != record.secondaryLine.right)
+    if (record.primaryLine.rect.left != record.secondaryLine.rect.left ||
+        record.primaryLine.rect.right != record.secondaryLine.rect.right)
         return;
-    LayoutRect box = CharBox(line, 0);
-    const LayoutRect second = CharBox(line, 1);
+    PixelRect box = CharBox(line, 0);
+    const PixelRect second = CharBox(line, 1);
     const bool joined = std::abs(box.top - second.top) <= 1 && std::abs(box.bottom - second.bottom) <= 1 &&
                         std::abs(second.left - box.right) <= 1;
     if (joined) box.right = std::max(box.right, second.right);
@@ -1038,13 +1038,13 @@ FieldRecord PartRecord(const FieldRecord &record, int type, int from, int to) {
     const LineRecognition &line = record.secondaryLine.recognition;
     const int n = CharCount(line);
     const int leftX = from > 0 ? GapMiddle(line, from) : 0;
-    const int rightX = to < n ? GapMiddle(line, to) : record.secondaryLine.right - record.secondaryLine.left;
+    const int rightX = to < n ? GapMiddle(line, to) : record.secondaryLine.rect.right - record.secondaryLine.rect.left;
     part.fieldType = type;
     part.fieldName[0] = 0;  // not set up yet
     for (LineResult *l : {&part.primaryLine, &part.secondaryLine}) {
-        const int left = record.secondaryLine.left;
-        l->left = left + leftX;
-        l->right = left + std::max(rightX, leftX + 1);
+        const int left = record.secondaryLine.rect.left;
+        l->rect.left = left + leftX;
+        l->rect.right = left + std::max(rightX, leftX + 1);
         l->segments.clear();
         l->recognition.ClearCharacters();
     }
@@ -1059,8 +1059,8 @@ void KeepFront(FieldRecord &record, int to) {
     if (to <= 0 || to >= n) return;
     const int x = GapMiddle(l.recognition, to);
     EraseChars(l.recognition, to, n - to);
-    l.right = l.left + x;
-    l.recognition.right = l.recognition.left + x;
+    l.rect.right = l.rect.left + x;
+    l.recognition.lineRect.right = l.recognition.lineRect.left + x;
 }
 
 // A long e-mail line that holds a second item at its widest gap: a mobile

@@ -65,7 +65,7 @@ void NormaliseWebPrefix(LineRecognition &line);
 // Whether the box (in the coordinates of `binaryLine`, a 1-bit image in
 // which set bits are ink) in front of an e-mail address is an envelope or a
 // similar pictogram rather than a character; `gap` is the space after it.
-bool IsMailPictogram(const CRawImage &binaryLine, const LayoutRect &box, int gap);
+bool IsMailPictogram(const CRawImage &binaryLine, const PixelRect &box, int gap);
 
 // The process-wide tables, built on first use.
 const std::vector<CorrectionEntry> &EmailCorrections();

@@ -7,14 +7,14 @@
 
 #include "image/PixelOps.h"
 
-int CCropper::ProcessTo(CRawImage &dst) {
+bool CCropper::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return 0;
+    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return false;
     int left = std::max(left_, 0), top = std::max(top_, 0);
     int right = std::min(right_, src.width), bottom = std::min(bottom_, src.height);
-    if (right <= left || bottom <= top) return 0;
+    if (right <= left || bottom <= top) return false;
     int w = right - left, h = bottom - top;
-    if (!CreateLike(dst, src, w, h, src.bitsPerPixel)) return 0;
+    if (!CreateLike(dst, src, w, h, src.bitsPerPixel)) return false;
     if (src.bitsPerPixel == 1) {
         for (int y = 0; y < h; ++y) CopyBits(src.rows[top + y], left, dst.rows[y], 0, w);
     } else {
@@ -23,7 +23,7 @@ int CCropper::ProcessTo(CRawImage &dst) {
             std::memcpy(dst.rows[y], src.rows[top + y] + static_cast<size_t>(left) * bpp,
                         static_cast<size_t>(w) * bpp);
     }
-    return 1;
+    return true;
 }
 
 namespace {
@@ -49,22 +49,22 @@ void InvertRect(CRawImage &img, int left, int top, int right, int bottom) {
 }
 }  // namespace
 
-int CReverser::ProcessInPlace() {
-    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return 0;
+bool CReverser::ProcessInPlace() {
+    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return false;
     InvertRect(source_, left_, top_, right_, bottom_);
-    return 1;
+    return true;
 }
 
-int CReverser::ProcessTo(CRawImage &dst) {
-    if (!ProcessInPlace()) return 0;
+bool CReverser::ProcessTo(CRawImage &dst) {
+    if (!ProcessInPlace()) return false;
     return dst.CopyFrom(source_);
 }
 
-int CEraseRect::Paint() {
+void CEraseRect::Paint() {
     CRawImage &img = source_;
     int left = std::max(left_, 0), top = std::max(top_, 0);
     int right = std::min(right_, img.width - 1), bottom = std::min(bottom_, img.height - 1);
-    if (right < left || bottom < top) return 1;
+    if (right < left || bottom < top) return;
     if (img.bitsPerPixel == 1) {
         bool black = (ink_ & 1) != 0;
         for (int y = top; y <= bottom; ++y)
@@ -86,19 +86,18 @@ int CEraseRect::Paint() {
             }
         }
     }
-    return 1;
 }
 
-int CEraseRect::KeepOnly(CRawImage &dst) {
+bool CEraseRect::KeepOnly(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return 0;
+    if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return false;
     if (src.bitsPerPixel != 1)
         std::memset(dst.pixels, 255, static_cast<size_t>(dst.rowStride) * dst.height);
     // Same clamping as the painted case, but the copied span stops short of
     // right and bottom.
     int left = std::max(left_, 0), top = std::max(top_, 0);
     int right = std::min(right_, src.width - 1), bottom = std::min(bottom_, src.height - 1);
-    if (right <= left || bottom <= top) return 1;
+    if (right <= left || bottom <= top) return true;
     for (int y = top; y < bottom; ++y) {
         if (src.bitsPerPixel == 1) {
             CopyBits(src.rows[y], left, dst.rows[y], left, right - left);
@@ -108,43 +107,44 @@ int CEraseRect::KeepOnly(CRawImage &dst) {
                         static_cast<size_t>(right - left) * bpp);
         }
     }
-    return 1;
+    return true;
 }
 
-int CEraseRect::ProcessTo(CRawImage &dst) {
-    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return 0;
+bool CEraseRect::ProcessTo(CRawImage &dst) {
+    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return false;
     if (!inside_) return KeepOnly(dst);
     Paint();
     return dst.CopyFrom(source_);
 }
 
-int CEraseRect::ProcessInPlace() {
-    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return 0;
-    if (inside_) return Paint();
-    return CImageProcessor::ProcessInPlace();
+bool CEraseRect::ProcessInPlace() {
+    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return false;
+    if (!inside_) return CImageProcessor::ProcessInPlace();
+    Paint();
+    return true;
 }
 
-int CBinToGray::ProcessTo(CRawImage &dst) {
+bool CBinToGray::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || src.bitsPerPixel != 1) return 0;
-    if (!CreateLike(dst, src, src.width, src.height, 8)) return 0;
+    if (src.IsEmpty() || src.bitsPerPixel != 1) return false;
+    if (!CreateLike(dst, src, src.width, src.height, 8)) return false;
     for (int y = 0; y < src.height; ++y) {
         const uint8_t *s = src.rows[y];
         uint8_t *d = dst.rows[y];
         for (int x = 0; x < src.width; ++x) d[x] = (s[x >> 3] & BitMask(x)) ? 0 : 255;
     }
-    return 1;
+    return true;
 }
 
-int CShrinker::ProcessTo(CRawImage &dst) {
+bool CShrinker::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
     const int f = factor_;
-    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel) || f < 1) return 0;
+    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel) || f < 1) return false;
     if (f == 1) return dst.CopyFrom(src);
     int w = src.width / f, h = src.height / f;
-    if (w <= 0 || h <= 0) return 0;
+    if (w <= 0 || h <= 0) return false;
     int outDepth = src.bitsPerPixel == 1 ? 8 : src.bitsPerPixel;
-    if (!dst.Create(w, h, outDepth, src.xDpi)) return 0;
+    if (!dst.Create(w, h, outDepth, src.xDpi)) return false;
     dst.xDpi = dst.yDpi = src.xDpi;
     const int64_t area = static_cast<int64_t>(f) * f;
     if (src.bitsPerPixel == 1) {
@@ -161,7 +161,7 @@ int CShrinker::ProcessTo(CRawImage &dst) {
             uint8_t *d = dst.rows[y];
             for (int x = 0; x < w; ++x) d[x] = ClampByte(static_cast<int>(255 - perBlack * count[x]));
         }
-        return 1;
+        return true;
     }
     const int channels = BytesPerPixel(src.bitsPerPixel);
     std::vector<int64_t> sum(static_cast<size_t>(w) * channels);
@@ -177,18 +177,18 @@ int CShrinker::ProcessTo(CRawImage &dst) {
         uint8_t *d = dst.rows[y];
         for (int i = 0; i < w * channels; ++i) d[i] = static_cast<uint8_t>(sum[i] / area);
     }
-    return 1;
+    return true;
 }
 
-int CEnlarger::ProcessTo(CRawImage &dst) {
+bool CEnlarger::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return 0;
+    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return false;
     const int k = factor_;
     if (k <= 1) return dst.CopyFrom(src);
     int64_t w64 = static_cast<int64_t>(src.width) * k, h64 = static_cast<int64_t>(src.height) * k;
-    if (w64 > INT_MAX / 4 || h64 > INT_MAX / 4) return 0;
+    if (w64 > INT_MAX / 4 || h64 > INT_MAX / 4) return false;
     const int w = static_cast<int>(w64), h = static_cast<int>(h64);
-    if (!dst.Create(w, h, src.bitsPerPixel, 300)) return 0;
+    if (!dst.Create(w, h, src.bitsPerPixel, 300)) return false;
     dst.xDpi = dst.yDpi = 300;
     const int ch = BytesPerPixel(src.bitsPerPixel);
     // Column tables: source column, its right neighbour and the weight.
@@ -214,5 +214,5 @@ int CEnlarger::ProcessTo(CRawImage &dst) {
             }
         }
     }
-    return 1;
+    return true;
 }

@@ -8,7 +8,7 @@ class CCropper : public CImageProcessor {
 public:
     CCropper(CRawImage &source, int left, int top, int right, int bottom)
         : CImageProcessor(source), left_(left), top_(top), right_(right), bottom_(bottom) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
     int left_, top_, right_, bottom_;
@@ -20,8 +20,8 @@ class CReverser : public CImageProcessor {
 public:
     CReverser(CRawImage &source, int left, int top, int right, int bottom)
         : CImageProcessor(source), left_(left), top_(top), right_(right), bottom_(bottom) {}
-    int ProcessTo(CRawImage &dst) override;
-    int ProcessInPlace() override;
+    bool ProcessTo(CRawImage &dst) override;
+    bool ProcessInPlace() override;
 
 private:
     int left_, top_, right_, bottom_;
@@ -35,12 +35,12 @@ public:
     CEraseRect(CRawImage &source, int left, int top, int right, int bottom, int ink, int inside)
         : CImageProcessor(source), left_(left), top_(top), right_(right), bottom_(bottom),
           ink_(ink), inside_(inside) {}
-    int ProcessTo(CRawImage &dst) override;
-    int ProcessInPlace() override;
+    bool ProcessTo(CRawImage &dst) override;
+    bool ProcessInPlace() override;
 
 private:
-    int Paint();
-    int KeepOnly(CRawImage &dst);
+    void Paint();
+    [[nodiscard]] bool KeepOnly(CRawImage &dst);
     int left_, top_, right_, bottom_, ink_, inside_;
 };
 
@@ -48,14 +48,14 @@ private:
 class CBinToGray : public CImageProcessor {
 public:
     using CImageProcessor::CImageProcessor;
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 };
 
 // Box-average reduction by an integer factor (1-bit sources give gray).
 class CShrinker : public CImageProcessor {
 public:
     CShrinker(CRawImage &source, int factor) : CImageProcessor(source), factor_(factor) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
     int factor_;
@@ -65,7 +65,7 @@ private:
 class CEnlarger : public CImageProcessor {
 public:
     CEnlarger(CRawImage &source, int factor) : CImageProcessor(source), factor_(factor) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
     int factor_;

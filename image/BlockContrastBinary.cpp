@@ -71,8 +71,8 @@ void SmoothRow(uint8_t *const *gray, int width, int y, SmoothBuffers &buf, int32
 
 }  // namespace
 
-int CBlockContrastBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
-    if (width <= 0 || height <= 0) return 0;
+void CBlockContrastBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+    if (width <= 0 || height <= 0) return;
     const int bw = (width + 7) / 8, bh = (height + 7) / 8;
     std::vector<int32_t> lo(static_cast<size_t>(bw) * bh, 1 << 30), hi(lo.size(), -1);
     SmoothBuffers buffers(width);
@@ -147,5 +147,4 @@ int CBlockContrastBinary::Run(uint8_t *const *gray, int width, int height, uint8
             o[x0 >> 3] |= bits;
         }
     }
-    return 1;
 }

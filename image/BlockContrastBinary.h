@@ -6,5 +6,5 @@
 
 class CBlockContrastBinary {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };

@@ -52,21 +52,23 @@ void CColorAdjuster::ApplyTable(const uint8_t table[256], const CRawImage &from,
     }
 }
 
-int CColorAdjuster::ProcessTo(CRawImage &dst) {
+bool CColorAdjuster::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (mode_ != 0 || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return 0;
+    if (mode_ != 0 || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24))
+        return false;
     uint8_t table[256];
-    if (!BuildTable(table)) return 0;
-    if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return 0;
+    if (!BuildTable(table)) return false;
+    if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return false;
     ApplyTable(table, src, dst);
-    return 1;
+    return true;
 }
 
-int CColorAdjuster::ProcessInPlace() {
+bool CColorAdjuster::ProcessInPlace() {
     CRawImage &src = source_;
-    if (mode_ != 0 || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return 0;
+    if (mode_ != 0 || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24))
+        return false;
     uint8_t table[256];
-    if (!BuildTable(table)) return 0;
+    if (!BuildTable(table)) return false;
     ApplyTable(table, src, src);
-    return 1;
+    return true;
 }

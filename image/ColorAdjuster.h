@@ -7,8 +7,8 @@
 class CColorAdjuster : public CImageProcessor {
 public:
     explicit CColorAdjuster(CRawImage &source, int mode = 0) : CImageProcessor(source), mode_(mode) {}
-    int ProcessTo(CRawImage &dst) override;
-    int ProcessInPlace() override;
+    bool ProcessTo(CRawImage &dst) override;
+    bool ProcessInPlace() override;
 
 private:
     // Fills the 256-entry stretch table; false when the image has no spread.

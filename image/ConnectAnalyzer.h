@@ -1,24 +1,24 @@
 // Connected components of the black pixels of a 1-bit image (8-connected),
-// found in one pass over the runs of each row.
+// as the records of the image analyser.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "image/RawImage.h"
 
 class CImageAnalyzer {
 public:
     virtual ~CImageAnalyzer() = default;
-    // 1 on success, 0 for an empty or unsupported image.
-    virtual int Analyze() = 0;
+    // False for an empty or unsupported image.
+    [[nodiscard]] virtual bool Analyze() = 0;
 };
 
+// Nine int32 in this order. The box's bottom is one past the last row but
+// at most height - 1: a component that reaches the last row loses it.
 struct ConnectComponent {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;       // one past the last column
-    int32_t bottom = 0;      // one past the last row, but at most height - 1
+    PixelRect box;
     int32_t pixelCount = 0;
     int32_t merged = 0;      // set on records absorbed by another
     int32_t label = 0;
@@ -29,14 +29,11 @@ struct ConnectComponent {
 class CConnectAnalyzer : public CImageAnalyzer {
 public:
     explicit CConnectAnalyzer(const CRawImage &image) : image_(image) {}
-    int Analyze() override;
+    [[nodiscard]] bool Analyze() override;
     // Surviving components in order of their first run (top to bottom, left to right).
     const std::vector<ConnectComponent> &Components() const { return components_; }
 
 private:
-    int Find(int label);
-    void Merge(int a, int b);
     const CRawImage &image_;
-    std::vector<ConnectComponent> records_;
     std::vector<ConnectComponent> components_;
 };

@@ -8,17 +8,18 @@
 #include "image/RawImage.h"
 #include "image/WindowSum.h"
 
-
-int CDegradedDocumentBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
-    if (width <= 0 || height <= 0 || gray == nullptr) return 0;
+bool CDegradedDocumentBinary::Run(uint8_t *const *gray, int width, int height,
+                                  uint8_t *const *out) {
+    if (width <= 0 || height <= 0 || gray == nullptr) return false;
     try {
         return Binarize(gray, width, height, out);
     } catch (const std::bad_alloc &) {
-        return 0;
+        return false;
     }
 }
 
-int CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int height,
+                                       uint8_t *const *out) {
     const int r = kHalfWindow;
     const size_t n = static_cast<size_t>(width) * height;
 
@@ -120,5 +121,5 @@ int CDegradedDocumentBinary::Binarize(uint8_t *const *gray, int width, int heigh
         for (int x = 0; x < width; ++x)
             if (bg[x] - gray[y][x] > table[bg[x]]) o[x >> 3] |= BitMask(x);
     }
-    return 1;
+    return true;
 }

@@ -7,11 +7,11 @@
 
 class CDegradedDocumentBinary {
 public:
-    // 1 on success, 0 for an empty image.
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    // False for an empty image or when memory runs out.
+    [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 
 private:
-    int Binarize(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    [[nodiscard]] bool Binarize(uint8_t *const *gray, int width, int height, uint8_t *const *out);
     static constexpr int kHalfWindow = 20;
     static constexpr double kSauvolaK = 0.2;
     static constexpr double kRange = 128.0;

@@ -92,7 +92,7 @@ int FlattenBackground(uint8_t *const *gray, int width, int height) {
     return static_cast<int>(h);
 }
 
-int CModeThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CModeThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     int64_t hist[256] = {0};
     for (int y = 100; y < height - 100; ++y)
         for (int x = 100; x < width - 100; ++x) ++hist[gray[y][x]];
@@ -109,10 +109,9 @@ int CModeThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *co
         if (acc > limit || std::abs(mode - level) < 20) break;
     }
     ThresholdBelow(gray, width, height, level, out);
-    return 1;
 }
 
-int CConThld::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CConThld::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     int64_t raw[256];
     GrayHistogram(gray, width, height, raw);
     double hist[256], next[256];
@@ -124,13 +123,13 @@ int CConThld::Run(uint8_t *const *gray, int width, int height, uint8_t *const *o
             if (hist[i] > hist[i - 1] && hist[i] >= hist[i + 1]) peaks[found++] = i;
         if (found < 2) {
             // Smoothing can merge the peaks at the ends: give up.
-            if (pass > 0) return 0;
+            if (pass > 0) return false;
         } else if (found == 2) {
             int valley = peaks[0];
             for (int i = peaks[0]; i <= peaks[1]; ++i)
                 if (hist[i] < hist[valley]) valley = i;
             ThresholdBelow(gray, width, height, valley + 1, out);
-            return 1;
+            return true;
         }
         for (int i = 0; i < 256; ++i) {
             const double a = hist[std::max(i - 1, 0)], c = hist[std::min(i + 1, 255)];
@@ -138,7 +137,7 @@ int CConThld::Run(uint8_t *const *gray, int width, int height, uint8_t *const *o
         }
         std::copy(next, next + 256, hist);
     }
-    return 0;
+    return false;
 }
 
 namespace {
@@ -195,13 +194,13 @@ int COtsu::Level(const int64_t hist[256]) {
     return best;
 }
 
-int CFuzz::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CFuzz::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     int64_t hist[256];
     GrayHistogram(gray, width, height, hist);
     int lowest = 0, highest = 255;
     while (lowest < 255 && !hist[lowest]) ++lowest;
     while (highest > 0 && !hist[highest]) --highest;
-    if (lowest >= highest) return 0;
+    if (lowest >= highest) return false;
     const int otsu = COtsu::Level(hist);
     int leastFuzzy = lowest;
     double bestCrisp = -1;
@@ -221,13 +220,12 @@ int CFuzz::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out)
     else
         threshold = (otsu + leastFuzzy) / 2;
     ThresholdBelow(gray, width, height, threshold + 1, out);
-    return 1;
+    return true;
 }
 
-int COtsu::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void COtsu::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     FlattenBackground(gray, width, height);
     int64_t hist[256];
     GrayHistogram(gray, width, height, hist);
     ThresholdBelow(gray, width, height, Level(hist), out);
-    return 1;
 }

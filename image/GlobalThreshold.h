@@ -19,27 +19,27 @@ void ThresholdBelow(uint8_t *const *gray, int width, int height, int threshold, 
 // Method 0: threshold walked in from the far end of the histogram towards its mode.
 class CModeThreshold {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
-// Method 1: valley between the two peaks of a smoothed histogram; 0 when the
-// histogram never becomes bimodal (output left white).
+// Method 1: valley between the two peaks of a smoothed histogram; false when
+// the histogram never becomes bimodal (output left white).
 class CConThld {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 5: picks between the Otsu level and the least-fuzzy level by their
-// fuzziness and dark share, or takes their mean; 0 for a single-level image.
+// fuzziness and dark share, or takes their mean; false for a single-level image.
 class CFuzz {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 7: background flattening, then Otsu.
 class COtsu {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
     // Otsu level of a histogram: ties keep 128, then the first larger value.
     static int Level(const int64_t hist[256]);
 };

@@ -10,12 +10,12 @@
 class CGrayToBinary : public CImageProcessor {
 public:
     CGrayToBinary(CRawImage &source, int method) : CImageProcessor(source), method_(method) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
     // Runs a method on gray rows (which methods 3 and 7 modify) into white
     // 1-bit rows; returns the result GrayToBinary reports.
-    static int BinarizeRows(uint8_t *const *gray, int width, int height, int method,
-                            uint8_t *const *out);
+    [[nodiscard]] static bool BinarizeRows(uint8_t *const *gray, int width, int height, int method,
+                                           uint8_t *const *out);
 
 private:
     int method_;
@@ -25,7 +25,7 @@ class CGrayToBinaryBlock : public CImageProcessor {
 public:
     CGrayToBinaryBlock(CRawImage &source, int strips, int method)
         : CImageProcessor(source), strips_(strips), method_(method) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
     int strips_, method_;

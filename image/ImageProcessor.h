@@ -9,18 +9,19 @@ public:
     virtual ~CImageProcessor() = default;
 
     // Result into dst; the source is unchanged unless the operation says so.
-    virtual int ProcessTo(CRawImage &dst) = 0;
+    // True on success.
+    [[nodiscard]] virtual bool ProcessTo(CRawImage &dst) = 0;
     // Processes into a scratch image and moves it into the source on success,
     // so a failure leaves the source as it was.
-    virtual int ProcessInPlace() {
+    [[nodiscard]] virtual bool ProcessInPlace() {
         CRawImage result;
-        int ok = ProcessTo(result);
+        const bool ok = ProcessTo(result);
         if (ok) source_.TakePixels(result);
         return ok;
     }
 
     // dst null or the source itself means in place.
-    int Run(CRawImage *dst) {
+    [[nodiscard]] bool Run(CRawImage *dst) {
         return (dst == nullptr || dst == &source_) ? ProcessInPlace() : ProcessTo(*dst);
     }
 

@@ -18,8 +18,8 @@ int GrayMean(uint8_t *const *gray, int width, int height) {
     return n ? static_cast<int>(sum / n) : 0;
 }
 
-int CImgPro::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
-    if (width <= 0 || height <= 0) return 0;
+bool CImgPro::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+    if (width <= 0 || height <= 0) return false;
     const int r = radius_;
     CWindowSum sums(gray, width, height, r, r, r, r, WindowBorder::Clip);
     std::vector<int64_t> s(width);
@@ -32,7 +32,7 @@ int CImgPro::Run(uint8_t *const *gray, int width, int height, uint8_t *const *ou
             if (gray[y][x] < mean - offset_) out[y][x >> 3] |= BitMask(x);
         }
     }
-    return 1;
+    return true;
 }
 
 namespace {
@@ -46,12 +46,12 @@ inline int NiblackLevel(int64_t sum, int64_t sumSq, const CExactDivider &divide,
 }
 }  // namespace
 
-int CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
-    if (width <= 0 || height <= 0) return 0;
+void CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+    if (width <= 0 || height <= 0) return;
     const int cap = FlattenBackground(gray, width, height);
     if (width < 8 || height < 8) {
         ThresholdBelow(gray, width, height, 128, out);
-        return 1;
+        return;
     }
     int r = width >= 17 ? 7 : (width - 1) / 2 - 1;
     if (height - 1 < 2 * r + 2) r = (height - 1) / 2 - 1;
@@ -66,7 +66,7 @@ int CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *co
             }
         const CExactDivider divide(static_cast<int64_t>(w) * h);
         ThresholdBelow(gray, w, h, NiblackLevel(sum, sumSq, divide, cap), out);
-        return 1;
+        return;
     }
     const CExactDivider divide(static_cast<int64_t>(2 * r + 1) * (2 * r + 1));
     CWindowSum sums(gray, w, h, r, r, r, r, WindowBorder::Clip);
@@ -87,11 +87,10 @@ int CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *co
         }
         MarkBelow(gray[y], level.data(), w, out[y]);
     }
-    return 1;
 }
 
-int CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
-    if (width <= 0 || height <= 0) return 2;
+void CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+    if (width <= 0 || height <= 0) return;
     int d = static_cast<int>(height / 2.7 + 0.5);
     int e = std::max((d + 1) / 3 - 2, 2);
     if (width < 2 * d + 2) d = width / 2 - 1;
@@ -99,10 +98,10 @@ int CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t 
         d = height / 2 - 1;
         if (d < e) e = d / 2;
     }
-    if (d < e) return 2;
+    if (d < e) return;
     if (d < 5 || static_cast<int64_t>(width) * height < 500) {
         ThresholdBelow(gray, width, height, GrayMean(gray, width, height), out);
-        return 0;
+        return;
     }
     try {
         // Large window (2d - 1)^2 centred; small window 2e x 2e, one more
@@ -145,9 +144,8 @@ int CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t 
             }
         }
     } catch (const std::bad_alloc &) {
-        return 3;
+        // No memory for the windows: the output stays white.
     }
-    return 0;
 }
 
 bool CNiblackBinaryLayout::HalfSizes(int width, int height, int *large, int *small) {
@@ -170,12 +168,12 @@ bool CNiblackBinaryLayout::HalfSizes(int width, int height, int *large, int *sma
     return true;
 }
 
-int CNiblackBinaryLayout::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CNiblackBinaryLayout::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     int b, c;
-    if (!HalfSizes(width, height, &b, &c)) return 2;
+    if (!HalfSizes(width, height, &b, &c)) return;
     if (b <= 4 || static_cast<int64_t>(width) * height <= 499) {
         ThresholdBelow(gray, width, height, GrayMean(gray, width, height), out);
-        return 0;
+        return;
     }
     c = std::max(c, 1);
     try {
@@ -200,7 +198,6 @@ int CNiblackBinaryLayout::Run(uint8_t *const *gray, int width, int height, uint8
             }
         }
     } catch (const std::bad_alloc &) {
-        return 3;
+        // No memory for the windows: the output stays white.
     }
-    return 0;
 }

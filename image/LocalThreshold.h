@@ -11,7 +11,8 @@
 class CImgPro {
 public:
     CImgPro(int radius = 4, double offset = 20.0) : radius_(radius), offset_(offset) {}
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    // False for an empty image.
+    [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 
 private:
     int radius_;
@@ -21,20 +22,20 @@ private:
 // Method 3: background flattening, then Niblack (k = -0.2) over a 15 x 15 window.
 class CNiblackBinary {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
-// Method 9: large and small window means for text-line images.
-// Returns 0, 2 for an empty image or windows too small, 3 out of memory.
+// Method 9: large and small window means for text-line images. An image too
+// small for its windows, or no memory for them, leaves the output white.
 class CNiblackBinaryLab {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
-// Method 10: large and small window means for whole cards; same result codes.
+// Method 10: large and small window means for whole cards; the same holds.
 class CNiblackBinaryLayout {
 public:
-    int Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
+    void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
     // Window half-sizes chosen for an image; false for an empty image.
     static bool HalfSizes(int width, int height, int *large, int *small);
 };

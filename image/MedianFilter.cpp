@@ -14,11 +14,11 @@ inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
 }
 }  // namespace
 
-int CMedianFilter::ProcessTo(CRawImage &dst) {
+bool CMedianFilter::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return 0;
-    if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return 0;
-    if (src.width < 3 || src.height < 3) return 1;
+    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return false;
+    if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return false;
+    if (src.width < 3 || src.height < 3) return true;
     const int ch = BytesPerPixel(src.bitsPerPixel);
     const int n = src.width * ch;
     // Each column of three is sorted once and shared by three windows; the
@@ -44,5 +44,5 @@ int CMedianFilter::ProcessTo(CRawImage &dst) {
             d[i] = Median3(maxLo, medMid, minHi);
         }
     }
-    return 1;
+    return true;
 }

@@ -6,5 +6,5 @@
 class CMedianFilter : public CImageProcessor {
 public:
     using CImageProcessor::CImageProcessor;
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 };

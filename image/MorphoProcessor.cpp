@@ -80,35 +80,35 @@ void CMorphoProcessor::ErodeVertical() {
     }
 }
 
-int CMorphoProcessor::Dilate(int direction) {
-    if (!Usable()) return 0;
+bool CMorphoProcessor::Dilate(int direction) {
+    if (!Usable()) return false;
     if (direction == 1 || direction == 3) DilateVertical();
     if (direction == 2 || direction == 3) DilateHorizontal();
-    return 1;
+    return true;
 }
 
-int CMorphoProcessor::Erode(int direction) {
-    if (!Usable()) return 0;
+bool CMorphoProcessor::Erode(int direction) {
+    if (!Usable()) return false;
     if (direction == 1 || direction == 3) ErodeVertical();
     if (direction == 2 || direction == 3) ErodeHorizontal();
-    return 1;
+    return true;
 }
 
-int CMorphoProcessor::Close(int direction) {
-    if (!Usable()) return 0;
+bool CMorphoProcessor::Close(int direction) {
+    if (!Usable()) return false;
     if (direction == 3) return Dilate(3) && Erode(3);
     if (direction == 1 || direction == 2) return Dilate(direction) && Erode(direction);
-    return 1;
+    return true;
 }
 
-int CMorphoProcessor::Open(int direction) {
-    if (!Usable()) return 0;
+bool CMorphoProcessor::Open(int direction) {
+    if (!Usable()) return false;
     if (direction == 3) return Erode(3) && Dilate(3);
     if (direction == 1 || direction == 2) return Erode(direction) && Dilate(direction);
-    return 1;
+    return true;
 }
 
-int CMorphoProcessor::ProcessTo(CRawImage &dst) {
-    if (!Dilate(3)) return 0;
+bool CMorphoProcessor::ProcessTo(CRawImage &dst) {
+    if (!Dilate(3)) return false;
     return dst.CopyFrom(source_);
 }

@@ -9,14 +9,14 @@ public:
 
     // Direction 1 vertical, 2 horizontal, 3 vertical then horizontal; any
     // other direction does nothing. 1 on success, 0 for empty or non-1-bit.
-    int Dilate(int direction);
-    int Erode(int direction);
-    int Open(int direction);
-    int Close(int direction);
+    [[nodiscard]] bool Dilate(int direction);
+    [[nodiscard]] bool Erode(int direction);
+    [[nodiscard]] bool Open(int direction);
+    [[nodiscard]] bool Close(int direction);
 
     // Results land in the source; ProcessTo copies them out after a dilation.
-    int ProcessTo(CRawImage &dst) override;
-    int ProcessInPlace() override { return Dilate(3); }
+    bool ProcessTo(CRawImage &dst) override;
+    bool ProcessInPlace() override { return Dilate(3); }
 
 private:
     bool Usable() const;

@@ -29,11 +29,11 @@ void OrBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count) {
     }
 }
 
-int CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int bitsPerPixel) {
-    if (!dst.Create(width, height, bitsPerPixel, like.xDpi)) return 0;
+bool CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int bitsPerPixel) {
+    if (!dst.Create(width, height, bitsPerPixel, like.xDpi)) return false;
     dst.xDpi = like.xDpi;
     dst.yDpi = like.yDpi;
-    return 1;
+    return true;
 }
 
 namespace {

@@ -21,7 +21,8 @@ void CopyBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count);
 void OrBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count);
 
 // Creates dst with the given size and depth and the resolution of `like`.
-int CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int bitsPerPixel);
+[[nodiscard]] bool CreateLike(CRawImage &dst, const CRawImage &like, int width, int height,
+                              int bitsPerPixel);
 
 // floor(sum / n) for sum >= 0 without a per-pixel integer division: the
 // half-unit offset keeps the rounded product on the right side of the

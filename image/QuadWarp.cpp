@@ -107,14 +107,14 @@ void WarpRow(const CRawImage &src, const float (&m)[3][3], int y, int width, uin
 }
 }  // namespace
 
-int CPerspectiveTransform::ProcessTo(CRawImage &dst) {
+bool CPerspectiveTransform::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24) || !valid_) return 0;
-    if (!dst.Create(targetWidth_, targetHeight_, src.bitsPerPixel, 300)) return 0;
+    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24) || !valid_) return false;
+    if (!dst.Create(targetWidth_, targetHeight_, src.bitsPerPixel, 300)) return false;
     dst.xDpi = dst.yDpi = 300;
     for (int y = 0; y < targetHeight_; ++y) {
         if (src.bitsPerPixel == 8) WarpRow<1>(src, matrix_, y, targetWidth_, dst.rows[y]);
         else WarpRow<3>(src, matrix_, y, targetWidth_, dst.rows[y]);
     }
-    return 1;
+    return true;
 }

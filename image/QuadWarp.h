@@ -9,7 +9,7 @@ public:
     // (x3, y3) bottom-right.
     CPerspectiveTransform(CRawImage &source, const float corners[8], int targetWidth,
                           int targetHeight);
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
     // Row-vector matrix: [x y 1] * m gives the homogeneous source position.
     const float (&Matrix() const)[3][3] { return matrix_; }

@@ -40,13 +40,15 @@ int32_t CDib::PaddedStride(int32_t width, int32_t bitsPerPixel) {
 
 CRawImage::CRawImage() = default;
 
+// A copy that cannot be made (empty source, no memory) is an empty image,
+// which every operation refuses in turn.
 CRawImage::CRawImage(const CRawImage &other) : CRawImage() {
     std::memcpy(sourcePath, other.sourcePath, sizeof(sourcePath));
-    CopyFrom(other);
+    static_cast<void>(CopyFrom(other));
 }
 
 CRawImage &CRawImage::operator=(const CRawImage &src) {
-    Assign(src);
+    static_cast<void>(Assign(src));
     return *this;
 }
 
@@ -79,37 +81,37 @@ bool AllocateRows(CRawImage &img, int width, int height, int stride) {
 }
 }  // namespace
 
-int CRawImage::Create(int w, int h, int bpp, int dpi) {
+bool CRawImage::Create(int w, int h, int bpp, int dpi) {
     if (!IsEmpty() && w == width && h == height && bpp == bitsPerPixel) {
         std::memset(pixels, 0, static_cast<size_t>(rowStride) * height);
-        return 1;
+        return true;
     }
     Release();
     rowLayout = 1;
-    if (!IsSupportedDepth(bpp)) return 0;
+    if (!IsSupportedDepth(bpp)) return false;
     if (!AllocateRows(*this, w, h, PaddedStride(w, bpp))) {
         Release();
-        return 0;
+        return false;
     }
     bitsPerPixel = bpp;
     xDpi = yDpi = dpi;
-    return 1;
+    return true;
 }
 
-int CRawImage::CreatePacked(int w, int h, int bpp) {
+bool CRawImage::CreatePacked(int w, int h, int bpp) {
     Release();
-    if (!IsSupportedDepth(bpp) || w <= 0) return 0;
+    if (!IsSupportedDepth(bpp) || w <= 0) return false;
     // A 1-bit packed row still needs whole bytes.
     const int64_t stride = bpp == 1 ? (static_cast<int64_t>(w) + 7) / 8
                                     : static_cast<int64_t>(w) * (bpp / 8);
-    if (stride > INT32_MAX) return 0;
+    if (stride > INT32_MAX) return false;
     if (!AllocateRows(*this, w, h, static_cast<int>(stride))) {
         Release();
-        return 0;
+        return false;
     }
     bitsPerPixel = bpp;
     rowLayout = 2;
-    return 1;
+    return true;
 }
 
 void CRawImage::Release() {
@@ -138,16 +140,16 @@ void CRawImage::TakePixels(CRawImage &from) {
     from.Release();
 }
 
-int CRawImage::CopyFrom(const CRawImage &src) {
-    if (&src == this) return IsEmpty() ? 0 : 1;
+bool CRawImage::CopyFrom(const CRawImage &src) {
+    if (&src == this) return !IsEmpty();
     if (src.IsEmpty() || src.width <= 0 || src.height <= 0 || src.rowStride <= 0) {
         Release();
-        return 0;
+        return false;
     }
     CRawImage copy;
     if (!AllocateRows(copy, src.width, src.height, src.rowStride)) {
         Release();
-        return 0;
+        return false;
     }
     for (int y = 0; y < src.height; ++y) std::memcpy(copy.rows[y], src.rows[y], src.rowStride);
     copy.bitsPerPixel = src.bitsPerPixel;
@@ -156,11 +158,11 @@ int CRawImage::CopyFrom(const CRawImage &src) {
     copy.xDpi = src.xDpi;
     copy.yDpi = src.yDpi;
     TakePixels(copy);
-    return 1;
+    return true;
 }
 
-int CRawImage::Assign(const CRawImage &src) {
-    if (&src == this) return IsEmpty() ? 0 : 1;
+bool CRawImage::Assign(const CRawImage &src) {
+    if (&src == this) return !IsEmpty();
     // The path copy covers the first 128 units (256 bytes) of the field; the
     // rest is cleared so no tail of an older, longer path survives.
     std::memcpy(sourcePath, src.sourcePath, 256);
@@ -168,31 +170,30 @@ int CRawImage::Assign(const CRawImage &src) {
     return CopyFrom(src);
 }
 
-int CRawImage::Load(const KXChar *path) {
+bool CRawImage::Load(const KXChar *path) {
     Release();
-    if (path == nullptr || !fileCodec) return 1;
+    if (path == nullptr || !fileCodec) return false;
     const int ok = fileCodec->Read(*this, path, 0);
     const size_t len = KxLength(path, 255);
     std::memcpy(sourcePath, path, len * sizeof(KXChar));
     sourcePath[len] = 0;
     if (xDpi < 75 || xDpi > 1200) xDpi = yDpi = 300;
-    return ok == 1 && !IsEmpty() ? 0 : 1;
+    return ok == 1 && !IsEmpty();
 }
 
-int CRawImage::Save(const KXChar *path, int option) {
+void CRawImage::Save(const KXChar *path, int option) {
     if (path != nullptr && fileCodec) fileCodec->Write(*this, path, option);
-    return 1;
 }
 
-int CRawImage::Crop(CRawImage *dst, int left, int top, int right, int bottom) {
+bool CRawImage::Crop(CRawImage *dst, int left, int top, int right, int bottom) {
     return CCropper(*this, left, top, right, bottom).Run(dst);
 }
 
-int CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
-                         int dstY) {
+void CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
+                          int dstY) {
     if (IsEmpty() || src.IsEmpty() || src.bitsPerPixel != bitsPerPixel ||
         !IsSupportedDepth(bitsPerPixel))
-        return 0;
+        return;
     // Clip the source rectangle to the source, then to the destination; 64-bit
     // so extreme arguments cannot overflow.
     int64_t l = left, t = top, r = right, b = bottom, dx = dstX, dy = dstY;
@@ -204,12 +205,12 @@ int CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, int
     b = std::min<int64_t>(b, src.height);
     const int64_t w = std::min<int64_t>(r - l, static_cast<int64_t>(width) - dx);
     const int64_t h = std::min<int64_t>(b - t, static_cast<int64_t>(height) - dy);
-    if (w <= 0 || h <= 0) return 0;
+    if (w <= 0 || h <= 0) return;
     // A copy of itself must read the original pixels.
     CRawImage scratch;
     const CRawImage *from = &src;
     if (&src == this) {
-        if (!scratch.CopyFrom(src)) return 0;
+        if (!scratch.CopyFrom(src)) return;
         from = &scratch;
     }
     for (int64_t y = 0; y < h; ++y) {
@@ -223,39 +224,38 @@ int CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, int
                         static_cast<size_t>(w) * ch);
         }
     }
-    return 0;
 }
 
-int CRawImage::Invert(CRawImage *dst, int left, int top, int right, int bottom) {
+bool CRawImage::Invert(CRawImage *dst, int left, int top, int right, int bottom) {
     return CReverser(*this, left, top, right, bottom).Run(dst);
 }
 
-int CRawImage::FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink,
-                        int inside) {
+bool CRawImage::FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink,
+                         int inside) {
     return CEraseRect(*this, left, top, right, bottom, ink, inside).Run(dst);
 }
 
-int CRawImage::BinaryToGray(CRawImage *dst) { return CBinToGray(*this).Run(dst); }
+bool CRawImage::BinaryToGray(CRawImage *dst) { return CBinToGray(*this).Run(dst); }
 
-int CRawImage::Shrink(CRawImage *dst, int factor) {
-    if (factor == 1 && (dst == nullptr || dst == this)) return IsEmpty() ? 0 : 1;
+bool CRawImage::Shrink(CRawImage *dst, int factor) {
+    if (factor == 1 && (dst == nullptr || dst == this)) return !IsEmpty();
     return CShrinker(*this, factor).Run(dst);
 }
 
-int CRawImage::Enlarge(double factor) {
-    if (IsEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24)) return 0;
+bool CRawImage::Enlarge(double factor) {
+    if (IsEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24)) return false;
     // Only the integral part counts; NaN and huge factors are refused.
-    if (!(factor >= 2.0)) return 1;
-    if (factor > 65536.0) return 0;
+    if (!(factor >= 2.0)) return true;
+    if (factor > 65536.0) return false;
     return CEnlarger(*this, static_cast<int>(factor)).Run(nullptr);
 }
 
-int CRawImage::Rotate(CRawImage *dst, int mode, double slope) {
+bool CRawImage::Rotate(CRawImage *dst, int mode, double slope) {
     return CRotator(*this, mode, slope).Run(dst);
 }
 
-int CRawImage::RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
-                        bool whiteFill) {
+bool CRawImage::RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
+                         bool whiteFill) {
     return CRotateProcessor(*this, mode, angle, interpolate, keepSize, whiteFill).Run(dst);
 }
 
@@ -263,23 +263,31 @@ double CRawImage::EstimateSkew() {
     if (IsEmpty() || bitsPerPixel != 1) return 0.0;
     return CSkewEstimation().Estimate(*this);
 }
-int CRawImage::ColorToGray(CRawImage *dst, int method) {
+bool CRawImage::ColorToGray(CRawImage *dst, GrayMethod method) {
     return CTrueColorToGray(*this, method).Run(dst);
 }
-int CRawImage::GrayToBinary(CRawImage *dst, int method) {
+bool CRawImage::GrayToBinary(CRawImage *dst, BinaryMethod method) {
     return CGrayToBinary(*this, method).Run(dst);
 }
-int CRawImage::GrayToBinaryStrips(CRawImage *dst, int strips, int method) {
+bool CRawImage::GrayToBinaryStrips(CRawImage *dst, int strips, BinaryMethod method) {
     return CGrayToBinaryBlock(*this, strips, method).Run(dst);
 }
-int CRawImage::MedianFilter(CRawImage *dst) { return CMedianFilter(*this).Run(dst); }
-int CRawImage::AutoContrast(CRawImage *dst) { return CColorAdjuster(*this).Run(dst); }
-int CRawImage::Dilate(int direction, int size) { return CMorphoProcessor(*this, size).Dilate(direction); }
-int CRawImage::Erode(int direction, int size) { return CMorphoProcessor(*this, size).Erode(direction); }
-int CRawImage::Open(int direction, int size) { return CMorphoProcessor(*this, size).Open(direction); }
-int CRawImage::Close(int direction, int size) { return CMorphoProcessor(*this, size).Close(direction); }
-int CRawImage::WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1, float x2,
-                               float y2, float x3, float y3, int targetWidth, int targetHeight) {
+bool CRawImage::MedianFilter(CRawImage *dst) { return CMedianFilter(*this).Run(dst); }
+bool CRawImage::AutoContrast(CRawImage *dst) { return CColorAdjuster(*this).Run(dst); }
+bool CRawImage::Dilate(int direction, int size) {
+    return CMorphoProcessor(*this, size).Dilate(direction);
+}
+bool CRawImage::Erode(int direction, int size) {
+    return CMorphoProcessor(*this, size).Erode(direction);
+}
+bool CRawImage::Open(int direction, int size) {
+    return CMorphoProcessor(*this, size).Open(direction);
+}
+bool CRawImage::Close(int direction, int size) {
+    return CMorphoProcessor(*this, size).Close(direction);
+}
+bool CRawImage::WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1, float x2,
+                                float y2, float x3, float y3, int targetWidth, int targetHeight) {
     const float corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
     return CPerspectiveTransform(*this, corners, targetWidth, targetHeight).Run(dst);
 }

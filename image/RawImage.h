@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/ConversionMethods.h"
 #include "platform/KxText.h"
 
 class CDibReaderWriter;
@@ -50,14 +51,17 @@ public:
     CRawImage &operator=(const CRawImage &src);  // Assign
     ~CRawImage() override;
 
-    // Storage. Results: 1 success, 0 failure (Load: 0 success, 1 failure).
-    int Create(int width, int height, int bitsPerPixel, int dpi);
-    int CreatePacked(int width, int height, int bitsPerPixel);
+    // Storage. Operations that can fail say so with false.
+    [[nodiscard]] bool Create(int width, int height, int bitsPerPixel, int dpi);
+    [[nodiscard]] bool CreatePacked(int width, int height, int bitsPerPixel);
     void Release();
-    int CopyFrom(const CRawImage &src);
-    int Assign(const CRawImage &src);
-    int Load(const KXChar *path);
-    int Save(const KXChar *path, int option);
+    [[nodiscard]] bool CopyFrom(const CRawImage &src);
+    [[nodiscard]] bool Assign(const CRawImage &src);
+    // False when the file cannot be read; the image is then empty.
+    [[nodiscard]] bool Load(const KXChar *path);
+    // Writes in the format the extension names. A write that fails is not
+    // reported: the card image a template saves is a by-product.
+    void Save(const KXChar *path, int option);
 
     // Moves pixels and geometry out of `from` (left empty) into this image;
     // the path and codec of each image stay with it.
@@ -74,33 +78,39 @@ public:
         else rows[y][x >> 3] &= static_cast<uint8_t>(~BitMask(x));
     }
 
-    // Image operations: with dst the result goes to dst and the source is left
-    // unchanged; with dst null the result replaces this image.
-    int Crop(CRawImage *dst, int left, int top, int right, int bottom);
-    // Always returns 0 (callers ignore it); source and destination depths
-    // must match.
-    int PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
-                  int dstY);
-    int Invert(CRawImage *dst, int left, int top, int right, int bottom);
-    int FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink, int inside);
-    int BinaryToGray(CRawImage *dst);
-    int Shrink(CRawImage *dst, int factor);
-    int Enlarge(double factor);
-    int Rotate(CRawImage *dst, int mode, double slope);
+    // Image operations, true on success: with dst the result goes to dst and
+    // the source is left unchanged; with dst null the result replaces this
+    // image, and a failure leaves it as it was.
+    [[nodiscard]] bool Crop(CRawImage *dst, int left, int top, int right, int bottom);
+    // Copies the clipped rectangle of `src` to (dstX, dstY); nothing when the
+    // depths differ or nothing of it lies on both images.
+    void PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
+                   int dstY);
+    [[nodiscard]] bool Invert(CRawImage *dst, int left, int top, int right, int bottom);
+    [[nodiscard]] bool FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink,
+                                int inside);
+    [[nodiscard]] bool BinaryToGray(CRawImage *dst);
+    [[nodiscard]] bool Shrink(CRawImage *dst, int factor);
+    // Factors below 2 leave the image as it is (and succeed).
+    [[nodiscard]] bool Enlarge(double factor);
+    [[nodiscard]] bool Rotate(CRawImage *dst, int mode, double slope);
     // Positive angles turn the content clockwise on screen, so RotateEx(EstimateSkew())
     // straightens lines that rise to the right.
-    int RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
-                 bool whiteFill);
+    [[nodiscard]] bool RotateEx(CRawImage *dst, int mode, double angle, bool interpolate,
+                                bool keepSize, bool whiteFill);
     double EstimateSkew();
-    int ColorToGray(CRawImage *dst, int method);
-    int GrayToBinary(CRawImage *dst, int method);
-    int GrayToBinaryStrips(CRawImage *dst, int strips, int method);
-    int MedianFilter(CRawImage *dst);
-    int AutoContrast(CRawImage *dst);
-    int Dilate(int direction, int size);
-    int Erode(int direction, int size);
-    int Open(int direction, int size);
-    int Close(int direction, int size);
-    int WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1, float x2,
-                        float y2, float x3, float y3, int targetWidth, int targetHeight);
+    [[nodiscard]] bool ColorToGray(CRawImage *dst, GrayMethod method);
+    // False also when a method finds no threshold; dst then still holds what
+    // the method marked (all white at worst).
+    [[nodiscard]] bool GrayToBinary(CRawImage *dst, BinaryMethod method);
+    [[nodiscard]] bool GrayToBinaryStrips(CRawImage *dst, int strips, BinaryMethod method);
+    [[nodiscard]] bool MedianFilter(CRawImage *dst);
+    [[nodiscard]] bool AutoContrast(CRawImage *dst);
+    [[nodiscard]] bool Dilate(int direction, int size);
+    [[nodiscard]] bool Erode(int direction, int size);
+    [[nodiscard]] bool Open(int direction, int size);
+    [[nodiscard]] bool Close(int direction, int size);
+    [[nodiscard]] bool WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1,
+                                       float x2, float y2, float x3, float y3, int targetWidth,
+                                       int targetHeight);
 };

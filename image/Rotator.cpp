@@ -7,12 +7,12 @@
 
 #include "image/PixelOps.h"
 
-int QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
-    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return 0;
-    if (mode < 1 || mode > 3) return 0;
+bool QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
+    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return false;
+    if (mode < 1 || mode > 3) return false;
     const int w = src.width, h = src.height;
     const int outW = mode == 2 ? w : h, outH = mode == 2 ? h : w;
-    if (!CreateLike(dst, src, outW, outH, src.bitsPerPixel)) return 0;
+    if (!CreateLike(dst, src, outW, outH, src.bitsPerPixel)) return false;
     if (mode == 2) {
         // Swap-free: each output row is a mirrored source row.
         for (int y = 0; y < h; ++y) {
@@ -27,7 +27,7 @@ int QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
                     std::memcpy(d + (w - 1 - x) * ch, s + x * ch, ch);
             }
         }
-        return 1;
+        return true;
     }
     // mode 1: (x, y) -> (h - 1 - y, x); mode 3: (x, y) -> (y, w - 1 - x).
     for (int y = 0; y < h; ++y) {
@@ -43,12 +43,12 @@ int QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
                 std::memcpy(dst.rows[mode == 1 ? x : w - 1 - x] + dx * 3, s + x * 3, 3);
         }
     }
-    return 1;
+    return true;
 }
 
-int CRotator::RotateBinaryBySlope(CRawImage &dst) {
+bool CRotator::RotateBinaryBySlope(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (!CreateLike(dst, src, src.width, src.height, 1)) return 0;
+    if (!CreateLike(dst, src, src.width, src.height, 1)) return false;
     dst.xDpi = dst.yDpi = 300;
     const double a = std::atan(slope_), c = std::cos(a), s = std::sin(a);
     const int cx = src.width / 2, cy = src.height / 2;
@@ -62,21 +62,21 @@ int CRotator::RotateBinaryBySlope(CRawImage &dst) {
             dst.SetBit(static_cast<int>(nx), static_cast<int>(ny), true);
         }
     }
-    return 1;
+    return true;
 }
 
 // Two shears with nearest sampling on a canvas grown by the sheared margins;
 // every output pixel is traced back through both shears in one pass.
-int CRotator::ShearBySlope(CRawImage &dst) {
+bool CRotator::ShearBySlope(CRawImage &dst) {
     const CRawImage &src = source_;
     const double s = std::fabs(slope_);
     const double growX = src.height * s, growY = src.width * s;
-    if (!(growX < 1e8 && growY < 1e8)) return 0;
+    if (!(growX < 1e8 && growY < 1e8)) return false;
     const int ox = static_cast<int>(growX), oy = static_cast<int>(growY);
     const int64_t cw64 = static_cast<int64_t>(src.width) + ox, ch64 = static_cast<int64_t>(src.height) + oy;
-    if (cw64 * ch64 > CRawImage::kMaxPixels) return 0;
+    if (cw64 * ch64 > CRawImage::kMaxPixels) return false;
     const int cw = static_cast<int>(cw64), chgt = static_cast<int>(ch64);
-    if (!CreateLike(dst, src, cw, chgt, src.bitsPerPixel)) return 0;
+    if (!CreateLike(dst, src, cw, chgt, src.bitsPerPixel)) return false;
     dst.xDpi = dst.yDpi = 300;
     const int bpp = BytesPerPixel(src.bitsPerPixel);
     std::memset(dst.pixels, 255, static_cast<size_t>(dst.rowStride) * dst.height);
@@ -103,23 +103,23 @@ int CRotator::ShearBySlope(CRawImage &dst) {
             std::memcpy(d + x * bpp, src.rows[sy] + sx * bpp, bpp);
         }
     }
-    return 1;
+    return true;
 }
 
-int CRotator::ProcessTo(CRawImage &dst) {
-    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return 0;
+bool CRotator::ProcessTo(CRawImage &dst) {
+    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return false;
     if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(source_, dst, mode_);
     if (!(std::fabs(slope_) >= 1e-7)) return dst.CopyFrom(source_);
-    if (!std::isfinite(slope_)) return 0;
+    if (!std::isfinite(slope_)) return false;
     return source_.bitsPerPixel == 1 ? RotateBinaryBySlope(dst) : ShearBySlope(dst);
 }
 
-int CRotateProcessor::ProcessTo(CRawImage &dst) {
+bool CRotateProcessor::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return 0;
+    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return false;
     if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(src, dst, mode_);
     if (!(std::fabs(angle_) >= 1e-7)) return dst.CopyFrom(src);
-    if (!std::isfinite(angle_)) return 0;
+    if (!std::isfinite(angle_)) return false;
 
     const double c = std::cos(angle_), s = std::sin(angle_);
     int outW = src.width, outH = src.height;
@@ -130,7 +130,7 @@ int CRotateProcessor::ProcessTo(CRawImage &dst) {
         outW = std::max(outW, 1);
         outH = std::max(outH, 1);
     }
-    if (!dst.Create(outW, outH, src.bitsPerPixel, 300)) return 0;
+    if (!dst.Create(outW, outH, src.bitsPerPixel, 300)) return false;
     dst.xDpi = dst.yDpi = 300;
     const bool fillWhite = whiteFill_;
     const uint8_t fillByte = src.bitsPerPixel == 1 ? (fillWhite ? 0 : 255) : (fillWhite ? 255 : 0);
@@ -177,5 +177,5 @@ int CRotateProcessor::ProcessTo(CRawImage &dst) {
             }
         }
     }
-    return 1;
+    return true;
 }

@@ -10,17 +10,17 @@ class CRotator : public CImageProcessor {
 public:
     CRotator(CRawImage &source, int mode, double slope)
         : CImageProcessor(source), mode_(mode), slope_(slope) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
-    int RotateBinaryBySlope(CRawImage &dst);
-    int ShearBySlope(CRawImage &dst);
+    [[nodiscard]] bool RotateBinaryBySlope(CRawImage &dst);
+    [[nodiscard]] bool ShearBySlope(CRawImage &dst);
     int mode_;
     double slope_;
 };
 
 // Quarter turn (mode 1, 2 or 3) of any supported depth into dst.
-int QuarterTurn(const CRawImage &src, CRawImage &dst, int mode);
+[[nodiscard]] bool QuarterTurn(const CRawImage &src, CRawImage &dst, int mode);
 
 class CRotateProcessor : public CImageProcessor {
 public:
@@ -28,7 +28,7 @@ public:
                      bool whiteFill)
         : CImageProcessor(source), mode_(mode), angle_(angle), interpolate_(interpolate),
           keepSize_(keepSize), whiteFill_(whiteFill) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
     int mode_;

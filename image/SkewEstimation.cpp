@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 namespace {
-double CentreX(const ConnectComponent &b) { return (b.left + b.right) / 2.0; }
-double CentreY(const ConnectComponent &b) { return (b.top + b.bottom) / 2.0; }
-int Height(const ConnectComponent &b) { return b.bottom - b.top; }
+double CentreX(const ConnectComponent &b) { return (b.box.left + b.box.right) / 2.0; }
+double CentreY(const ConnectComponent &b) { return (b.box.top + b.box.bottom) / 2.0; }
+int Height(const ConnectComponent &b) { return b.box.Height(); }
 
 // b continues a line that ends with `last`.
 bool Follows(const ConnectComponent &last, const ConnectComponent &b) {
     const double f = std::min(Height(last), Height(b)) / 5.0;
     return std::abs(Height(b) - Height(last)) < f && std::fabs(CentreY(b) - CentreY(last)) < f &&
-           b.left - last.right < 1.2 * Height(last);
+           b.box.left - last.box.right < 1.2 * Height(last);
 }
 }  // namespace
 
@@ -22,7 +22,7 @@ double CSkewEstimation::Estimate(const CRawImage &binary) {
     CConnectAnalyzer analyzer(binary);
     if (!analyzer.Analyze()) return 0.0;
     for (const ConnectComponent &c : analyzer.Components()) {
-        const int w = c.right - c.left, h = c.bottom - c.top;
+        const int w = c.box.Width(), h = c.box.Height();
         if (h <= maxCharHeight && w <= maxCharWidth && h > 5 && w > 5) boxes_.push_back(c);
     }
     if (boxes_.size() < 5) return 0.0;
@@ -32,7 +32,8 @@ double CSkewEstimation::Estimate(const CRawImage &binary) {
     std::vector<double> profile(height, 0.0), smooth(height, 0.0);
     for (const ConnectComponent &b : boxes_) {
         const int h = Height(b);
-        for (int y = b.top; y < b.bottom; ++y) profile[y] += 1.0 - std::fabs(h - 2.0 * (y - b.top)) / h;
+        for (int y = b.box.top; y < b.box.bottom; ++y)
+            profile[y] += 1.0 - std::fabs(h - 2.0 * (y - b.box.top)) / h;
     }
     smooth = profile;
     for (int y = 1; y < height - 1; ++y) {
@@ -50,9 +51,11 @@ double CSkewEstimation::Estimate(const CRawImage &binary) {
         const int bandBottom = y;  // one past
         band.clear();
         for (const ConnectComponent &b : boxes_)
-            if (b.top < bandBottom && b.bottom > bandTop) band.push_back(&b);
+            if (b.box.top < bandBottom && b.box.bottom > bandTop) band.push_back(&b);
         std::stable_sort(band.begin(), band.end(),
-                         [](const ConnectComponent *a, const ConnectComponent *b) { return a->left < b->left; });
+                         [](const ConnectComponent *a, const ConnectComponent *b) {
+                             return a->box.left < b->box.left;
+                         });
         std::vector<const ConnectComponent *> line;
         for (const ConnectComponent *b : band) {
             if (!line.empty() && !Follows(*line.back(), *b)) {
@@ -76,7 +79,8 @@ double CSkewEstimation::Estimate(const CRawImage &binary) {
     double slopes[3];
     for (int i = 0; i < 3; ++i) {
         const ConnectComponent &first = *lines[i].front(), &last = *lines[i].back();
-        slopes[i] = (first.bottom - last.bottom) / std::max(1.0, CentreX(last) - CentreX(first));
+        slopes[i] =
+            (first.box.bottom - last.box.bottom) / std::max(1.0, CentreX(last) - CentreX(first));
     }
     std::sort(slopes, slopes + 3);
     return std::atan(slopes[1]);

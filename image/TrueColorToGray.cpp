@@ -29,10 +29,10 @@ inline int GreenMix(int b, int g, int r) { return ClampByte((10 * g - 2 * r + 3 
 
 }  // namespace
 
-int CTrueColorToGray::ProcessTo(CRawImage &dst) {
+bool CTrueColorToGray::ProcessTo(CRawImage &dst) {
     const CRawImage &src = source_;
-    if (src.IsEmpty() || src.bitsPerPixel != 24) return 0;
-    if (!CreateLike(dst, src, src.width, src.height, 8)) return 0;
+    if (src.IsEmpty() || src.bitsPerPixel != 24) return false;
+    if (!CreateLike(dst, src, src.width, src.height, 8)) return false;
     switch (method_) {
         case 0:
             ConvertRows(src, dst, [](int b, int g, int r) {
@@ -108,5 +108,5 @@ int CTrueColorToGray::ProcessTo(CRawImage &dst) {
             ConvertRows(src, dst, [](int b, int g, int r) { return (150 * g + 77 * r + 29 * b) >> 8; });
             break;
     }
-    return 1;
+    return true;
 }

@@ -7,7 +7,7 @@ class CTrueColorToGray : public CImageProcessor {
 public:
     explicit CTrueColorToGray(CRawImage &source, int method = -1)
         : CImageProcessor(source), method_(method) {}
-    int ProcessTo(CRawImage &dst) override;
+    bool ProcessTo(CRawImage &dst) override;
 
 private:
     int method_;

@@ -42,22 +42,13 @@ BandStats MeasureBand(const CRawImage &binary, const CRawImage &gray, int x0, in
 }
 
 int HorizontalOverlap(const TextLine &a, const TextLine &b) {
-    return std::min(a.right, b.right) - std::max(a.left, b.left);
+    return a.rect.HorizontalOverlap(b.rect);
 }
 
-int VerticalOverlap(const TextLine &a, const TextLine &b) {
-    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-}
+int VerticalOverlap(const TextLine &a, const TextLine &b) { return a.rect.VerticalOverlap(b.rect); }
 
 long long Area(const TextLine &l) {
-    return static_cast<long long>(std::max(l.Width(), 0)) * std::max(l.Height(), 0);
-}
-
-void UniteInto(TextLine &a, const TextLine &b) {
-    a.left = std::min(a.left, b.left);
-    a.top = std::min(a.top, b.top);
-    a.right = std::max(a.right, b.right);
-    a.bottom = std::max(a.bottom, b.bottom);
+    return static_cast<long long>(std::max(l.rect.Width(), 0)) * std::max(l.rect.Height(), 0);
 }
 
 bool Usable(const CRawImage &binary, const CRawImage &gray) {
@@ -69,12 +60,13 @@ bool Usable(const CRawImage &binary, const CRawImage &gray) {
 int PolarityContrast(const TextLine &line, const CRawImage &binary, const CRawImage &gray) {
     if (!Usable(binary, gray)) return 0;
     const int imageW = std::min(binary.width, gray.width), imageH = std::min(binary.height, gray.height);
-    const int m = std::min(line.Width() + 1, line.Height() + 1);
+    const int m = std::min(line.rect.Width() + 1, line.rect.Height() + 1);
     if (m <= 0) return 0;
     const int b = m < 21 ? 2 * m : m;
-    const BandStats leftBand = MeasureBand(binary, gray, line.left - b, line.top, line.left - 1, line.top + m);
-    const BandStats rightBand =
-        MeasureBand(binary, gray, line.right + 1, line.bottom - m, line.right + b, line.bottom);
+    const BandStats leftBand = MeasureBand(binary, gray, line.rect.left - b, line.rect.top,
+                                           line.rect.left - 1, line.rect.top + m);
+    const BandStats rightBand = MeasureBand(binary, gray, line.rect.right + 1, line.rect.bottom - m,
+                                            line.rect.right + b, line.rect.bottom);
     const bool leftIsReference = leftBand.density >= 0 && !(leftBand.density > rightBand.density &&
                                                             rightBand.density >= 0);
     BandStats reference = leftIsReference ? leftBand : rightBand;
@@ -82,10 +74,11 @@ int PolarityContrast(const TextLine &line, const CRawImage &binary, const CRawIm
     if (!(reference.density >= 0 && reference.density < 0.098 && !bigNearLeftEdge)) {
         // Fallback: thin bands just above and below the line; the cleaner of
         // the two stands for the background.
-        const int t = std::clamp(line.Height() / 4, 2, 10);
-        const BandStats above = MeasureBand(binary, gray, line.left, line.top - t, line.right, line.top - 1);
-        const BandStats below =
-            MeasureBand(binary, gray, line.left, line.bottom + 1, line.right, line.bottom + t);
+        const int t = std::clamp(line.rect.Height() / 4, 2, 10);
+        const BandStats above = MeasureBand(binary, gray, line.rect.left, line.rect.top - t,
+                                            line.rect.right, line.rect.top - 1);
+        const BandStats below = MeasureBand(binary, gray, line.rect.left, line.rect.bottom + 1,
+                                            line.rect.right, line.rect.bottom + t);
         if (above.density < 0 && below.density < 0) {
             if (reference.density < 0) return 0;
         } else if (above.density >= 0 && (below.density < 0 || above.density <= below.density)) {
@@ -97,8 +90,8 @@ int PolarityContrast(const TextLine &line, const CRawImage &binary, const CRawIm
     if (reference.area <= 0) return 0;
 
     long long inkSum = 0, inkCount = 0;
-    const int x0 = std::max(line.left, 0), x1 = std::min(line.right, imageW);
-    const int y0 = std::max(line.top, 0), y1 = std::min(line.bottom, imageH);
+    const int x0 = std::max(line.rect.left, 0), x1 = std::min(line.rect.right, imageW);
+    const int y0 = std::max(line.rect.top, 0), y1 = std::min(line.rect.bottom, imageH);
     for (int y = y0; y < y1; ++y) {
         const uint8_t *bits = binary.rows[y];
         const uint8_t *g = gray.rows[y];
@@ -133,8 +126,8 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
         for (size_t v = 0; v < inverted.size() && !N.selected; ++v) {
             TextLine &V = inverted[v];
             if (V.selected) continue;
-            const int minH = std::max(std::min(N.Height(), V.Height()), 1);
-            const int minW = std::max(std::min(N.Width(), V.Width()), 1);
+            const int minH = std::max(std::min(N.rect.Height(), V.rect.Height()), 1);
+            const int minW = std::max(std::min(N.rect.Width(), V.rect.Width()), 1);
             const double fv = static_cast<double>(VerticalOverlap(N, V)) / minH;
             const double fh = static_cast<double>(HorizontalOverlap(N, V)) / minW;
             if (!(fv > 0.05 && fh >= 0.05)) continue;
@@ -146,18 +139,18 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
             } else if (cV > cN) {
                 const long long aN = Area(N), aV = Area(V);
                 const int dc = std::abs(cN - cV);
-                const bool inside =
-                    V.left > N.left && V.top > N.top && V.right < N.right && V.bottom < N.bottom;
+                const bool inside = V.rect.left > N.rect.left && V.rect.top > N.rect.top &&
+                                    V.rect.right < N.rect.right && V.rect.bottom < N.rect.bottom;
                 if ((inside && 10 * aV < aN) || (fh > 0.9 && fv > 0.9 && 3 * aV < aN && dc < 5) ||
                     (5 * aV < aN && dc < 6)) {
                     V.selected = true;
-                } else if ((20LL * V.Width() > 19LL * W && 6LL * V.Height() > H) ||
-                           ((V.left < 10 || V.top < 10) && 5LL * N.Width() > W)) {
+                } else if ((20LL * V.rect.Width() > 19LL * W && 6LL * V.rect.Height() > H) ||
+                           ((V.rect.left < 10 || V.rect.top < 10) && 5LL * N.rect.Width() > W)) {
                     V.selected = true;
                 } else {
                     N.selected = true;
                 }
-            } else if (V.Width() < N.Width()) {
+            } else if (V.rect.Width() < N.rect.Width()) {
                 V.selected = true;
             } else {
                 N.selected = true;
@@ -177,11 +170,11 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
         changed = false;
         for (size_t i = 0; i < lines.size(); ++i)
             for (size_t j = i + 1; j < lines.size();) {
-                const int minH = std::min(lines[i].Height(), lines[j].Height());
-                const int minW = std::min(lines[i].Width(), lines[j].Width());
+                const int minH = std::min(lines[i].rect.Height(), lines[j].rect.Height());
+                const int minW = std::min(lines[i].rect.Width(), lines[j].rect.Width());
                 if (VerticalOverlap(lines[i], lines[j]) > 0.8 * minH &&
                     HorizontalOverlap(lines[i], lines[j]) > 0.8 * minW) {
-                    UniteInto(lines[i], lines[j]);
+                    lines[i].rect.Unite(lines[j].rect);
                     if (lines[i].polarity != lines[j].polarity) lines[i].polarity = kPolarityMerged;
                     lines.erase(lines.begin() + static_cast<long>(j));
                     changed = true;
@@ -199,8 +192,8 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
         if (lines[i].polarity != kPolarityDarkOnLight) {
             for (size_t j = 0; j < lines.size() && !overlaps; ++j) {
                 if (i == j) continue;
-                const int minH = std::min(lines[i].Height(), lines[j].Height());
-                const int minW = std::min(lines[i].Width(), lines[j].Width());
+                const int minH = std::min(lines[i].rect.Height(), lines[j].rect.Height());
+                const int minW = std::min(lines[i].rect.Width(), lines[j].rect.Width());
                 overlaps = VerticalOverlap(lines[i], lines[j]) > 0.1 * minH &&
                            HorizontalOverlap(lines[i], lines[j]) > 0.1 * minW;
             }
@@ -214,13 +207,14 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
 }
 
 void FilterLinesBySize(std::vector<TextLine> &lines, const LayoutConfig &config) {
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [&](const TextLine &l) {
-                                   const int h = l.Height();
-                                   return h < config.minLineHeight || h > config.maxLineHeight ||
-                                          (l.Width() > config.maxLineWidth && l.segments.size() >= 2);
-                               }),
-                lines.end());
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+                       [&](const TextLine &l) {
+                           const int h = l.rect.Height();
+                           return h < config.minLineHeight || h > config.maxLineHeight ||
+                                  (l.rect.Width() > config.maxLineWidth && l.segments.size() >= 2);
+                       }),
+        lines.end());
 }
 
 void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int imageHeight) {
@@ -231,21 +225,21 @@ void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int ima
             const TextLine &b = lines[k];
             const int ov = VerticalOverlap(a, b);
             if (ov < -10) break;
-            const int ha = a.Height(), hb = b.Height();
+            const int ha = a.rect.Height(), hb = b.rect.Height();
             const bool sameRow = ov >= 0.7 * std::max(ha, hb) &&
                                  (ov >= 0.93 * std::min(ha, hb) || std::abs(ha - hb) <= 2);
             if (!sameRow) {
                 ++k;
                 continue;
             }
-            const int gap = std::max(a.left, b.left) - std::min(a.right, b.right);
-            const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
-            const int wider = std::max(a.Width(), b.Width());
+            const int gap = a.rect.HorizontalGap(b.rect);
+            const int unionWidth = UnionOf(a.rect, b.rect).Width();
+            const int wider = std::max(a.rect.Width(), b.rect.Width());
             if (20 * gap > S || (40 * gap > S && (3 * unionWidth > S || 7 * wider > S))) {
                 ++k;
                 continue;
             }
-            UniteInto(a, b);
+            a.rect.Unite(b.rect);
             lines.erase(lines.begin() + static_cast<long>(k));
         }
     }
@@ -296,8 +290,13 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
 
     CRawImage normal(cardImage);
     CRawImage inverted(cardImage);
-    if (config.detectInvertedText && !inverted.IsEmpty()) inverted.Invert(nullptr, 0, 0, 0, 0);
-    recognitionImage.CopyFrom(normal);
+    // Inverting a whole image fails only for a depth it cannot hold; that copy
+    // is then analysed as it stands and finds the same lines again.
+    if (config.detectInvertedText && !inverted.IsEmpty())
+        static_cast<void>(inverted.Invert(nullptr, 0, 0, 0, 0));
+    // Without memory for it the recognition image stays empty, and callers
+    // read the lines from the card itself.
+    static_cast<void>(recognitionImage.CopyFrom(normal));
     CRawImage invertedGray(inverted);
 
     // Binarisation steps only: nothing here turns the card.
@@ -329,7 +328,8 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
         invertedGray.bitsPerPixel == recognitionImage.bitsPerPixel) {
         for (const TextLine &l : lines)
             if (l.polarity == kPolarityLightOnDark)
-                recognitionImage.PasteFrom(invertedGray, l.left, l.top, l.right, l.bottom, l.left, l.top);
+                recognitionImage.PasteFrom(invertedGray, l.rect.left, l.rect.top, l.rect.right,
+                                           l.rect.bottom, l.rect.left, l.rect.top);
     }
 
     const int nl = static_cast<int>(lines.size()), nc = static_cast<int>(columns.size());

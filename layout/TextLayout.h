@@ -19,13 +19,10 @@ enum ComponentState {
     kStateRoundMark = 2001
 };
 
-struct ConnectedComponent {
-    int left = 0, top = 0, right = 0, bottom = 0;  // right, bottom exclusive
+// A component is its bounding box with the count and the stage's verdict.
+struct ConnectedComponent : PixelRect {
     int pixelCount = 0;
     int state = kStateAbsorbed;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
 };
 
 enum LinkDirection { kLinkLeft = 0, kLinkUp = 1, kLinkRight = 2, kLinkDown = 3 };
@@ -57,11 +54,11 @@ struct CandidateLink {
 struct LineCandidate {
     static constexpr size_t kMaxMembers = 200;
 
-    LayoutRect rect;
+    PixelRect rect;
     std::vector<int> members;  // node indices
     int meanGap = 0, maxGap = 0;
     int meanCharWidth = 0, meanCharHeight = 0;
-    std::vector<LayoutRect> segments;
+    std::vector<PixelRect> segments;
     CandidateLink links[4];
 
     int Width() const { return rect.Width(); }
@@ -69,12 +66,9 @@ struct LineCandidate {
     int MemberCount() const { return static_cast<int>(members.size()); }
 };
 
-// Geometry shared by the box scores (union box of two rectangles etc.).
-struct BoxRef {
-    int left, top, right, bottom;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+// Results of the layout operations, as layout and recognition report them.
+constexpr int kLayoutSucceeded = 0;
+constexpr int kLayoutFailed = 1;
 
 class CTextLayout {
 public:
@@ -82,15 +76,15 @@ public:
     // scaled layout settings.
     CTextLayout(const LayoutConfig &config, int templateId);
 
-    // Kind-1 analysis of a 1-bit image. Returns 0, or 1 when the image is not
-    // a usable 1-bit image (outputs then empty).
+    // Kind-1 analysis of a 1-bit image. kLayoutFailed, with empty outputs,
+    // when the image is not a usable 1-bit image or memory runs out.
     int Analyze(std::vector<TextLine> &lines, int textDirections, const CRawImage &binaryImage,
                 std::vector<TextLine> &columns);
 
     // Box scores, also usable once the size statistics are known.
-    double CharLikeness(const BoxRef &box) const;
-    double HeightLikeness(const BoxRef &box) const;
-    bool SameLineBand(const BoxRef &a, const BoxRef &b) const;
+    double CharLikeness(const PixelRect &box) const;
+    double HeightLikeness(const PixelRect &box) const;
+    bool SameLineBand(const PixelRect &a, const PixelRect &b) const;
 
     // Size statistics of a list of box sizes (max(w, h)); exposed for tests.
     void EstimateCharSizeFromSizes(const std::vector<int> &sizes);
@@ -154,7 +148,7 @@ private:
                              const std::vector<LineCandidate> &list) const;
     void ChainJoin();
     bool IsBorderArtefact(const LineCandidate &c) const;
-    int RowProjection(const LayoutRect &rect, std::vector<int> &counts) const;
+    int RowProjection(const PixelRect &rect, std::vector<int> &counts) const;
 
     int hGap_ = 0, vGap_ = 0;
     std::vector<ConnectedComponent> components_;

@@ -5,34 +5,13 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "image/ComponentLabeller.h"
 #include "layout/TextLayout.h"
 
 CTextLayout::CTextLayout(const LayoutConfig &config, int templateId)
     : maxLineWidth_(config.maxLineWidth), maxLineHeight_(config.maxLineHeight),
       minLineWidth_(config.minLineWidth), minLineHeight_(config.minLineHeight),
       templateId_(templateId) {}
-
-namespace {
-
-// Union-find over component indices; the survivor is always the smaller
-// index, so labels can be resolved lazily instead of rewriting the row.
-int FindRoot(std::vector<int> &parent, int i) {
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
-// True when row `y` has a black pixel in columns [from, to].
-bool RowHasInk(const CRawImage &image, int y, int from, int to) {
-    const uint8_t *row = image.rows[y];
-    for (int x = from; x <= to; ++x)
-        if (row[x >> 3] & BitMask(x)) return true;
-    return false;
-}
-
-}  // namespace
 
 void CTextLayout::ExtractComponents(const CRawImage &image) {
     components_.clear();
@@ -43,97 +22,19 @@ void CTextLayout::ExtractComponents(const CRawImage &image) {
     minComponentSide_ = 5;
     minComponentArea_ = 10;
     maxComponentSide_ = maxLineHeight_;
-    if (image.IsEmpty() || image.bitsPerPixel != 1 || width <= 0 || height <= 0) return;
 
-    std::vector<ConnectedComponent> comps;
-    std::vector<int> parent;
-    std::vector<int> prevLabels(width, -1), curLabels(width, -1);
-    const int fullBytes = width >> 3;
-    const uint8_t tailMask = static_cast<uint8_t>(0xFF00u >> (width & 7));
-
-    for (int y = 0; y < height; ++y) {
-        std::fill(curLabels.begin(), curLabels.end(), -1);
-        const uint8_t *row = image.rows[y];
-        int x = 0;
-        while (x < width) {
-            // Skip white bytes quickly, then find the run's start and end.
-            int byteIndex = x >> 3;
-            uint8_t byte = byteIndex < fullBytes ? row[byteIndex] : (row[byteIndex] & tailMask);
-            byte = static_cast<uint8_t>(byte & (0xFFu >> (x & 7)));
-            if (byte == 0) {
-                x = (byteIndex + 1) << 3;
-                continue;
-            }
-            while (!(byte & BitMask(x))) ++x;
-            const int b = x;
-            while (x < width && (row[x >> 3] & BitMask(x))) {
-                if ((x & 7) == 0 && x + 8 <= width && row[x >> 3] == 0xFF) {
-                    x += 8;
-                    continue;
-                }
-                ++x;
-            }
-            const int e = x;
-
-            const int from = std::max(b - 1, 0), to = std::min(e, width - 1);
-            int owner = -1;
-            for (int c = from; c <= to; ++c) {
-                int label = prevLabels[c];
-                if (label < 0) continue;
-                label = FindRoot(parent, label);
-                if (owner < 0) {
-                    owner = label;
-                    ConnectedComponent &k = comps[owner];
-                    k.left = std::min(k.left, b);
-                    k.right = std::max(k.right, e);
-                    k.bottom = y + 1;
-                    k.pixelCount += e - b;
-                } else if (label != owner) {
-                    int keep = std::min(owner, label), gone = std::max(owner, label);
-                    ConnectedComponent &k = comps[keep];
-                    const ConnectedComponent &g = comps[gone];
-                    k.left = std::min(k.left, g.left);
-                    k.top = std::min(k.top, g.top);
-                    k.right = std::max(k.right, g.right);
-                    k.bottom = y + 1;
-                    k.pixelCount += g.pixelCount;
-                    comps[gone].state = kStateRejected;
-                    parent[gone] = keep;
-                    owner = keep;
-                }
-            }
-            if (owner < 0) {
-                // Short isolated runs are noise unless ink continues below.
-                bool start = e - b > 2 || (y + 1 < height && RowHasInk(image, y + 1, from, to));
-                if (!start) continue;
-                ConnectedComponent k;
-                k.left = b;
-                k.top = y;
-                k.right = e;
-                k.bottom = y + 1;
-                k.pixelCount = e - b;
-                k.state = kStateAbsorbed;
-                owner = static_cast<int>(comps.size());
-                comps.push_back(k);
-                parent.push_back(owner);
-            }
-            std::fill(curLabels.begin() + b, curLabels.begin() + e, owner);
-        }
-        std::swap(prevLabels, curLabels);
-    }
-
-    for (ConnectedComponent &k : comps) {
-        if (k.state == kStateRejected) continue;
-        const int w = k.Width(), h = k.Height();
-        const bool oversized = h > maxComponentSide_ || w > maxComponentSide_;
-        if (static_cast<int64_t>(w) * h < minComponentArea_ || std::max(w, h) < minComponentSide_ ||
-            oversized) {
-            k.state = kStateRejected;
-            if (oversized) oversized_.push_back(k);
-        }
-    }
-    for (const ConnectedComponent &k : comps)
-        if (k.state != kStateRejected) components_.push_back(k);
+    ComponentLimits limits;
+    limits.minSide = minComponentSide_;
+    limits.minArea = minComponentArea_;
+    limits.maxSide = maxComponentSide_;
+    limits.maxLabels = ComponentLimits::kNoLabelCap;
+    std::vector<LabelledComponent> kept, oversized;
+    // Isolated specks of one or two pixels are binarisation noise, not ink.
+    if (!LabelComponents(image, limits, kept, &oversized, IsIsolatedSpeck)) return;
+    for (const LabelledComponent &c : kept)
+        components_.push_back(ConnectedComponent{c.box, c.pixelCount, kStateAbsorbed});
+    for (const LabelledComponent &c : oversized)
+        oversized_.push_back(ConnectedComponent{c.box, c.pixelCount, kStateRejected});
 }
 
 void CTextLayout::EstimateCharSize() {
@@ -260,11 +161,9 @@ void CTextLayout::MergeComponents() {
                 if (apartX && (b.top + mh > a.bottom || b.bottom < a.top + mh)) continue;
                 if (apartY && (b.left + mw > a.right || b.right < a.left + mw)) continue;
 
-                const int ul = std::min(a.left, b.left), ut = std::min(a.top, b.top);
-                const int ur = std::max(a.right, b.right), ub = std::max(a.bottom, b.bottom);
-                const int uw = ur - ul, uh = ub - ut;
-                const bool intersect =
-                    a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                const PixelRect u = UnionOf(a, b);
+                const int uw = u.Width(), uh = u.Height();
+                const bool intersect = a.Intersects(b);
                 const int largestSide = std::max(std::max(wa, ha), std::max(wb, hb));
                 if (!intersect && (wa + wb < uw || ha + hb < uh) && 2 * largestSide > charSize_) {
                     const double R = SideRatio(uw, uh);
@@ -280,10 +179,7 @@ void CTextLayout::MergeComponents() {
                 if ((uh < charMin_ || uw < charMin_) &&
                     static_cast<int64_t>(uh) * uw < minComponentArea_)
                     break;
-                a.left = ul;
-                a.top = ut;
-                a.right = ur;
-                a.bottom = ub;
+                a.Unite(b);
                 a.pixelCount += b.pixelCount;
                 a.state = kStateCharPart;
                 b.state = kStateAbsorbed;
@@ -299,7 +195,7 @@ void CTextLayout::MergeComponents() {
     EstimateCharSize();
 }
 
-double CTextLayout::CharLikeness(const BoxRef &box) const {
+double CTextLayout::CharLikeness(const PixelRect &box) const {
     const int w = box.Width(), h = box.Height();
     double d = 10000000.0;
     for (int g : sizePeaks_) {
@@ -313,7 +209,7 @@ double CTextLayout::CharLikeness(const BoxRef &box) const {
     return (static_cast<double>(std::min(w, h)) / hi * 0.7 + 0.3) * f;
 }
 
-double CTextLayout::HeightLikeness(const BoxRef &box) const {
+double CTextLayout::HeightLikeness(const PixelRect &box) const {
     const int c = charSize_, c12 = static_cast<int>(1.2 * charSize_);
     if (c <= 0 || c12 <= 0) return 0.0;
     const int h = box.Height();
@@ -322,14 +218,14 @@ double CTextLayout::HeightLikeness(const BoxRef &box) const {
     return m > 1 ? 0.0 : 1.0 - m;
 }
 
-bool CTextLayout::SameLineBand(const BoxRef &a, const BoxRef &b) const {
+bool CTextLayout::SameLineBand(const PixelRect &a, const PixelRect &b) const {
     const int U = std::max(a.bottom, b.bottom) - std::min(a.top, b.top);
     const int dt = std::abs(a.top - b.top), db = std::abs(a.bottom - b.bottom);
-    const int ov = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    const int ov = a.VerticalOverlap(b);
     const int dc = std::abs((a.top + a.bottom) / 2 - (b.top + b.bottom) / 2);
     const int hMin = std::min(a.Height(), b.Height()), hMax = std::max(a.Height(), b.Height());
     const int wMin = std::min(a.Width(), b.Width()), wMax = std::max(a.Width(), b.Width());
-    const int unionWidth = std::max(a.right, b.right) - std::min(a.left, b.left);
+    const int unionWidth = UnionOf(a, b).Width();
     const int protrudeA = std::max(std::max(b.top - a.top, a.bottom - b.bottom), 0);
     const int protrudeB = std::max(std::max(a.top - b.top, b.bottom - a.bottom), 0);
     const int cs = charSize_;

@@ -13,25 +13,6 @@ namespace {
 constexpr int kJoinScanRange = 40;  // pixels above/below a candidate worth looking at
 constexpr int kMaxJoinSweeps = 64;  // each productive sweep removes a candidate
 
-BoxRef Box(const LayoutRect &r) { return BoxRef{r.left, r.top, r.right, r.bottom}; }
-
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    LayoutRect u;
-    u.left = std::min(a.left, b.left);
-    u.top = std::min(a.top, b.top);
-    u.right = std::max(a.right, b.right);
-    u.bottom = std::max(a.bottom, b.bottom);
-    return u;
-}
-
-int VerticalOverlap(const LayoutRect &a, const LayoutRect &b) {
-    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-}
-
-int HorizontalOverlap(const LayoutRect &a, const LayoutRect &b) {
-    return std::min(a.right, b.right) - std::max(a.left, b.left);
-}
-
 bool BeyondScanRange(const LineCandidate &a, const LineCandidate &b) {
     return b.rect.top > a.rect.bottom + kJoinScanRange ||
            b.rect.bottom < a.rect.top - kJoinScanRange;
@@ -148,11 +129,10 @@ bool CTextLayout::MakeCandidate(const std::vector<int> &chain, std::vector<LineC
         if (refuse) return false;
     }
     LineCandidate cand;
-    cand.rect = LayoutRect{nodes_[chain[0]].left, nodes_[chain[0]].top, nodes_[chain[0]].right,
-                           nodes_[chain[0]].bottom};
+    cand.rect = nodes_[chain[0]];
     for (int k : chain) {
         const LayoutNode &n = nodes_[k];
-        cand.rect = Union(cand.rect, LayoutRect{n.left, n.top, n.right, n.bottom});
+        cand.rect.Unite(n);
         if (cand.members.size() < LineCandidate::kMaxMembers) cand.members.push_back(k);
     }
     out.push_back(std::move(cand));
@@ -254,7 +234,7 @@ bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandi
     const int ha = std::max(a.Height(), 1), hb = std::max(b.Height(), 1);
     const int ra = 100 * wa / ha, rb = 100 * wb / hb;
     const int H = std::max(ha, hb);
-    const LayoutRect u = Union(a.rect, b.rect);
+    const PixelRect u = UnionOf(a.rect, b.rect);
     int reachX = 0, reachY = 0;
     switch (mode) {
     case 0: {
@@ -276,7 +256,7 @@ bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandi
         break;
     case 4: {
         const int m = std::min(ha, hb), C = std::abs(ha - hb);
-        const int D = std::max(a.rect.top, b.rect.top) - std::min(a.rect.bottom, b.rect.bottom);
+        const int D = a.rect.VerticalGap(b.rect);
         if (!(2 * minLineWidth_ >= std::max(wa, wb) || std::min(na, nb) <= 2)) return false;
         if (m < cs / 2 || H > std::max(2 * cs, 85) || m > std::max(cs, 35)) return false;
         if (!(C > 4 || D <= 9)) return false;
@@ -296,16 +276,16 @@ bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandi
     switch (mode) {
     case 0:
         return u.Height() <= maxLineHeight_ &&
-               VerticalOverlap(a.rect, b.rect) >= 0.8 * std::min(a.Height(), b.Height());
+               a.rect.VerticalOverlap(b.rect) >= 0.8 * std::min(a.Height(), b.Height());
     case 1:
-        return SameLineBand(Box(a.rect), Box(b.rect));
+        return SameLineBand(a.rect, b.rect);
     case 2:
         return std::max(wa, wb) + 2 >= u.Width();
     case 3:
         return wa + 2 >= u.Width();
     default: {
         const int q = 100 * u.Width() / std::max(u.Height(), 1);
-        const int D = std::max(a.rect.top, b.rect.top) - std::min(a.rect.bottom, b.rect.bottom);
+        const int D = a.rect.VerticalGap(b.rect);
         int g6 = std::min(a.Height(), b.Height()) / 6;
         if (g6 >= 5) g6 = 4;
         return (90 < q && q < 110) || (D < g6 && 76 <= q && q < 110);
@@ -316,38 +296,36 @@ bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandi
 bool CTextLayout::ResolveFragments(LineCandidate &a, std::vector<LineCandidate> &list,
                                    const std::vector<int> &collected) {
     const LineCandidate &s = list[collected[0]];
-    LayoutRect R = s.rect;
+    PixelRect R = s.rect;
     std::vector<int> accepted{collected[0]};
-    const double hlS = HeightLikeness(Box(s.rect));
-    auto distanceToA = [&](const LayoutRect &r) {
-        return std::max(a.rect.left, r.left) - std::min(a.rect.right, r.right);
-    };
+    const double hlS = HeightLikeness(s.rect);
+    auto distanceToA = [&](const PixelRect &r) { return a.rect.HorizontalGap(r); };
     for (size_t k = 1; k < collected.size(); ++k) {
         const LineCandidate &f = list[collected[k]];
         if (f.members.empty()) continue;
-        if (std::max(R.left, f.rect.left) - std::min(R.right, f.rect.right) > 0) continue;
-        const int gap = std::max(R.top, f.rect.top) - std::min(R.bottom, f.rect.bottom);
+        if (R.HorizontalGap(f.rect) > 0) continue;
+        const int gap = R.VerticalGap(f.rect);
         const int hs = s.Height(), hf = f.Height(), ws = s.Width(), wf = f.Width();
         const int ns = s.MemberCount(), nf = f.MemberCount();
         const bool unlimited = (ws > 2.99 * hs && ns == 1) || (wf > 2.99 * hf && nf == 2);
         if (!unlimited && 5 * gap > hs + hf) continue;
         if (ns >= 3 && nf >= 3) continue;
         if (std::max(ws, wf) > 1.85 * minLineWidth_ && (ns >= 2 || nf >= 2)) continue;
-        const double hlF = HeightLikeness(Box(f.rect));
+        const double hlF = HeightLikeness(f.rect);
         const int tallest = std::max(a.Height(), std::max(hs, hf));
         if (6 * gap >= tallest && hlS > 0.9 && hlF > 0.9) continue;
         const int widest = std::max(a.Width(), std::max(ws, wf));
         if (gap > 4 && hlS > 0.8 && hlF > 0.8 && std::max(hlS, hlF) > 0.92 &&
             std::min(distanceToA(s.rect), distanceToA(f.rect)) > 1.3 * widest)
             continue;
-        R = Union(R, f.rect);
+        R.Unite(f.rect);
         accepted.push_back(collected[k]);
     }
-    if (!SameLineBand(Box(R), Box(a.rect))) return false;
+    if (!SameLineBand(R, a.rect)) return false;
     // The line's own rectangle counts as one of its fragments, so a line made
     // of two pieces already carries two segments.
     if (a.segments.empty()) a.segments.push_back(a.rect);
-    a.rect = Union(a.rect, R);
+    a.rect.Unite(R);
     for (int k : accepted) {
         a.segments.push_back(list[k].rect);
         AppendMembers(a, list[k]);
@@ -371,7 +349,7 @@ void CTextLayout::JoinPass(int mode, std::vector<LineCandidate> &list) {
                 if (mode == 0) {
                     collected.push_back(ib);
                 } else {
-                    a.rect = Union(a.rect, b.rect);
+                    a.rect.Unite(b.rect);
                     AppendMembers(a, b);
                     joined = true;
                 }
@@ -395,7 +373,7 @@ void CTextLayout::JoinAcross(int mode, std::vector<LineCandidate> &into,
         if (a.members.empty()) continue;
         for (LineCandidate &b : from) {
             if (b.members.empty() || BeyondScanRange(a, b) || !PairJoinable(mode, a, b)) continue;
-            a.rect = Union(a.rect, b.rect);
+            a.rect.Unite(b.rect);
             AppendMembers(a, b);
         }
     }
@@ -444,17 +422,17 @@ void CTextLayout::JoinWithBookkeeping(LineCandidate &t, LineCandidate &s,
         t.meanCharHeight = (t.meanCharHeight * nt + s.meanCharHeight * ns) / (nt + ns);
         t.meanCharWidth = (t.meanCharWidth * nt + s.meanCharWidth * ns) / (nt + ns);
     }
-    const int gap = std::max(0, std::max(t.rect.left, s.rect.left) - std::min(t.rect.right, s.rect.right));
+    const int gap = std::max(0, t.rect.HorizontalGap(s.rect));
     t.maxGap = std::max(std::max(t.maxGap, s.maxGap), gap);
     // Gaps counted per pair of neighbouring members: one new gap joins them.
     t.meanGap = (t.meanGap * (nt - 1) + s.meanGap * (ns - 1) + gap) / (nt + ns - 1);
     AppendMembers(t, s);
-    t.rect = Union(t.rect, s.rect);
+    t.rect.Unite(s.rect);
     // Nearer upper neighbour: the larger bottom; nearer lower: the smaller top.
     auto nearer = [&](const CandidateLink &x, const CandidateLink &y, bool upper) {
         if (x.neighbour < 0 || x.neighbour >= static_cast<int>(list.size())) return y;
         if (y.neighbour < 0 || y.neighbour >= static_cast<int>(list.size())) return x;
-        const LayoutRect &rx = list[x.neighbour].rect, &ry = list[y.neighbour].rect;
+        const PixelRect &rx = list[x.neighbour].rect, &ry = list[y.neighbour].rect;
         if (upper) return ry.bottom > rx.bottom ? y : x;
         return ry.top < rx.top ? y : x;
     };
@@ -488,7 +466,7 @@ void CTextLayout::ChainJoin() {
         const int gap = b.rect.left - a.rect.right;
         const bool onBaseline = 4 * std::abs(a.rect.bottom - b.rect.bottom) <= smaller;
         if (2 * larger > 3 * smaller && (2 * gap > smaller || !onBaseline)) return false;
-        const int ov = VerticalOverlap(a.rect, b.rect);
+        const int ov = a.rect.VerticalOverlap(b.rect);
         if (a.MemberCount() >= 5 && b.MemberCount() >= 5 && a.Height() > referenceHeight &&
             b.Height() > referenceHeight) {
             if (5 * ov < 4 * larger) return false;
@@ -539,8 +517,8 @@ void CTextLayout::ChainJoin() {
                 if (b.members.empty()) continue;
                 const int ha = a.Height(), hb = b.Height();
                 const int smaller = std::min(ha, hb), larger = std::max(ha, hb);
-                const int ov = VerticalOverlap(a.rect, b.rect);
-                const int distance = std::max(a.rect.left, b.rect.left) - std::min(a.rect.right, b.rect.right);
+                const int ov = a.rect.VerticalOverlap(b.rect);
+                const int distance = a.rect.HorizontalGap(b.rect);
                 // Pieces that overlap each other and share half of the taller
                 // one's rows are one line broken by a slight tilt or a tall
                 // letter; a short line tucked under the end of a long tilted
@@ -571,7 +549,7 @@ void CTextLayout::JoinLines() {
     ChainJoin();
 }
 
-int CTextLayout::RowProjection(const LayoutRect &rect, std::vector<int> &counts) const {
+int CTextLayout::RowProjection(const PixelRect &rect, std::vector<int> &counts) const {
     counts.clear();
     if (!binary_) return 0;
     const int left = std::max(rect.left, 0), right = std::min(rect.right, binary_->width);
@@ -685,17 +663,17 @@ void CTextLayout::ComputeCandidateLinks(std::vector<LineCandidate> &list) const 
     }
     SortEdges(xs);
     SortEdges(ys);
-    auto inside = [](int v, const LayoutRect &r) { return r.top < v && v < r.bottom; };
+    auto inside = [](int v, const PixelRect &r) { return r.top < v && v < r.bottom; };
     const int nx = static_cast<int>(xs.size());
     for (int k = 0; k < nx; ++k) {
         const int ip = xs[k].index;
-        const LayoutRect &p = list[ip].rect;
+        const PixelRect &p = list[ip].rect;
         const int centre = (p.top + p.bottom) / 2;
         if (xs[k].kind == 1) {
             for (int s = k + 1; s < std::min(nx, k + 1 + kMaxEdgeScan); ++s) {
                 if (xs[s].kind != 0 || xs[s].index == ip) continue;
-                const LayoutRect &r = list[xs[s].index].rect;
-                const int ov = VerticalOverlap(p, r);
+                const PixelRect &r = list[xs[s].index].rect;
+                const int ov = p.VerticalOverlap(r);
                 if (ov <= 0) continue;
                 const bool centred = inside(centre, r) && inside((p.top + r.bottom) / 2, p);
                 if (!centred && ov != std::min(p.Height(), r.Height())) continue;
@@ -705,7 +683,7 @@ void CTextLayout::ComputeCandidateLinks(std::vector<LineCandidate> &list) const 
         } else {
             for (int s = k - 1; s >= std::max(0, k - kMaxEdgeScan); --s) {
                 if (xs[s].kind != 1 || xs[s].index == ip) continue;
-                const LayoutRect &r = list[xs[s].index].rect;
+                const PixelRect &r = list[xs[s].index].rect;
                 if (!(inside(centre, r) && inside((p.top + r.bottom) / 2, p))) continue;
                 list[ip].links[kLinkLeft] = {xs[s].index, p.left - r.right};
                 break;
@@ -715,20 +693,20 @@ void CTextLayout::ComputeCandidateLinks(std::vector<LineCandidate> &list) const 
     const int ny = static_cast<int>(ys.size());
     for (int k = 0; k < ny; ++k) {
         const int ip = ys[k].index;
-        const LayoutRect &p = list[ip].rect;
+        const PixelRect &p = list[ip].rect;
         if (ys[k].kind == 1) {
             for (int s = k + 1; s < std::min(ny, k + 1 + kMaxEdgeScan); ++s) {
                 if (ys[s].kind != 0 || ys[s].index == ip) continue;
-                const LayoutRect &r = list[ys[s].index].rect;
-                if (HorizontalOverlap(p, r) <= 0 || r.bottom <= p.bottom) continue;
+                const PixelRect &r = list[ys[s].index].rect;
+                if (p.HorizontalOverlap(r) <= 0 || r.bottom <= p.bottom) continue;
                 list[ip].links[kLinkDown] = {ys[s].index, r.top - p.bottom};
                 break;
             }
         } else {
             for (int s = k - 1; s >= std::max(0, k - kMaxEdgeScan); --s) {
                 if (ys[s].kind != 1 || ys[s].index == ip) continue;
-                const LayoutRect &r = list[ys[s].index].rect;
-                if (HorizontalOverlap(p, r) <= 0 || r.top >= p.top) continue;
+                const PixelRect &r = list[ys[s].index].rect;
+                if (p.HorizontalOverlap(r) <= 0 || r.top >= p.top) continue;
                 list[ip].links[kLinkUp] = {ys[s].index, p.top - r.bottom};
                 break;
             }
@@ -746,10 +724,12 @@ void CTextLayout::EmitLines(std::vector<TextLine> &lines, std::vector<TextLine> 
         const int w = c.Width(), h = c.Height();
         if (c.members.empty() || w <= h || w < minLineWidth_ || h < minLineHeight_) continue;
         TextLine line;
-        line.left = std::max(0, c.rect.left - margin(c.links[kLinkLeft], 10, 10));
-        line.top = std::max(0, c.rect.top - margin(c.links[kLinkUp], 4, 3));
-        line.right = std::min(imageWidth_ - 1, c.rect.right + margin(c.links[kLinkRight], 5, 5));
-        line.bottom = std::min(imageHeight_ - 1, c.rect.bottom + margin(c.links[kLinkDown], 4, 3));
+        line.rect.left = std::max(0, c.rect.left - margin(c.links[kLinkLeft], 10, 10));
+        line.rect.top = std::max(0, c.rect.top - margin(c.links[kLinkUp], 4, 3));
+        line.rect.right =
+            std::min(imageWidth_ - 1, c.rect.right + margin(c.links[kLinkRight], 5, 5));
+        line.rect.bottom =
+            std::min(imageHeight_ - 1, c.rect.bottom + margin(c.links[kLinkDown], 4, 3));
         line.segments = c.segments;
         line.polarity = kPolarityDarkOnLight;
         lines.push_back(std::move(line));
@@ -757,10 +737,7 @@ void CTextLayout::EmitLines(std::vector<TextLine> &lines, std::vector<TextLine> 
     for (const LineCandidate &c : vLines_) {
         if (c.members.size() < 2) continue;
         TextLine column;
-        column.left = c.rect.left;
-        column.top = c.rect.top;
-        column.right = c.rect.right;
-        column.bottom = c.rect.bottom;
+        column.rect = c.rect;
         column.segments = c.segments;
         columns.push_back(std::move(column));
     }
@@ -777,7 +754,7 @@ int CTextLayout::Analyze(std::vector<TextLine> &lines, int textDirections,
     vLines_.clear();
     if (binaryImage.IsEmpty() || binaryImage.bitsPerPixel != 1 || binaryImage.width <= 0 ||
         binaryImage.height <= 0)
-        return 1;
+        return kLayoutFailed;
     binary_ = &binaryImage;
     imageWidth_ = binaryImage.width;
     imageHeight_ = binaryImage.height;
@@ -798,8 +775,8 @@ int CTextLayout::Analyze(std::vector<TextLine> &lines, int textDirections,
         lines.clear();
         columns.clear();
         binary_ = nullptr;
-        return 1;
+        return kLayoutFailed;
     }
     binary_ = nullptr;
-    return 0;
+    return kLayoutSucceeded;
 }

@@ -9,13 +9,6 @@
 
 namespace {
 
-BoxRef Box(const ConnectedComponent &k) { return BoxRef{k.left, k.top, k.right, k.bottom}; }
-
-BoxRef Union(const BoxRef &a, const BoxRef &b) {
-    return BoxRef{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                  std::max(a.bottom, b.bottom)};
-}
-
 struct EdgeEntry {
     int node;
     int coordinate;
@@ -46,7 +39,7 @@ void CTextLayout::SetNodes(const std::vector<ConnectedComponent> &boxes) {
 
 void CTextLayout::BuildNeighbourLinks(bool bothAxes) {
     for (LayoutNode &n : nodes_) {
-        n.score = static_cast<int>(100 * CharLikeness(Box(n)));
+        n.score = static_cast<int>(100 * CharLikeness(n));
         for (NeighbourLink &l : n.links) l = NeighbourLink();
         n.fromRight.clear();
         n.fromLeft.clear();
@@ -275,9 +268,8 @@ bool CTextLayout::AbsorbNeighbour(int index, bool horizontal) {
     const int gap = n.links[side].gap;
     if (nb.state == kStateAbsorbed || 2 * gap > charSize_) return false;
 
-    const BoxRef bn = Box(n), bb = Box(nb);
     if (horizontal) {
-        if (n.Height() / std::max(n.Width(), 1) >= 3 && !SameLineBand(bn, bb)) return false;
+        if (n.Height() / std::max(n.Width(), 1) >= 3 && !SameLineBand(n, nb)) return false;
         if (nb.bottom <= n.top || nb.top >= n.bottom) return false;
     } else {
         if (!(n.right >= nb.left && nb.right >= n.left)) return false;
@@ -286,26 +278,23 @@ bool CTextLayout::AbsorbNeighbour(int index, bool horizontal) {
         if (2 * upper.Height() > lower.Height()) return false;
         if (4 * gap > charSize_) return false;
     }
-    const BoxRef u = Union(bn, bb);
+    const PixelRect u = UnionOf(n, nb);
     bool accept = false;
     if (other >= 0 && other != nbIndex) {
-        const BoxRef bo = Box(nodes_[other]);
+        const PixelRect &bo = nodes_[other];
         if (SameLineBand(u, bo) &&
             std::abs(u.Width() - bo.Width()) < std::abs(n.Width() - bo.Width()) / 2)
             accept = true;
     }
     if (!accept) {
-        const double base = std::min(CharLikeness(bn), CharLikeness(bb));
-        if (!horizontal && (HeightLikeness(bn) >= 0.95 || HeightLikeness(bb) >= 0.95)) return false;
+        const double base = std::min(CharLikeness(n), CharLikeness(nb));
+        if (!horizontal && (HeightLikeness(n) >= 0.95 || HeightLikeness(nb) >= 0.95)) return false;
         const double cu = CharLikeness(u);
         accept = cu - base > 0.01 || (!horizontal && cu > 0.8);
     }
     if (!accept || u.Height() > maxComponentSide_) return false;
 
-    n.left = u.left;
-    n.top = u.top;
-    n.right = u.right;
-    n.bottom = u.bottom;
+    n.Unite(nb);
     n.state = ClassifyBox(n.Width(), n.Height());
     n.pixelCount += nb.pixelCount;
     nb.state = kStateAbsorbed;
@@ -331,18 +320,18 @@ void CTextLayout::ResolveStackedParts(int index, bool rightSide) {
         if (k != index && nodes_[k].state != kStateAbsorbed && nodes_[k].state != kStateRoundMark)
             parts.push_back(k);
     std::sort(parts.begin(), parts.end(), [&](int a, int b) { return nodes_[a].top < nodes_[b].top; });
-    const BoxRef anchor = Box(n);
+    const PixelRect anchor = n;
     size_t i = 0;
     while (i < parts.size()) {
-        BoxRef u = Box(nodes_[parts[i]]);
+        PixelRect u = nodes_[parts[i]];
         size_t j = i + 1;
         for (; j < parts.size(); ++j) {
             const LayoutNode &p = nodes_[parts[j]];
-            const bool overlapX = std::min(u.right, p.right) - std::max(u.left, p.left) >= -5;
+            const bool overlapX = u.HorizontalOverlap(p) >= -5;
             const bool below = p.top >= u.bottom - 2;  // one above the other
             // Strokes of one character lie closer than a third of a character.
             if (!overlapX || !below || 3 * (p.top - u.bottom) > std::max(charSize_, 3)) break;
-            u = Union(u, Box(p));
+            u.Unite(p);
         }
         // Accept the stack when it looks like one character standing right
         // beside the anchor: about the anchor's height, on its line, close to
@@ -359,10 +348,7 @@ void CTextLayout::ResolveStackedParts(int index, bool rightSide) {
                 first.pixelCount += nodes_[parts[k]].pixelCount;
                 nodes_[parts[k]].state = kStateAbsorbed;
             }
-            first.left = u.left;
-            first.top = u.top;
-            first.right = u.right;
-            first.bottom = u.bottom;
+            first.Unite(u);  // u grew from first's own box
             first.state = ClassifyBox(first.Width(), first.Height());
         }
         i = j;
@@ -383,13 +369,10 @@ void CTextLayout::MergeOverlappingNodes() {
             if (b.top >= a.bottom) break;
             if (removed[q]) continue;
             if (!(a.right >= b.left && b.right >= a.left)) continue;
-            const int ov = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int ov = a.VerticalOverlap(b);
             const int minH = std::min(a.Height(), b.Height());
             if (ov < (minH + 1) / 2) continue;
-            a.left = std::min(a.left, b.left);
-            a.top = std::min(a.top, b.top);
-            a.right = std::max(a.right, b.right);
-            a.bottom = std::max(a.bottom, b.bottom);
+            a.Unite(b);
             a.pixelCount += b.pixelCount;
             removed[q] = 1;
         }

@@ -4,14 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// (left, top, right, bottom) in pixels of the preprocessed card; right and
-// bottom lie one past the last pixel.
-struct LayoutRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+#include "image/PixelRect.h"
 
 enum TextPolarity : uint8_t {
     kPolarityDarkOnLight = 1,
@@ -20,12 +13,11 @@ enum TextPolarity : uint8_t {
 };
 
 struct TextLine {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    // Pixels of the preprocessed card. Layout widens a line by margins that
+    // stop at the last column and row (width - 1, height - 1).
+    PixelRect rect;
     // Fragments that the same-line join put together into this line.
-    std::vector<LayoutRect> segments;
+    std::vector<PixelRect> segments;
     bool selected = false;  // scratch mark of the polarity reconciliation
     uint8_t polarity = kPolarityDarkOnLight;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
 };

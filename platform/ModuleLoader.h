@@ -12,7 +12,7 @@ public:
 
     // Refuses relative paths, so that no search path or current folder can
     // decide which code is loaded. Returns true when the module is open.
-    bool Open(const std::string &absolutePath);
+    [[nodiscard]] bool Open(const std::string &absolutePath);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     // Address of an exported entry point, or null.

@@ -13,5 +13,5 @@ std::string Utf16ToUtf8(const KXString &text);
 // Narrow copies for file and module calls. Each writes a terminated text of at
 // most `capacity` bytes and returns false (output left empty) when the text
 // does not fit or cannot be represented.
-bool Utf16ToAnsi(const KXChar *text, char *out, size_t capacity);
-bool Utf16ToCp936(const KXChar *text, char *out, size_t capacity);
+[[nodiscard]] bool Utf16ToAnsi(const KXChar *text, char *out, size_t capacity);
+[[nodiscard]] bool Utf16ToCp936(const KXChar *text, char *out, size_t capacity);

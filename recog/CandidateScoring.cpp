@@ -19,7 +19,7 @@ bool InRuleChars(uint16_t code, const CandidateRule &rule) {
 }
 
 int BoxAspect(const CharResult &r) {
-    int w = r.right - r.left, h = r.bottom - r.top;
+    int w = r.box.Width(), h = r.box.Height();
     return static_cast<int>(100LL * w / (h > 1 ? h : 1));
 }
 
@@ -107,7 +107,7 @@ int ScoreCandidates(CharResult &result, const CandidateRule &rule) {
                 std::swap(result.distances[0], result.distances[1]);
             }
         }
-        int w = result.right - result.left, h = result.bottom - result.top;
+        int w = result.box.Width(), h = result.box.Height();
         int a = static_cast<int>(100LL * w / (h > 1 ? h : 1));
         if (a > 199 && rule.aspect > 199 && h <= 10) a = rule.aspect;
         if (c < 0) c = 0;

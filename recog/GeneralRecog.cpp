@@ -148,23 +148,20 @@ int ApplyRecognizerSetting(const RecognizerSetting &setting) {
 int RecognizeCharImage(const RecogRequest &request, CharResult &result) {
     result = CharResult{};
     FacadeState &f = Facade();
-    if (request.right <= request.left || request.bottom <= request.top) return 1;
+    const PixelRect &box = request.box;
+    if (box.IsEmpty()) return 1;
     if (f.selection.engineType != 1 || !request.rows) return 1;
     // The kernel reads bytes: only 8-bit sources, and only boxes inside them.
     if (request.bitsPerPixel != 8 || request.width <= 0 || request.height <= 0) return 1;
-    if (request.left < 0 || request.top < 0 || request.left >= request.width ||
-        request.top >= request.height)
+    if (box.left < 0 || box.top < 0 || box.left >= request.width || box.top >= request.height)
         return 1;
-    result.left = request.left;
-    result.top = request.top;
-    result.right = request.right;
-    result.bottom = request.bottom;
+    result.box = box;
     CGrayChar *gray = f.general.Gray(f.selection.subtype);
     if (!gray) return 1;
     ++f.recognitions;
-    int rc = gray->Recognize(request.rows, request.width, request.height, request.left,
-                             request.top, request.right, request.bottom, result.codes,
-                             result.distances, f.selection.range);
+    int rc =
+        gray->Recognize(request.rows, request.width, request.height, box.left, box.top, box.right,
+                        box.bottom, result.codes, result.distances, f.selection.range);
     if (rc != 0) result.ClearCandidates();
     return rc == 0 ? 0 : 1;
 }

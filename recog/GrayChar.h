@@ -59,7 +59,7 @@ private:
     ZYRAX_KernelEndFn kernelEnd_ = nullptr;
 
     void *Workspace() { return workspace_.get(); }
-    bool ReadDictionary(const std::string &path);
+    [[nodiscard]] bool ReadDictionary(const std::string &path);
 };
 
 // The recognisers of the maker's dictionaries, one class per dictionary.

@@ -5,18 +5,16 @@
 
 #include <vector>
 
+#include "image/ComponentLabeller.h"
+#include "image/PixelRect.h"
 #include "image/RawImage.h"
-#include "layout/TextLine.h"
-
-struct LineComponentLimits {
-    int minSide = 0;   // components whose longer side is below this are dropped
-    int minArea = 0;   // components with w * h below this are dropped
-    int maxSide = 0;   // components with a side above this go to `oversized`
-};
 
 // 8-connected components of black pixels. Isolated runs of one or two pixels
-// that touch nothing above or below are ignored as speckle. Boxes are right
-// and bottom exclusive, sorted by left edge, then top. Returns false for an
-// image that is not 1-bit (outputs empty).
-bool ExtractLineComponents(const CRawImage &binary, const LineComponentLimits &limits,
-                           std::vector<LayoutRect> &boxes, std::vector<LayoutRect> &oversized);
+// that touch nothing above or below are ignored as speckle. Components below
+// `minSide` or `minArea` are dropped, even when they are also longer than
+// `maxSide`; the others with a side above `maxSide` go to `oversized`. Boxes
+// are sorted by left edge, then top. Returns false for an image that is not
+// 1-bit (outputs empty).
+[[nodiscard]] bool ExtractLineComponents(const CRawImage &binary, const ComponentLimits &limits,
+                                         std::vector<PixelRect> &boxes,
+                                         std::vector<PixelRect> &oversized);

@@ -18,28 +18,19 @@ constexpr int kMaxGroup = 5;
 constexpr double kOneCharacterMargin = 0.1;
 
 int Aspect(int w, int h) { return static_cast<int>(100LL * w / std::max(h, 1)); }
-int Aspect(const LayoutRect &r) { return Aspect(r.Width(), r.Height()); }
+int Aspect(const PixelRect &r) { return Aspect(r.Width(), r.Height()); }
 
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                      std::max(a.bottom, b.bottom)};
-}
-
-bool SameRect(const LayoutRect &a, const LayoutRect &b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-void SortByLeft(std::vector<LayoutRect> &boxes) {
-    std::stable_sort(boxes.begin(), boxes.end(), [](const LayoutRect &a, const LayoutRect &b) {
+void SortByLeft(std::vector<PixelRect> &boxes) {
+    std::stable_sort(boxes.begin(), boxes.end(), [](const PixelRect &a, const PixelRect &b) {
         return a.left != b.left ? a.left < b.left : a.top < b.top;
     });
 }
 
-int MedianHeight(const std::vector<LayoutRect> &boxes) {
+int MedianHeight(const std::vector<PixelRect> &boxes) {
     if (boxes.empty()) return 0;
     std::vector<int> h;
     h.reserve(boxes.size());
-    for (const LayoutRect &b : boxes) h.push_back(b.Height());
+    for (const PixelRect &b : boxes) h.push_back(b.Height());
     std::nth_element(h.begin(), h.begin() + h.size() / 2, h.end());
     return h[h.size() / 2];
 }
@@ -57,7 +48,7 @@ void RemoveNoiseBoxes(LineRecognition &rec) {
     }
     auto &boxes = rec.charBoxes;
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [&](const LayoutRect &b) {
+                               [&](const PixelRect &b) {
                                    return b.Width() <= wLimit && b.Height() <= hLimit;
                                }),
                 boxes.end());
@@ -87,7 +78,7 @@ int InkInColumn(const CRawImage &img, int x, int top, int bottom) {
 }
 
 // Shrinks a box to the black pixels inside it; unchanged when it has none.
-LayoutRect TightenToInk(const CRawImage &img, LayoutRect box) {
+PixelRect TightenToInk(const CRawImage &img, PixelRect box) {
     if (img.IsEmpty() || img.bitsPerPixel != 1) return box;
     int l = box.right, r = box.left, t = box.bottom, b = box.top;
     for (int y = box.top; y < box.bottom; ++y)
@@ -99,11 +90,11 @@ LayoutRect TightenToInk(const CRawImage &img, LayoutRect box) {
                 b = std::max(b, y + 1);
             }
     if (l >= r || t >= b) return box;
-    return LayoutRect{l, t, r, b};
+    return PixelRect{l, t, r, b};
 }
 
-LayoutRect ClipTo(const LayoutRect &box, int width, int height) {
-    LayoutRect r = box;
+PixelRect ClipTo(const PixelRect &box, int width, int height) {
+    PixelRect r = box;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, width);
@@ -112,7 +103,7 @@ LayoutRect ClipTo(const LayoutRect &box, int width, int height) {
 }
 
 // Column at which to cut a box that holds more than one character.
-int FindCut(const LineRecognition &rec, const LayoutRect &box) {
+int FindCut(const LineRecognition &rec, const PixelRect &box) {
     const CRawImage &img = rec.workImage;
     int w = box.Width(), h = box.Height();
     int from = box.left + 2 * w / 7, to = box.left + 5 * w / 7, target = box.left + w / 2;
@@ -139,15 +130,15 @@ int FindCut(const LineRecognition &rec, const LayoutRect &box) {
     return best;
 }
 
-bool GroupGeometryOk(const LineRecognition &rec, const std::vector<LayoutRect> &boxes, int i,
-                     int j, LayoutRect &u, bool &scorable) {
+bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &boxes, int i, int j,
+                     PixelRect &u, bool &scorable) {
     u = boxes[i];
     int gapSum = 0, gapMax = 0;
     for (int k = i + 1; k <= j; ++k) {
         int gap = std::max(0, boxes[k].left - std::max(u.right, boxes[k - 1].right));
         gapSum += gap;
         gapMax = std::max(gapMax, gap);
-        u = Union(u, boxes[k]);
+        u.Unite(boxes[k]);
     }
     int gaps = (j - i == 1) ? gapMax : gapSum;
     scorable = false;
@@ -162,7 +153,7 @@ bool GroupGeometryOk(const LineRecognition &rec, const std::vector<LayoutRect> &
 
 // Shape-only score of a candidate character: near-square boxes of the
 // line's typical height whose parts nearly touch look like one character.
-int ShapeScore(const LineRecognition &rec, const LayoutRect &u, int typicalHeight, int parts) {
+int ShapeScore(const LineRecognition &rec, const PixelRect &u, int typicalHeight, int parts) {
     if (parts == 1 && Aspect(u) >= rec.shapeAspect) return 100;
     int a = Aspect(u);
     int aspectPenalty = std::abs(std::min(a, 100) - 100) / 2;
@@ -171,14 +162,13 @@ int ShapeScore(const LineRecognition &rec, const LayoutRect &u, int typicalHeigh
     return std::max(0, 100 - aspectPenalty - heightPenalty);
 }
 
-
 // The first candidate and its distance when the line's settings read a box;
 // false when nothing reads it.
-bool ReadBox(LineRecognition &rec, const LayoutRect &box, CharResult &result) {
+bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
     int imageHeight = LineImageOf(rec).height;
     if (rec.settings.empty() || imageHeight <= 0) return false;
     CharChoice choice;
-    return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) == 0 &&
+    return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) &&
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
 }
 
@@ -197,14 +187,14 @@ bool IsSeparatorMark(uint16_t c) {
 // nearly touch are joined when the whole reads as one letter, better than
 // either piece does.
 void JoinBrokenLetters(LineRecognition &rec) {
-    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    std::vector<PixelRect> &boxes = rec.charBoxes;
     if (boxes.size() < 2 || rec.settings.empty()) return;
     int typical = MedianHeight(boxes);
     int nearGap = std::max(1, typical / 8);
     int wideLimit = 2 * std::max(rec.maxAspect, 100);
     for (size_t i = 0; i + 1 < boxes.size();) {
-        const LayoutRect &a = boxes[i], &b = boxes[i + 1];
-        LayoutRect u = Union(a, b);
+        const PixelRect &a = boxes[i], &b = boxes[i + 1];
+        PixelRect u = UnionOf(a, b);
         bool candidate = b.left - a.right <= nearGap && u.Width() <= rec.maxCharWidth &&
                          u.Height() <= rec.maxCharHeight && Aspect(u) <= wideLimit &&
                          2 * u.Height() >= typical;
@@ -238,7 +228,7 @@ bool IsSmallMark(uint16_t c) {
 // A full stop or comma tucked under the overhang of the letter before it
 // ("b." in a serif face) shares its columns but is a character of its own:
 // tiny, on the letter's baseline, in its right half.
-bool IsTrailingStop(const LayoutRect &letter, const LayoutRect &mark, int typical) {
+bool IsTrailingStop(const PixelRect &letter, const PixelRect &mark, int typical) {
     bool tiny = 4 * std::max(mark.Width(), mark.Height()) <= typical;
     bool onBaseline = mark.bottom >= letter.bottom - std::max(1, typical / 10);
     bool rightHalf = 2 * (mark.left - letter.left) >= letter.Width();
@@ -248,14 +238,14 @@ bool IsTrailingStop(const LayoutRect &letter, const LayoutRect &mark, int typica
 // Whether the recogniser reads a box confidently as one character of the
 // line's rules: such a box is neither cut nor dropped for being wide (m, w,
 // M, W and n are wider than many line settings allow a character to be).
-bool ReadsAsOneCharacter(LineRecognition &rec, const LayoutRect &box) {
+bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
     // Two or more glyphs run together are far wider than any one letter.
     if (rec.settings.empty() || Aspect(box) > 2 * std::max(rec.maxAspect, 100)) return false;
     int imageHeight = LineImageOf(rec).height;
     if (imageHeight <= 0) return false;
     CharChoice choice;
     CharResult result;
-    if (RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) != 0 ||
+    if (!RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) ||
         choice.rule < 0)
         return false;
     uint16_t first = result.codes[0];
@@ -275,10 +265,33 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const LayoutRect &box) {
     return margin >= kOneCharacterMargin;
 }
 
+// Runs the strategy's steps on a copy of the line image, keeping the last gray
+// and binary results as the line's images. False when a copy could not be
+// made (no memory): the strategy cannot be judged.
+bool RunStrategySteps(const SegmentStrategy &strategy, const CRawImage &lineImage,
+                      LineRecognition &rec) {
+    if (!rec.workImage.CopyFrom(lineImage)) return false;
+    for (const ProcessStepEntry &step : strategy.steps) {
+        if (!step.second) continue;
+        step.second->Process(rec.workImage);
+        if (rec.workImage.IsEmpty()) {
+            // A step that leaves nothing: go on from the last binary line.
+            if (rec.binaryLine.IsEmpty() || rec.binaryLine.bitsPerPixel != 1) break;
+            if (!rec.workImage.CopyFrom(rec.binaryLine)) return false;
+        } else if (rec.workImage.bitsPerPixel == 8) {
+            rec.readings.clear();
+            if (!rec.grayLine.CopyFrom(rec.workImage)) return false;
+        } else if (rec.workImage.bitsPerPixel == 1) {
+            if (!rec.binaryLine.CopyFrom(rec.workImage)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-LayoutRect HeightenBox(const LayoutRect &box, int imageHeight) {
-    LayoutRect r = box;
+PixelRect HeightenBox(const PixelRect &box, int imageHeight) {
+    PixelRect r = box;
     if (r.Height() > 10) {
         r.bottom = std::min(r.bottom + 2, imageHeight);
         r.top = std::max(r.top - 1, 0);
@@ -290,31 +303,25 @@ int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
     LineRecognition &rec = line.recognition;
     rec.ClearCharacters();
     rec.readings.clear();
-    rec.left = line.left;
-    rec.top = line.top;
-    rec.right = line.right;
-    rec.bottom = line.bottom;
-    if (recognitionImage.IsEmpty()) return 1;
-    LayoutRect cut = ClipTo(LayoutRect{line.left, line.top, line.right, line.bottom},
-                            recognitionImage.width, recognitionImage.height);
-    if (cut.Width() <= 0 || cut.Height() <= 0) return 1;
+    rec.lineRect = line.rect;
+    if (recognitionImage.IsEmpty()) return kRecogFailed;
+    PixelRect cut = ClipTo(line.rect, recognitionImage.width, recognitionImage.height);
+    if (cut.Width() <= 0 || cut.Height() <= 0) return kRecogFailed;
     // Boxes are kept relative to the part of the line that lies on the image.
-    rec.left = cut.left;
-    rec.top = cut.top;
-    rec.right = cut.right;
-    rec.bottom = cut.bottom;
+    rec.lineRect = cut;
     CRawImage lineImage;
     if (!recognitionImage.IsEmpty() &&
         !const_cast<CRawImage &>(recognitionImage).Crop(&lineImage, cut.left, cut.top, cut.right,
                                                          cut.bottom))
-        return 1;
+        return kRecogFailed;
     // Images of another line are of no use to strategies that reuse them.
     if (rec.binaryLine.width != lineImage.width || rec.binaryLine.height != lineImage.height)
         rec.binaryLine.Release();
-    if (lineImage.bitsPerPixel == 8) rec.grayLine.CopyFrom(lineImage);
+    // Without the gray line nothing could be read.
+    if (lineImage.bitsPerPixel == 8 && !rec.grayLine.CopyFrom(lineImage)) return kRecogFailed;
     int rc = SegmentLine(lineImage, rec);
-    std::vector<LayoutRect> inkBoxes = rec.charBoxes;
-    for (LayoutRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
+    std::vector<PixelRect> inkBoxes = rec.charBoxes;
+    for (PixelRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
     RecognizeChars(rec);
     ApplyLineContext(rec, inkBoxes);
     return rc;
@@ -323,25 +330,12 @@ int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
 int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
     if (lineImage.IsEmpty()) {
         rec.ClearCharacters();
-        return 1;
+        return kRecogFailed;
     }
     for (const SegmentStrategy &strategy : rec.strategies) {
-        rec.workImage.CopyFrom(lineImage);
-        for (const ProcessStepEntry &step : strategy.steps) {
-            if (!step.second) continue;
-            step.second->Process(rec.workImage);
-            if (rec.workImage.IsEmpty()) {
-                if (rec.binaryLine.IsEmpty() || rec.binaryLine.bitsPerPixel != 1) break;
-                rec.workImage.CopyFrom(rec.binaryLine);
-            } else if (rec.workImage.bitsPerPixel == 8) {
-                rec.grayLine.CopyFrom(rec.workImage);
-                rec.readings.clear();
-            } else if (rec.workImage.bitsPerPixel == 1) {
-                rec.binaryLine.CopyFrom(rec.workImage);
-            }
-        }
+        if (!RunStrategySteps(strategy, lineImage, rec)) continue;
         if (strategy.method == 1) {
-            if (SegmentByComponents(rec) != 0) continue;
+            if (!SegmentByComponents(rec)) continue;
         } else if (strategy.method == 3) {
             // Whole-line reading: every setting of the card road refuses it.
             if (rec.settings.empty() || rec.settings[0].perCharOnly) continue;
@@ -349,83 +343,86 @@ int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
         } else if (strategy.method != 2) {
             continue;
         }
-        if (CheckBoxes(rec) != 0) continue;
+        if (!CheckBoxes(rec)) continue;
         int n = static_cast<int>(rec.charBoxes.size());
         bool done = rec.exactCount
                         ? (n == rec.minChars || n == rec.maxChars)
                         : (n >= rec.minChars && (rec.maxChars == -1 || n <= rec.maxChars));
-        if (done) return 0;
+        if (done) return kRecogSucceeded;
     }
     int n = static_cast<int>(rec.charBoxes.size());
     if (rec.maxChars == -1 || n <= rec.maxChars || n - rec.maxChars >= 4) {
         rec.ClearCharacters();
-        return 1;
+        return kRecogFailed;
     }
     std::vector<bool> keep(static_cast<size_t>(n), true);
     int excess = n - rec.maxChars;
     for (int k = 0; k < excess; ++k) keep[rec.trimFromFront ? k : n - 1 - k] = false;
     KeepBoxes(rec, keep);
-    return 0;
+    return kRecogSucceeded;
 }
 
-int SegmentByComponents(LineRecognition &rec) {
+bool SegmentByComponents(LineRecognition &rec) {
     rec.ClearCharacters();
-    if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return 1;
+    if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return false;
     bool noiseFirst = rec.removeNoise && rec.removeNoiseFirst;
-    LineComponentLimits limits;
+    ComponentLimits limits;
     int c = noiseFirst ? std::max(rec.maxNoiseWidth, rec.maxNoiseHeight) : 1;
     limits.minSide = c / 2;
     limits.minArea = noiseFirst ? rec.maxNoiseWidth * rec.maxNoiseHeight / 2 : 0;
-    limits.maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
-    std::vector<LayoutRect> oversized;
-    ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized);
+    // Lines without character size limits have no oversized components.
+    const int maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
+    limits.maxSide = maxSide > 0 ? maxSide : ComponentLimits::kNoSideLimit;
+    limits.maxLabels = ComponentLimits::kNoLabelCap;
+    std::vector<PixelRect> oversized;
+    if (!ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized)) return false;
     int cap = rec.maxChars == -1 ? kUnlimitedBoxCap : 4 * rec.maxChars;
     bool flatRule = oversized.size() == 1 && oversized[0].Width() > 5 * oversized[0].Height() &&
                     oversized[0].Height() < 20;
     if (static_cast<int>(rec.charBoxes.size()) > cap || oversized.size() >= 2 ||
         (oversized.size() == 1 && !flatRule)) {
         rec.charBoxes.clear();
-        return 1;
+        return false;
     }
     if (noiseFirst) RemoveNoiseBoxes(rec);
-    if (RefineBoxes(rec) != 0) {
+    if (!RefineBoxes(rec)) {
         rec.ClearCharacters();
-        return 1;
+        return false;
     }
     if (rec.removeNoise && !rec.removeNoiseFirst) {
         RemoveNoiseBoxes(rec);
         rec.charChoices.clear();
         rec.charResults.clear();
     }
-    return 0;
+    return true;
 }
 
-int RefineBoxes(LineRecognition &rec) {
+bool RefineBoxes(LineRecognition &rec) {
     int n = static_cast<int>(rec.charBoxes.size());
-    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return 1;
+    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return false;
     MergeFragments(rec);
     n = static_cast<int>(rec.charBoxes.size());
     int limit = rec.maxChars == -1 ? 70
                                    : std::max({70, rec.maxChars + 20, 2 * rec.maxChars});
-    if (n >= limit) return 1;
+    if (n >= limit) return false;
     int before = n;
     SplitWideBoxes(rec);
     n = static_cast<int>(rec.charBoxes.size());
     if (!rec.mergeByRecognition) {
-        if (HasSecondTextLine(rec.charBoxes)) return 1;
-        if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return 1;
+        if (HasSecondTextLine(rec.charBoxes)) return false;
+        if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return false;
     }
     if ((rec.mergeByRecognition || rec.mergeByShape) && n > rec.minChars) BestPathMerge(rec);
-    return 0;
+    return true;
 }
 
 void MergeFragments(LineRecognition &rec) {
-    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    std::vector<PixelRect> &boxes = rec.charBoxes;
     // Hairline boxes are noise, except the full-height strokes that light
     // type binarises to one pixel: l, i, I, 1.
     int typical = MedianHeight(boxes);
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [typical](const LayoutRect &b) {
+                               [typical](const PixelRect &b) {
                                    bool stroke = 2 * b.Height() >= typical && b.Height() > 5;
                                    return (b.Width() < 2 && !stroke) ||
                                           (b.Height() <= 5 && b.top <= 1);
@@ -436,7 +433,7 @@ void MergeFragments(LineRecognition &rec) {
     // strokes of 二 or 旦, the dot of i, the two dots of a colon. Pieces side
     // by side are left to the recognition-scored merge, which can tell a
     // split radical from two narrow characters.
-    auto fits = [&](const LayoutRect &u) {
+    auto fits = [&](const PixelRect &u) {
         return u.Width() <= rec.maxCharWidth && u.Height() <= rec.maxCharHeight &&
                Aspect(u) <= rec.maxAspect;
     };
@@ -445,14 +442,13 @@ void MergeFragments(LineRecognition &rec) {
         merged = false;
         for (size_t i = 0; i < boxes.size(); ++i) {
             for (size_t j = i + 1; j < boxes.size() && boxes[j].left < boxes[i].right; ++j) {
-                int overlap = std::min(boxes[i].right, boxes[j].right) -
-                              std::max(boxes[i].left, boxes[j].left);
+                int overlap = boxes[i].HorizontalOverlap(boxes[j]);
                 int narrow = std::min(boxes[i].Width(), boxes[j].Width());
                 if (2 * overlap < narrow) continue;
                 if (IsTrailingStop(boxes[i], boxes[j], typical) ||
                     IsTrailingStop(boxes[j], boxes[i], typical))
                     continue;
-                LayoutRect u = Union(boxes[i], boxes[j]);
+                PixelRect u = UnionOf(boxes[i], boxes[j]);
                 if (!fits(u)) continue;
                 boxes[i] = u;
                 boxes.erase(boxes.begin() + static_cast<long>(j));
@@ -472,14 +468,14 @@ void MergeFragments(LineRecognition &rec) {
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     int typicalGap = gaps[gaps.size() / 2];
     for (size_t i = 0; i < boxes.size() && boxes.size() > 1; ++i) {
-        const LayoutRect &b = boxes[i];
+        const PixelRect &b = boxes[i];
         if (2 * b.Height() >= typical || 2 * b.Width() >= typical) continue;
         int gl = i > 0 ? b.left - boxes[i - 1].right : 1 << 30;
         int gr = i + 1 < boxes.size() ? boxes[i + 1].left - b.right : 1 << 30;
         size_t other = gl <= gr ? i - 1 : i + 1;
         int gap = std::min(gl, gr);
         if (gap > std::max(1, typicalGap / 2)) continue;
-        LayoutRect u = Union(b, boxes[other]);
+        PixelRect u = UnionOf(b, boxes[other]);
         if (!fits(u)) continue;
         size_t keep = std::min(i, other);
         boxes[keep] = u;
@@ -489,10 +485,10 @@ void MergeFragments(LineRecognition &rec) {
 }
 
 void SplitWideBoxes(LineRecognition &rec) {
-    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    std::vector<PixelRect> &boxes = rec.charBoxes;
     if (boxes.empty() || rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return;
     long sumH = 0, count = 0;
-    for (const LayoutRect &b : boxes)
+    for (const PixelRect &b : boxes)
         if (Aspect(b) < 200) {
             sumH += b.Height();
             ++count;
@@ -500,13 +496,13 @@ void SplitWideBoxes(LineRecognition &rec) {
     int hm = count ? static_cast<int>(sumH / count) : MedianHeight(boxes);
     int lowest = std::min(hm / 3, rec.minCharHeight + 15);
     int aspectLimit = std::min(rec.splitAspect, rec.maxAspect);
-    LayoutRect bounds{0, 0, rec.workImage.width, rec.workImage.height};
-    std::vector<LayoutRect> out, pending(boxes.rbegin(), boxes.rend());
+    PixelRect bounds{0, 0, rec.workImage.width, rec.workImage.height};
+    std::vector<PixelRect> out, pending(boxes.rbegin(), boxes.rend());
     // Every cut makes the pieces narrower, so this ends; the cap guards
     // against pathological images all the same.
     size_t budget = 4 * boxes.size() + 64;
     while (!pending.empty()) {
-        LayoutRect b = ClipTo(pending.back(), bounds.right, bounds.bottom);
+        PixelRect b = ClipTo(pending.back(), bounds.right, bounds.bottom);
         pending.pop_back();
         int w = b.Width(), h = b.Height(), a = Aspect(b);
         bool cut = w >= 2 && h > 0 && w >= rec.minCharWidth && h >= lowest &&
@@ -519,23 +515,23 @@ void SplitWideBoxes(LineRecognition &rec) {
             continue;
         }
         --budget;
-        LayoutRect right = TightenToInk(rec.workImage, LayoutRect{x, b.top, b.right, b.bottom});
-        LayoutRect left = TightenToInk(rec.workImage, LayoutRect{b.left, b.top, x, b.bottom});
+        PixelRect right = TightenToInk(rec.workImage, PixelRect{x, b.top, b.right, b.bottom});
+        PixelRect left = TightenToInk(rec.workImage, PixelRect{b.left, b.top, x, b.bottom});
         pending.push_back(right);
         pending.push_back(left);
     }
     boxes.swap(out);
 }
 
-bool HasSecondTextLine(const std::vector<LayoutRect> &boxes) {
+bool HasSecondTextLine(const std::vector<PixelRect> &boxes) {
     int n = static_cast<int>(boxes.size());
     int pairs = 0;
     for (int i = 0; i < n; ++i) {
-        const LayoutRect &a = boxes[i];
+        const PixelRect &a = boxes[i];
         if (a.Height() <= 6) continue;
         int seen = 0;
         for (int j = i + 1; j < n && seen < 4; ++j) {
-            const LayoutRect &b = boxes[j];
+            const PixelRect &b = boxes[j];
             if (b.Height() <= 6) continue;
             ++seen;
             bool apart = b.bottom <= a.top || b.top >= a.bottom;
@@ -546,7 +542,7 @@ bool HasSecondTextLine(const std::vector<LayoutRect> &boxes) {
 }
 
 void BestPathMerge(LineRecognition &rec) {
-    std::vector<LayoutRect> &boxes = rec.charBoxes;
+    std::vector<PixelRect> &boxes = rec.charBoxes;
     int n = static_cast<int>(boxes.size());
     if (n < 2) return;
     int imageHeight = LineImageOf(rec).height;
@@ -558,7 +554,7 @@ void BestPathMerge(LineRecognition &rec) {
     std::vector<CharChoice> singleChoice(n);
     std::vector<bool> singleRead(n, false);
     for (int i = 0; i < n; ++i) {
-        const LayoutRect &b = boxes[i];
+        const PixelRect &b = boxes[i];
         bool ok = b.Width() >= rec.minCharWidth && b.Height() >= rec.minCharHeight &&
                   Aspect(b) >= rec.minAspect;
         if (ok && rec.mergeGap > 0 && i > 0 && b.left - boxes[i - 1].right < rec.mergeGap)
@@ -572,7 +568,7 @@ void BestPathMerge(LineRecognition &rec) {
     for (int i = 0; i < n; ++i) {
         for (int len = 2; len <= kMaxGroup && i + len <= n; ++len) {
             int j = i + len - 1;
-            LayoutRect u;
+            PixelRect u;
             bool scorable = false;
             GroupGeometryOk(rec, boxes, i, j, u, scorable);
             if (!scorable) continue;
@@ -582,8 +578,9 @@ void BestPathMerge(LineRecognition &rec) {
             }
             CharChoice choice;
             CharResult result;
-            RecognizeBoxWithSettings(rec, choice, HeightenBox(u, imageHeight), result);
-            group[at(i, len)] = choice.score;
+            const bool read =
+                RecognizeBoxWithSettings(rec, choice, HeightenBox(u, imageHeight), result);
+            group[at(i, len)] = read ? choice.score : 0;
             // The reader sees no size: two strokes of "ll" look like a
             // quotation mark to it. A group as tall as the line's characters
             // is no small mark.
@@ -595,9 +592,10 @@ void BestPathMerge(LineRecognition &rec) {
                 singleRead[k] = true;
                 CharChoice sc;
                 CharResult sr;
-                RecognizeBoxWithSettings(rec, sc, HeightenBox(boxes[k], imageHeight), sr);
+                const bool readSingle =
+                    RecognizeBoxWithSettings(rec, sc, HeightenBox(boxes[k], imageHeight), sr);
                 singleChoice[k] = sc;
-                single[k] = sc.score;
+                single[k] = readSingle ? sc.score : 0;
             }
             int lastGap = boxes[j].left - boxes[j - 1].right;
             if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
@@ -625,12 +623,12 @@ void BestPathMerge(LineRecognition &rec) {
             }
         }
     }
-    std::vector<LayoutRect> merged;
+    std::vector<PixelRect> merged;
     std::vector<CharChoice> choices;
     for (int k = n; k > 0;) {
         int len = take[k], i = k - len;
-        LayoutRect u = boxes[i];
-        for (int m = i + 1; m < k; ++m) u = Union(u, boxes[m]);
+        PixelRect u = boxes[i];
+        for (int m = i + 1; m < k; ++m) u.Unite(boxes[m]);
         merged.push_back(u);
         choices.push_back(len == 1 ? singleChoice[i] : groupChoice[at(i, len)]);
         k = i;
@@ -642,10 +640,10 @@ void BestPathMerge(LineRecognition &rec) {
     rec.charChoices = byRecognition ? choices : std::vector<CharChoice>();
 }
 
-int CheckBoxes(LineRecognition &rec) {
-    std::vector<LayoutRect> &boxes = rec.charBoxes;
+bool CheckBoxes(LineRecognition &rec) {
+    std::vector<PixelRect> &boxes = rec.charBoxes;
     int n = static_cast<int>(boxes.size());
-    if (n < rec.minChars) return 1;
+    if (n < rec.minChars) return false;
     if (n > rec.minChars) {
         int typical = MedianHeight(boxes);
         int flatAspect = std::max(rec.maxAspect, 160);
@@ -653,7 +651,7 @@ int CheckBoxes(LineRecognition &rec) {
         std::vector<bool> keep(boxes.size(), true);
         int kept = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
-            const LayoutRect &b = boxes[i];
+            const PixelRect &b = boxes[i];
             int a = Aspect(b);
             if (a > flatAspect && 2 * b.Height() < typical) a = rec.maxAspect;
             bool bad = b.Width() < rec.minCharWidth || b.Height() < rec.minCharHeight ||
@@ -669,7 +667,7 @@ int CheckBoxes(LineRecognition &rec) {
         }
         if (kept < rec.minChars) {
             rec.ClearCharacters();
-            return 1;
+            return false;
         }
         KeepBoxes(rec, keep);
     }
@@ -677,9 +675,9 @@ int CheckBoxes(LineRecognition &rec) {
     const CRawImage &img = LineImageOf(rec);
     if (rec.expandBoxes && rec.expandMinHeight < img.height) {
         int count = static_cast<int>(boxes.size());
-        std::vector<LayoutRect> grown = boxes;
+        std::vector<PixelRect> grown = boxes;
         for (int i = 0; i < count; ++i) {
-            LayoutRect &g = grown[i];
+            PixelRect &g = grown[i];
             int leftLimit = i > 0 ? boxes[i - 1].right : 0;
             int rightLimit = i + 1 < count ? boxes[i + 1].left : img.width;
             g.left = std::max({boxes[i].left - rec.expandBy, leftLimit, 0});
@@ -689,12 +687,12 @@ int CheckBoxes(LineRecognition &rec) {
         }
         boxes.swap(grown);
     }
-    return 0;
+    return true;
 }
 
 int RecognizeChars(LineRecognition &rec) {
-    if (rec.settings.empty()) return 1;
-    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return 0;
+    if (rec.settings.empty()) return kRecogFailed;
+    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return kRecogSucceeded;
     size_t n = rec.charBoxes.size();
     rec.charResults.resize(n);
     rec.charChoices.resize(n);
@@ -702,20 +700,22 @@ int RecognizeChars(LineRecognition &rec) {
         if (rec.settings.size() == 1) rec.charChoices[i].setting = 0;
         RecognizeCharWithSettings(rec, rec.charChoices[i], static_cast<int>(i), rec.charResults[i]);
     }
-    return 0;
+    return kRecogSucceeded;
 }
 
 int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out) {
     if (box < 0 || box >= static_cast<int>(rec.charBoxes.size())) {
         out = CharResult{};
         choice = CharChoice{};
-        return 1;
+        return kRecogFailed;
     }
-    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out);
+    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out)
+               ? kRecogSucceeded
+               : kRecogFailed;
 }
 
-int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const LayoutRect &box,
-                             CharResult &out) {
+bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const PixelRect &box,
+                              CharResult &out) {
     int count = static_cast<int>(rec.settings.size());
     int a = Aspect(box);
     int firstSetting = 0, lastSetting = count;
@@ -733,21 +733,17 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Lay
     ruleStart[count] = static_cast<int>(rules.size());
 
     out = CharResult{};
-    out.left = box.left;
-    out.top = box.top;
-    out.right = box.right;
-    out.bottom = box.bottom;
+    out.box = box;
     choice = CharChoice{};
     bool haveResult = false, matchedOnce = false;
     for (int s = firstSetting; s < lastSetting; ++s) {
         RecognizerSetting &setting = rec.settings[s];
         const CRawImage &source = setting.imageSelect == 1 ? rec.binaryLine : rec.grayLine;
         CharResult result;
-        int rc = 1;
-        auto cached = std::find_if(rec.readings.begin(), rec.readings.end(),
-                                   [&](const CachedReading &r) {
-                                       return r.setting == s && SameRect(r.box, box);
-                                   });
+        int rc = kRecogFailed;
+        auto cached =
+            std::find_if(rec.readings.begin(), rec.readings.end(),
+                         [&](const CachedReading &r) { return r.setting == s && r.box == box; });
         if (cached != rec.readings.end()) {
             rc = cached->rc;
             result = cached->result;
@@ -755,10 +751,7 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Lay
             EnsureRecognizerLoaded(setting);
             ApplyRecognizerSetting(setting);
             RecogRequest request;
-            request.left = box.left;
-            request.top = box.top;
-            request.right = box.right;
-            request.bottom = box.bottom;
+            request.box = box;
             request.rows = source.rows;
             request.bitsPerPixel = source.bitsPerPixel;
             request.width = source.width;
@@ -766,11 +759,8 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Lay
             rc = RecognizeCharImage(request, result);
             rec.readings.push_back(CachedReading{box, s, rc, result});
         }
-        if (rc != 0) continue;
-        result.left = box.left;
-        result.top = box.top;
-        result.right = box.right;
-        result.bottom = box.bottom;
+        if (rc != kRecogSucceeded) continue;
+        result.box = box;
         int matched = -1;
         ApplyRules(result, rules, ruleStart[s], ruleStart[s + 1], matched);
         if (matched < 0) {
@@ -789,7 +779,7 @@ int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Lay
         matchedOnce = true;
         haveResult = true;
     }
-    return haveResult ? 0 : 1;
+    return haveResult;
 }
 
 namespace {
@@ -832,7 +822,7 @@ bool StandsOnBaseline(uint16_t c) {
 
 // A dot, a comma, a middle dot and an apostrophe look alike alone; where
 // they sit between the line's baseline and cap line tells them apart.
-void PlaceSmallMarks(LineRecognition &rec, const std::vector<LayoutRect> &ink, size_t n) {
+void PlaceSmallMarks(LineRecognition &rec, const std::vector<PixelRect> &ink, size_t n) {
     std::vector<int> tops, bottoms;
     for (size_t i = 0; i < n; ++i)
         if (StandsOnBaseline(rec.charResults[i].codes[0])) {
@@ -844,7 +834,7 @@ void PlaceSmallMarks(LineRecognition &rec, const std::vector<LayoutRect> &ink, s
     if (capH < 6) return;
     for (size_t i = 0; i < n; ++i) {
         uint16_t &c = rec.charResults[i].codes[0];
-        const LayoutRect &b = ink[i];
+        const PixelRect &b = ink[i];
         bool tiny = 4 * std::max(b.Width(), b.Height()) <= capH;
         if (!IsDotLike(c) || 5 * b.Height() > 2 * capH || 2 * b.Width() > capH) continue;
         if (c == '+' && !tiny) continue;
@@ -867,7 +857,7 @@ void PlaceSmallMarks(LineRecognition &rec, const std::vector<LayoutRect> &ink, s
 
 }  // namespace
 
-void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBoxes) {
+void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes) {
     size_t n = std::min(rec.charResults.size(), inkBoxes.size());
     if (n == 0) return;
     // Reference heights: capitals, digits and ascenders stand at cap height;

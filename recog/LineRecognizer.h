@@ -9,38 +9,42 @@
 #include "image/RawImage.h"
 #include "recog/LineResult.h"
 
-// Entry of the pipeline and of field analysis. Returns 0 when the line was
-// segmented; the line may still end with no characters.
+// Entry of the pipeline and of field analysis. kRecogSucceeded when the line
+// was segmented; the line may still end with no characters.
 int RecognizeLine(LineResult &line, const CRawImage &recognitionImage);
 
 // Tries the line's strategies in order until one gives an acceptable number
-// of boxes. 0 success.
+// of boxes: kRecogSucceeded or kRecogFailed.
 int SegmentLine(const CRawImage &lineImage, LineRecognition &rec);
 
-// Steps of segmentation, public for tests and tools. All return 0 on success.
-int SegmentByComponents(LineRecognition &rec);
-int RefineBoxes(LineRecognition &rec);
+// Steps of segmentation, public for tests and tools; true when the line
+// passed the step.
+[[nodiscard]] bool SegmentByComponents(LineRecognition &rec);
+[[nodiscard]] bool RefineBoxes(LineRecognition &rec);
 void MergeFragments(LineRecognition &rec);
 void SplitWideBoxes(LineRecognition &rec);
 // True when the boxes look like two text lines stacked in one.
-bool HasSecondTextLine(const std::vector<LayoutRect> &boxes);
+bool HasSecondTextLine(const std::vector<PixelRect> &boxes);
 void BestPathMerge(LineRecognition &rec);
-int CheckBoxes(LineRecognition &rec);
+[[nodiscard]] bool CheckBoxes(LineRecognition &rec);
 
+// Reads every box: kRecogFailed without settings.
 int RecognizeChars(LineRecognition &rec);
 // Reads box `box` with the settings that `choice` allows, keeping the best
-// rule-scored result in `out` and `choice`. 0 when some setting gave a result.
+// rule-scored result in `out` and `choice`. kRecogSucceeded when some setting
+// gave a result.
 int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out);
-// Same for a box that is not (yet) one of the line's boxes.
-int RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const LayoutRect &box,
-                             CharResult &out);
+// Same for a box that is not (yet) one of the line's boxes; true when some
+// setting gave a result (else `choice` stays empty and scores 0).
+[[nodiscard]] bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice,
+                                            const PixelRect &box, CharResult &out);
 
 // Settles readings that a lone box cannot: the case of letters whose two
 // cases differ only in size (c o s v w x z) by the line's letter heights, and
 // O, o, l, I next to digits as digits. `inkBoxes` are the boxes before they
 // were heightened for reading.
-void ApplyLineContext(LineRecognition &rec, const std::vector<LayoutRect> &inkBoxes);
+void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes);
 
 // The box grown as recognition reads it: boxes taller than 10 pixels gain a
 // row above and two below, within the line image.
-LayoutRect HeightenBox(const LayoutRect &box, int imageHeight);
+PixelRect HeightenBox(const PixelRect &box, int imageHeight);

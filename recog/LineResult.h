@@ -22,14 +22,16 @@ struct SegmentStrategy {
 // Raw recogniser output for one box and setting, kept while a line is being
 // recognised so that a box read during merging is not read again.
 struct CachedReading {
-    LayoutRect box;
+    PixelRect box;
     int setting = 0;
     int rc = 1;
     CharResult result;
 };
 
 struct LineRecognition {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    // The part of the line rectangle that lies on the recognition image; the
+    // line images are cut from it and the boxes are relative to its corner.
+    PixelRect lineRect;
     CRawImage grayLine;
     CRawImage binaryLine;
     CRawImage workImage;
@@ -60,7 +62,7 @@ struct LineRecognition {
     int unusedC = 0;
 
     std::vector<SegmentStrategy> strategies;
-    std::vector<LayoutRect> charBoxes;        // line-image coordinates, left to right
+    std::vector<PixelRect> charBoxes;     // line-image coordinates, left to right
     std::vector<CharResult> charResults;  // one per box after recognition
     std::vector<RecognizerSetting> settings;
     std::vector<CharChoice> charChoices;  // one per box

@@ -20,19 +20,16 @@ bool IsDigitOrLatin(uint16_t c) {
 
 bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
-bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const LayoutRect &box,
+bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const PixelRect &box,
              CharResult &result) {
     RecogRequest request;
-    request.left = box.left;
-    request.top = box.top;
-    request.right = box.right;
-    request.bottom = box.bottom;
+    request.box = box;
     request.rows = img.rows;
     request.bitsPerPixel = img.bitsPerPixel;
     request.width = img.width;
     request.height = img.height;
     ApplyRecognizerSetting(setting);
-    return RecognizeCharImage(request, result) == 0 && result.codes[0] != 0 &&
+    return RecognizeCharImage(request, result) == kRecogSucceeded && result.codes[0] != 0 &&
            result.codes[0] != kRejectedCode;
 }
 
@@ -45,23 +42,22 @@ double Margin(const CharResult &r) {
 }  // namespace
 
 int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
-                 const std::vector<LayoutRect> &boxes, bool &upsideDown, OrientationVote vote) {
+                 const std::vector<PixelRect> &boxes, bool &upsideDown, OrientationVote vote) {
     upsideDown = false;
     if (normal.IsEmpty() || turned.IsEmpty() || normal.width != turned.width ||
         normal.height != turned.height || normal.bitsPerPixel != 8 || turned.bitsPerPixel != 8)
-        return 1;
+        return kRecogFailed;
     RecognizerSetting setting;
     setting.engineType = 1;
     setting.subtype = 12;
     setting.range = 511;
     setting.flags = 1;
-    if (EnsureRecognizerLoaded(setting) != 0) return 1;
+    if (EnsureRecognizerLoaded(setting) != kRecogSucceeded) return kRecogFailed;
 
     int normalWins = 0, turnedWins = 0, pairs = 0;
-    for (const LayoutRect &box : boxes) {
+    for (const PixelRect &box : boxes) {
         if (box.Width() <= 0 || box.Height() <= 0) continue;
-        LayoutRect mirrored{normal.width - box.right, normal.height - box.bottom,
-                            normal.width - box.left, normal.height - box.top};
+        const PixelRect mirrored = box.HalfTurned(normal.width, normal.height);
         CharResult n, t;
         if (!ReadBox(setting, normal, box, n) || !ReadBox(setting, turned, mirrored, t)) continue;
         if (IsAmbiguous(n.codes[0]) || IsAmbiguous(t.codes[0])) continue;
@@ -86,5 +82,5 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
     } else {
         upsideDown = pairs > 4 && turnedWins > 3 && turnedWins >= 5 * normalWins;
     }
-    return 0;
+    return kRecogSucceeded;
 }

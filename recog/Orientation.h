@@ -5,8 +5,9 @@
 
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "image/RawImage.h"
-#include "layout/TextLine.h"
+#include "recog/RecogTypes.h"
 
 enum class OrientationVote {
     kWeighted,  // every clear win counts, ideographs twice
@@ -14,8 +15,9 @@ enum class OrientationVote {
 };
 
 // `turned` is `normal` turned by half a turn; boxes are in `normal`'s
-// coordinates. Returns 0 when the vote could run (upsideDown set), 1 when the
-// images do not fit each other or the recogniser is not available.
+// coordinates. kRecogSucceeded when the vote could run (upsideDown set),
+// kRecogFailed when the images do not fit each other or the recogniser is not
+// available.
 int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
-                 const std::vector<LayoutRect> &boxes, bool &upsideDown,
+                 const std::vector<PixelRect> &boxes, bool &upsideDown,
                  OrientationVote vote = OrientationVote::kWeighted);

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "platform/KxText.h"
 
 constexpr int kCandidateCount = 10;
+
+// Results of line recognition and of the recogniser facade: 0 success.
+constexpr int kRecogSucceeded = 0;
+constexpr int kRecogFailed = 1;
 constexpr uint16_t kRejectedCode = 0xFFFF;
 
 // kind: 0 any, 1 CJK ideograph, 2 digit, 3 upper-case ASCII, 4 lower-case
@@ -35,7 +40,7 @@ struct RecognizerSetting {
 };
 
 struct CharResult {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    PixelRect box;  // the box that was read
     uint16_t codes[kCandidateCount] = {0};
     uint16_t distances[kCandidateCount] = {0};
 
@@ -44,9 +49,9 @@ struct CharResult {
     int CandidateCount() const;
 };
 
-// One box of a source image; right and bottom are exclusive.
+// One box of a source image.
 struct RecogRequest {
-    int left = 0, top = 0, right = 0, bottom = 0;
+    PixelRect box;
     const uint8_t *const *rows = nullptr;
     int bitsPerPixel = 0;
     int width = 0;

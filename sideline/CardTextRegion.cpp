@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "image/steps/StepComponents.h"
+#include "image/ComponentLabeller.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int Overlap(int a0, int a1, int b0, int b1) { return std::min(a1, b1) - std::max
 // the other, overlapping by half the smaller across the gap, with a gap
 // small against their size: letters and ideographs of one line join, lines
 // usually stay apart.
-bool Linked(const ComponentBox &a, const ComponentBox &b) {
+bool Linked(const PixelRect &a, const PixelRect &b) {
     const int ha = a.bottom - a.top, hb = b.bottom - b.top;
     const int wa = a.right - a.left, wb = b.right - b.left;
     const int gapX = std::max(a.left, b.left) - std::min(a.right, b.right);
@@ -57,15 +57,17 @@ bool Linked(const ComponentBox &a, const ComponentBox &b) {
 bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
     region = CardTextRegion{};
     if (binary.IsEmpty() || binary.bitsPerPixel != 1) return false;
-    std::vector<ComponentBox> pieces;
-    for (const ComponentBox &c : FindComponents(binary, kMaxPieces)) {
-        const int w = c.right - c.left, h = c.bottom - c.top;
+    ComponentLimits limits;
+    limits.maxLabels = kMaxPieces;
+    std::vector<PixelRect> pieces;
+    for (const LabelledComponent &c : FindComponents(binary, limits)) {
+        const int w = c.box.Width(), h = c.box.Height();
         if (std::max(w, h) < kMinPieceSide || w > kMaxPieceSide || h > kMaxPieceSide) continue;
-        pieces.push_back(c);
+        pieces.push_back(c.box);
     }
     if (pieces.empty()) return false;
     std::sort(pieces.begin(), pieces.end(),
-              [](const ComponentBox &a, const ComponentBox &b) { return a.left < b.left; });
+              [](const PixelRect &a, const PixelRect &b) { return a.left < b.left; });
 
     const int n = static_cast<int>(pieces.size());
     std::vector<int> parent(static_cast<size_t>(n));
@@ -81,7 +83,7 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
     std::vector<int> members(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const int r = Find(parent, i);
-        const ComponentBox &p = pieces[static_cast<size_t>(i)];
+        const PixelRect &p = pieces[static_cast<size_t>(i)];
         SideLineRect &g = box[static_cast<size_t>(r)];
         if (members[static_cast<size_t>(r)]++ == 0) {
             g = SideLineRect{p.left, p.top, p.right, p.bottom};
@@ -135,10 +137,10 @@ bool CGuideTextFinder::Find(const CRawImage &frame, const SideLineRect &guide,
     if (!source.Crop(&crop_, guide.left, guide.top, guide.right + 1, guide.bottom + 1)) return false;
     const CRawImage *gray = &crop_;
     if (crop_.bitsPerPixel == 24) {
-        if (!crop_.ColorToGray(&gray_, 1)) return false;
+        if (!crop_.ColorToGray(&gray_, kGrayRedChannel)) return false;
         gray = &gray_;
     }
-    if (!const_cast<CRawImage *>(gray)->GrayToBinary(&binary_, 6) || binary_.IsEmpty() ||
+    if (!const_cast<CRawImage *>(gray)->GrayToBinary(&binary_, kBinaryBlockContrast) || binary_.IsEmpty() ||
         binary_.bitsPerPixel != 1)
         return false;
     return FindCardText(binary_, region);

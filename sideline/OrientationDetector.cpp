@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 #include "recog/GeneralRecog.h"
 
 namespace {
@@ -40,48 +40,38 @@ bool WorkingGray(const CRawImage &image, CRawImage &gray) {
     if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24)
         return false;
     if (!gray.CopyFrom(image)) return false;
-    if (gray.bitsPerPixel == 24) gray.ColorToGray(nullptr, 0);
-    else if (gray.bitsPerPixel == 1) gray.BinaryToGray(nullptr);
-    if (gray.IsEmpty() || gray.bitsPerPixel != 8) return false;
+    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
+    if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
+    if (gray.bitsPerPixel != 8) return false;
     const int longSide = std::max(gray.width, gray.height);
     const int factor = (longSide + kMaxWorkingSide - 1) / kMaxWorkingSide;
-    if (factor > 1) gray.Shrink(nullptr, factor);
+    // A resize that fails (no memory) leaves the copy at its size, which
+    // still serves.
+    if (factor > 1) static_cast<void>(gray.Shrink(nullptr, factor));
     // Small crops of camera frames carry small print; the classifier reads
     // it far more reliably at twice the size.
-    else if (longSide < kMinWorkingSide) gray.Enlarge(2.0);
+    else if (longSide < kMinWorkingSide) static_cast<void>(gray.Enlarge(2.0));
     // Too small to hold a readable character.
     return !gray.IsEmpty() && gray.width >= 2 * kMinCharHeight && gray.height >= 2 * kMinCharHeight;
-}
-
-LayoutRect ToRect(const ComponentBox &c) { return LayoutRect{c.left, c.top, c.right, c.bottom}; }
-
-LayoutRect Union(const LayoutRect &a, const LayoutRect &b) {
-    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top),
-                      std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool Contains(const ComponentBox &outer, const ComponentBox &inner) {
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
 }
 
 // Joins the ink pieces of one text group into character boxes: pieces that
 // stack (i, j, the parts of many ideographs) always join; side-by-side pieces
 // join when both are tall and together they make a roughly square character
 // (left and right parts of an ideograph), which two letters rarely do.
-std::vector<LayoutRect> CharacterBoxes(std::vector<LayoutRect> pieces) {
-    std::vector<LayoutRect> chars;
+std::vector<PixelRect> CharacterBoxes(std::vector<PixelRect> pieces) {
+    std::vector<PixelRect> chars;
     if (pieces.empty()) return chars;
     std::sort(pieces.begin(), pieces.end(),
-              [](const LayoutRect &a, const LayoutRect &b) { return a.left < b.left; });
+              [](const PixelRect &a, const PixelRect &b) { return a.left < b.left; });
     int charHeight = 0;
-    for (const LayoutRect &p : pieces) charHeight = std::max(charHeight, p.Height());
+    for (const PixelRect &p : pieces) charHeight = std::max(charHeight, p.Height());
 
-    LayoutRect current = pieces.front();
+    PixelRect current = pieces.front();
     for (size_t i = 1; i < pieces.size(); ++i) {
-        const LayoutRect &p = pieces[i];
-        const LayoutRect joined = Union(current, p);
-        const int overlap = std::min(current.right, p.right) - std::max(current.left, p.left);
+        const PixelRect &p = pieces[i];
+        const PixelRect joined = UnionOf(current, p);
+        const int overlap = current.HorizontalOverlap(p);
         const bool stacked = overlap * 2 >= std::min(current.Width(), p.Width()) &&
                              joined.Height() * 10 <= charHeight * 13;
         const int gap = p.left - current.right;
@@ -100,7 +90,7 @@ std::vector<LayoutRect> CharacterBoxes(std::vector<LayoutRect> pieces) {
     return chars;
 }
 
-bool Readable(const LayoutRect &r) {
+bool Readable(const PixelRect &r) {
     return r.Height() >= kMinCharHeight && r.Width() >= 3 && r.Width() <= kMaxCharSide &&
            r.Height() <= kMaxCharSide;
 }
@@ -108,18 +98,18 @@ bool Readable(const LayoutRect &r) {
 // Splits the ink pieces of one text group into rows: closing joins lines
 // with little leading into one block. Tall pieces found the rows; small ones
 // (dots, punctuation, parts of characters) join the row around their middle.
-std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> pieces) {
-    std::vector<std::vector<LayoutRect>> rows;
+std::vector<std::vector<PixelRect>> SplitIntoRows(std::vector<PixelRect> pieces) {
+    std::vector<std::vector<PixelRect>> rows;
     if (pieces.empty()) return rows;
     std::vector<int> heights;
-    for (const LayoutRect &p : pieces) heights.push_back(p.Height());
+    for (const PixelRect &p : pieces) heights.push_back(p.Height());
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const int typical = heights[heights.size() / 2];
-    std::sort(pieces.begin(), pieces.end(), [](const LayoutRect &a, const LayoutRect &b) {
+    std::sort(pieces.begin(), pieces.end(), [](const PixelRect &a, const PixelRect &b) {
         return a.top + a.bottom < b.top + b.bottom;
     });
-    std::vector<LayoutRect> extent;  // vertical extent of each row
-    for (const LayoutRect &p : pieces) {
+    std::vector<PixelRect> extent;  // vertical extent of each row
+    for (const PixelRect &p : pieces) {
         if (p.Height() * 2 < typical) continue;
         const int middle = (p.top + p.bottom) / 2;
         if (rows.empty() || middle >= extent.back().bottom) {
@@ -127,10 +117,10 @@ std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> piece
             extent.push_back(p);
         } else {
             rows.back().push_back(p);
-            extent.back() = Union(extent.back(), p);
+            extent.back().Unite(p);
         }
     }
-    for (const LayoutRect &p : pieces) {
+    for (const PixelRect &p : pieces) {
         if (p.Height() * 2 >= typical) continue;
         const int middle = (p.top + p.bottom) / 2;
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -147,38 +137,43 @@ std::vector<std::vector<LayoutRect>> SplitIntoRows(std::vector<LayoutRect> piece
 // word and line groups, and the ink pieces inside each group are split into
 // rows and joined into characters. Larger groups first, a bounded number of
 // boxes in all and per row.
-std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
-    std::vector<LayoutRect> boxes;
+std::vector<PixelRect> FindCharacterBoxes(const CRawImage &binary) {
+    std::vector<PixelRect> boxes;
     CRawImage closed;
     if (!closed.CopyFrom(binary) || !closed.Close(3, 5)) return boxes;
 
-    std::vector<ComponentBox> groups;
-    for (const ComponentBox &g : FindComponents(closed, 50000)) {
-        const int w = g.right - g.left, h = g.bottom - g.top;
+    ComponentLimits groupLimits;
+    groupLimits.maxLabels = 50000;
+    std::vector<LabelledComponent> groups;
+    for (const LabelledComponent &g : FindComponents(closed, groupLimits)) {
+        const int w = g.box.Width(), h = g.box.Height();
         // Text groups: not specks, not frames around the card or columns.
         if (h < kMinCharHeight || w * 2 < h || w > binary.width * 9 / 10) continue;
         groups.push_back(g);
     }
-    std::sort(groups.begin(), groups.end(), [](const ComponentBox &a, const ComponentBox &b) {
-        return a.pixels > b.pixels;
-    });
+    std::sort(groups.begin(), groups.end(),
+              [](const LabelledComponent &a, const LabelledComponent &b) {
+                  return a.pixelCount > b.pixelCount;
+              });
     if (groups.size() > 4 * kMaxBoxes) groups.resize(4 * kMaxBoxes);
 
-    std::vector<std::vector<LayoutRect>> piecesOfGroup(groups.size());
-    for (const ComponentBox &piece : FindComponents(binary, 200000)) {
-        if (piece.right - piece.left > kMaxCharSide || piece.bottom - piece.top > kMaxCharSide)
-            continue;
+    // Pieces the classifier could not read whole are no characters.
+    ComponentLimits pieceLimits;
+    pieceLimits.maxSide = kMaxCharSide;
+    pieceLimits.maxLabels = 200000;
+    std::vector<std::vector<PixelRect>> piecesOfGroup(groups.size());
+    for (const LabelledComponent &piece : FindComponents(binary, pieceLimits)) {
         for (size_t g = 0; g < groups.size(); ++g) {
-            if (Contains(groups[g], piece)) {
-                piecesOfGroup[g].push_back(ToRect(piece));
+            if (groups[g].box.Contains(piece.box)) {
+                piecesOfGroup[g].push_back(piece.box);
                 break;
             }
         }
     }
     for (size_t g = 0; g < groups.size() && boxes.size() < kMaxBoxes; ++g) {
-        for (std::vector<LayoutRect> &row : SplitIntoRows(std::move(piecesOfGroup[g]))) {
+        for (std::vector<PixelRect> &row : SplitIntoRows(std::move(piecesOfGroup[g]))) {
             size_t taken = 0;
-            for (const LayoutRect &c : CharacterBoxes(std::move(row))) {
+            for (const PixelRect &c : CharacterBoxes(std::move(row))) {
                 if (!Readable(c)) continue;
                 boxes.push_back(c);
                 if (++taken >= kMaxBoxesPerRow || boxes.size() >= kMaxBoxes) break;
@@ -193,10 +188,12 @@ std::vector<LayoutRect> FindCharacterBoxes(const CRawImage &binary) {
 // and their characters would be cut badly, so the test straightens its copy.
 void Straighten(CRawImage &gray) {
     CRawImage binary;
-    if (!gray.GrayToBinary(&binary, 6) || binary.bitsPerPixel != 1) return;
+    if (!gray.GrayToBinary(&binary, kBinaryBlockContrast) || binary.bitsPerPixel != 1) return;
     const double skew = binary.EstimateSkew();
     const double a = std::fabs(skew);
-    if (std::isfinite(a) && a >= 0.01 && a <= 0.3) gray.RotateEx(nullptr, 0, skew, true, true, true);
+    // A rotation that fails (no memory) leaves the copy as it stands.
+    if (std::isfinite(a) && a >= 0.01 && a <= 0.3)
+        static_cast<void>(gray.RotateEx(nullptr, 0, skew, true, true, true));
 }
 
 bool UpsideDownTest(const CRawImage &image, OrientationVote vote, const std::string &dataFolder,
@@ -206,18 +203,17 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, const std::str
     if (!WorkingGray(image, gray)) return false;
     Straighten(gray);
     if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !gray.Rotate(&turned, 2, 0.0)) return false;
-    if (!turned.GrayToBinary(&binary, 6) || binary.IsEmpty() || binary.bitsPerPixel != 1)
+    if (!turned.GrayToBinary(&binary, kBinaryBlockContrast) || binary.IsEmpty() || binary.bitsPerPixel != 1)
         return false;
     if (!PrepareRecognizer(dataFolder)) return false;
 
     // The boxes are found on the turned card and read at their place there
     // and at the point-mirrored place of the card as it stands.
-    std::vector<LayoutRect> boxes;
-    for (const LayoutRect &b : FindCharacterBoxes(binary))
-        boxes.push_back(LayoutRect{gray.width - b.right, gray.height - b.bottom,
-                                   gray.width - b.left, gray.height - b.top});
+    std::vector<PixelRect> boxes;
+    for (const PixelRect &b : FindCharacterBoxes(binary))
+        boxes.push_back(b.HalfTurned(gray.width, gray.height));
     bool upsideDown = false;
-    if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != 0) return false;
+    if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != kRecogSucceeded) return false;
     ran = true;
     return upsideDown;
 }

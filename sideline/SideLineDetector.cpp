@@ -128,7 +128,7 @@ const CRawImage *OuterGray(const CRawImage &frame, const SideLineRect &outer, Wo
         return nullptr;
     const CRawImage *gray = &work.outerCrop;
     if (work.outerCrop.bitsPerPixel == 24) {
-        if (!work.outerCrop.ColorToGray(&work.outerGray, 0)) return nullptr;
+        if (!work.outerCrop.ColorToGray(&work.outerGray, kGrayDropRedStamps)) return nullptr;
         gray = &work.outerGray;
     }
     return !gray->IsEmpty() && gray->bitsPerPixel == 8 ? gray : nullptr;

@@ -11,7 +11,7 @@
 
 // Four ints, left, top, right, bottom, in frame pixels (right and bottom are
 // the last column and row inside).
-using SideLineRect = CardRegionRect;
+using SideLineRect = PixelRect;
 
 // A rectangle in frame coordinates divided by the frame size (0..1).
 struct NormalisedBox {

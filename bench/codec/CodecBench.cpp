@@ -15,7 +15,7 @@ namespace {
 
 CRawImage MakeCardLike(int width, int height) {
     CRawImage image;
-    image.Create(width, height, 24, 300);
+    if (!image.Create(width, height, 24, 300)) return image;
     uint32_t noise = 1;
     for (int y = 0; y < height; ++y) {
         uint8_t *row = image.rows[y];
@@ -37,8 +37,7 @@ CRawImage MakeCardLike(int width, int height) {
 
 std::vector<uint8_t> Encode(const CRawImage &image, bool png) {
     std::vector<uint8_t> bytes;
-    if (png) EncodePng(image, bytes);
-    else EncodeJpeg(image, 90, bytes);
+    if (!(png ? EncodePng(image, bytes) : EncodeJpeg(image, 90, bytes))) bytes.clear();
     return bytes;
 }
 

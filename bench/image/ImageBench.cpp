@@ -14,7 +14,7 @@ const int kSizes[2][2] = {{1063, 638}, {1920, 1080}};
 
 CRawImage MakeCardColor(int w, int h) {
     CRawImage img;
-    img.Create(w, h, 24, 300);
+    if (!img.Create(w, h, 24, 300)) return img;
     uint32_t seed = 7;
     for (int y = 0; y < h; ++y) {
         uint8_t *row = img.rows[y];
@@ -58,14 +58,17 @@ const CRawImage &Card(int sizeIndex, int bpp) {
     if (it != cache.end()) return it->second;
     CRawImage color = MakeCardColor(kSizes[sizeIndex][0], kSizes[sizeIndex][1]);
     CRawImage &slot = cache[key];
+    bool made;
     if (bpp == 24) {
-        slot.CopyFrom(color);
+        made = slot.CopyFrom(color);
     } else {
         CRawImage gray;
-        color.ColorToGray(&gray, -1);
-        if (bpp == 8) slot.CopyFrom(gray);
-        else gray.GrayToBinary(&slot, 6);
+        made = color.ColorToGray(&gray, kGrayLuma) &&
+               (bpp == 8 ? slot.CopyFrom(gray) : gray.GrayToBinary(&slot, kBinaryBlockContrast));
     }
+    // A conversion that fails leaves the slot empty; the benchmarks then time
+    // the refusal of an empty image.
+    if (!made) slot.Release();
     return slot;
 }
 
@@ -76,7 +79,7 @@ void SizeLabel(benchmark::State &state, int sizeIndex) {
 void BM_ColorToGray(benchmark::State &state) {
     const int method = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     CRawImage src(Card(size, 24)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.ColorToGray(&dst, method));
+    for (auto _ : state) benchmark::DoNotOptimize(src.ColorToGray(&dst, static_cast<GrayMethod>(method)));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_ColorToGray)->ArgsProduct({benchmark::CreateDenseRange(-1, 15, 1), {0, 1}})->Unit(benchmark::kMillisecond);
@@ -84,7 +87,7 @@ BENCHMARK(BM_ColorToGray)->ArgsProduct({benchmark::CreateDenseRange(-1, 15, 1), 
 void BM_GrayToBinary(benchmark::State &state) {
     const int method = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     CRawImage src(Card(size, 8)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinary(&dst, method));
+    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinary(&dst, static_cast<BinaryMethod>(method)));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_GrayToBinary)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})->Unit(benchmark::kMillisecond);
@@ -92,7 +95,7 @@ BENCHMARK(BM_GrayToBinary)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), 
 void BM_GrayToBinaryStrips(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0));
     CRawImage src(Card(size, 8)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinaryStrips(&dst, 4, 10));
+    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinaryStrips(&dst, 4, kBinaryTwoWindowsCard));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_GrayToBinaryStrips)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -177,7 +180,7 @@ void BM_CloseBoth(benchmark::State &state) {
     CRawImage work;
     for (auto _ : state) {
         state.PauseTiming();
-        work.CopyFrom(src);
+        if (!work.CopyFrom(src)) state.SkipWithError("no memory for the copy");
         state.ResumeTiming();
         benchmark::DoNotOptimize(work.Close(3, 5));
     }

@@ -36,7 +36,7 @@ void Glyph(CRawImage &image, int x, int y, int size, int ink) {
 // rows in two columns and a dark band with light text.
 CRawImage SyntheticCard(int width, int height, int noise) {
     CRawImage card;
-    card.Create(width, height, 8, 300);
+    if (!card.Create(width, height, 8, 300)) return card;
     std::mt19937 rng(11);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -73,11 +73,11 @@ class ThresholdStep : public CKXProcessImgBase {
 public:
     int Process(CRawImage &image) override {
         CRawImage binary;
-        binary.Create(image.width, image.height, 1, 300);
+        if (!binary.Create(image.width, image.height, 1, 300)) return 0;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
                 if (image.rows[y][x] < 128) binary.SetBit(x, y, true);
-        image.CopyFrom(binary);
+        image.TakePixels(binary);
         return 0;
     }
 };
@@ -127,7 +127,10 @@ BENCHMARK(BM_LayoutCameraCard1400x840)->Unit(benchmark::kMillisecond);
 void BM_AnalyzeBinaryScanCard(benchmark::State &state) {
     CRawImage card = SyntheticCard(1063, 638, 6);
     CRawImage binary;
-    binary.Create(card.width, card.height, 1, 300);
+    if (!binary.Create(card.width, card.height, 1, 300)) {
+        state.SkipWithError("no memory for the card");
+        return;
+    }
     for (int y = 0; y < card.height; ++y)
         for (int x = 0; x < card.width; ++x)
             if (card.rows[y][x] < 128) binary.SetBit(x, y, true);
@@ -146,7 +149,10 @@ BENCHMARK(BM_AnalyzeBinaryScanCard)->Unit(benchmark::kMillisecond);
 void BM_AnalyzeManyBlobs(benchmark::State &state) {
     const int side = static_cast<int>(state.range(0));
     CRawImage binary;
-    binary.Create(side * 8 / 5, side, 1, 300);
+    if (!binary.Create(side * 8 / 5, side, 1, 300)) {
+        state.SkipWithError("no memory for the image");
+        return;
+    }
     for (int y = 0; y + 6 <= binary.height; y += 9)
         for (int x = 0; x + 6 <= binary.width; x += 9)
             for (int dy = 0; dy < 6; ++dy)
@@ -167,7 +173,7 @@ BENCHMARK(BM_AnalyzeManyBlobs)->Arg(750)->Arg(1500)->Unit(benchmark::kMillisecon
 void BM_LayoutSampleCard(benchmark::State &state, const char *file, int source) {
     CRawImage card;
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/" + file;
-    if (card.Load(KxFromUtf8(path).c_str()) != 0) {
+    if (!card.Load(KxFromUtf8(path).c_str())) {
         state.SkipWithError("sample card not readable");
         return;
     }

@@ -77,14 +77,17 @@ int main(int argc, char **argv) {
     long runs = 0;
     for (const Card &card : cards) {
         CRawImage original;
-        if (original.Load(KxFromUtf8(cardsDir + card.image).c_str()) != 0) {
+        if (!original.Load(KxFromUtf8(cardsDir + card.image).c_str())) {
             std::fprintf(stderr, "cannot read %s\n", card.image.c_str());
             continue;
         }
         std::printf("%-18s %-6s", card.image.c_str(), card.style.c_str());
         for (int turn = 0; turn < 4; ++turn) {
             CRawImage turned(original);
-            if (turn) turned.Rotate(nullptr, turn, 0.0);
+            if (turn && !turned.Rotate(nullptr, turn, 0.0)) {
+                std::fprintf(stderr, "cannot turn %s\n", card.image.c_str());
+                continue;
+            }
             for (int source : {10, 12}) {
                 ProcessStepList chain;
                 BuildSourceChain(source, 0, chain);
@@ -103,7 +106,7 @@ int main(int argc, char **argv) {
             // The detector alone on the whole picture, reduced as the chain would.
             CRawImage work(turned);
             const int longSide = std::max(work.width, work.height);
-            if (longSide > 1400) work.Shrink(nullptr, (longSide + 1399) / 1400);
+            if (longSide > 1400 && !work.Shrink(nullptr, (longSide + 1399) / 1400)) continue;
             int code = 0;
             DetectOrientation(work, kOrientationUnknown, code, dataFolder);
             ++runs;

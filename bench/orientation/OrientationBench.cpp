@@ -18,11 +18,10 @@ const std::string &DataFolder() {
 
 bool LoadCard(CRawImage &card) {
     if (!std::ifstream(DataFolder() + "pntTVPENPDAKX.lib").good()) return false;
-    if (card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()) != 0)
+    if (!card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()))
         return false;
     const int longSide = std::max(card.width, card.height);
-    if (longSide > 1400) card.Shrink(nullptr, (longSide + 1399) / 1400);
-    return true;
+    return longSide <= 1400 || card.Shrink(nullptr, (longSide + 1399) / 1400);
 }
 
 void BM_DetectOrientationUnknown(benchmark::State &state) {
@@ -31,7 +30,10 @@ void BM_DetectOrientationUnknown(benchmark::State &state) {
         state.SkipWithError("no dictionary or sample card");
         return;
     }
-    card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0);
+    if (!card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0)) {
+        state.SkipWithError("cannot turn the card");
+        return;
+    }
     for (auto _ : state) {
         int code = 0;
         benchmark::DoNotOptimize(DetectOrientation(card, kOrientationUnknown, code, DataFolder()));

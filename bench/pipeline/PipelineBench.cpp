@@ -37,7 +37,7 @@ bool Load(const Sample &s, CRawImage &card, benchmark::State &state) {
         state.SkipWithError("no dictionaries in <build>/data");
         return false;
     }
-    if (card.Load(Utf8ToUtf16(std::string(KARVEX_CARDS_DIR) + "/" + s.file).c_str()) != 0) {
+    if (!card.Load(Utf8ToUtf16(std::string(KARVEX_CARDS_DIR) + "/" + s.file).c_str())) {
         state.SkipWithError("sample card missing");
         return false;
     }

@@ -46,8 +46,7 @@ void RunLine(benchmark::State &state, const std::string &font, const std::string
         return;
     }
     LineResult line = GeneralLine(0, mode);
-    line.right = image.width;
-    line.bottom = image.height;
+    line.rect = PixelRect{0, 0, image.width, image.height};
     RecognizeLine(line, image);  // loads the recogniser
     ResetRecognitionCallCount();
     size_t chars = 0;
@@ -83,7 +82,7 @@ void BM_ScannedCardLines(benchmark::State &state) {
     if (!UseShippedDictionaries(state)) return;
     std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
     CRawImage card;
-    if (card.Load(Utf8ToUtf16(path).c_str()) != 0) {
+    if (!card.Load(Utf8ToUtf16(path).c_str())) {
         state.SkipWithError("sample card missing");
         return;
     }

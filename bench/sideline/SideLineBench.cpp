@@ -29,7 +29,7 @@ bool Prepare(const Sample &sample, CRawImage &frame) {
     const std::string data = ExecutableFolder() + "../data/";
     if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) return false;
     SetRecognizerDataFolder(data);  // the orientation test reads the facade's folder
-    if (frame.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/" + sample.file).c_str()) != 0)
+    if (!frame.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/" + sample.file).c_str()))
         return false;
     ResetSideLineState();
     SetSideLineRoi(sample.guide[0], sample.guide[1], sample.guide[2], sample.guide[3]);

@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
         if (!ParseLine(line, card)) continue;
         CRawImage image;
         KXString path = KxFromUtf8(dir + "/" + card.image);
-        if (image.Load(path.c_str()) != 0) {
+        if (!image.Load(path.c_str())) {
             std::printf("%s: cannot load\n", card.id.c_str());
             continue;
         }
@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
             if (any.layoutFlag) std::printf("%s: text taken as vertical\n", card.id.c_str());
             // The same card turned a quarter: its text now runs vertically.
             CRawImage turned;
-            image.Rotate(&turned, 1, 0.0);
+            if (!image.Rotate(&turned, 1, 0.0)) continue;
             CardRegionResult side;
             FindCardRegion(turned, side);
             turnedFlags += side.layoutFlag;
@@ -104,14 +104,16 @@ int main(int argc, char **argv) {
         }
         if (card.style == "scan") {
             CRawImage work;
-            work.CopyFrom(image);
+            if (!work.CopyFrom(image)) continue;
             CKXTrueColorToGrayEx(0).Process(work);
             CKXEraseBlackBorderEx border(1000, 1000, 9000, 9000);
             border.ScaleToImage(std::max(work.width, work.height), std::min(work.width, work.height));
             const int w0 = work.width, h0 = work.height;
-            int bestX = 0, bestY = 0, right = w0, bottom = h0;
-            if (border.FindCardEdges(work, bestX, bestY, right, bottom) == 2)
-                work.Crop(nullptr, bestX, bestY, right, bottom);
+            PixelRect edges{0, 0, w0, h0};
+            if (border.FindCardEdges(work, edges) == 2 &&
+                !work.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom))
+                edges = PixelRect{0, 0, w0, h0};  // uncropped
+            const int bestX = edges.left, bestY = edges.top;
             const double iou = IoU(bestX, bestY, bestX + work.width, bestY + work.height, l, t, r, b);
             ++scanTotal;
             scanIoUSum += iou;
@@ -131,7 +133,7 @@ int main(int argc, char **argv) {
         const std::clock_t start = std::clock();
         const int code = FindCardRegion(image, found);
         const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        const CardRegionRect rect = found.rects.empty() ? CardRegionRect{} : found.rects[0];
+        const PixelRect rect = found.rects.empty() ? PixelRect{} : found.rects[0];
         const double iou = IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b);
         ++cameraTotal;
         cameraFound += code == kCardRegionFound;
@@ -145,7 +147,7 @@ int main(int argc, char **argv) {
             // The frame at half size with the found rectangle in red and the
             // true corners' box in green.
             CRawImage view;
-            view.CopyFrom(image);
+            if (!view.CopyFrom(image)) continue;
             if (view.bitsPerPixel == 24) {
                 DrawRectOutline(view, rect.left, rect.top, rect.right, rect.bottom,
                                 OverlayColour{0, 0, 255}, 4);
@@ -153,7 +155,7 @@ int main(int argc, char **argv) {
                                 static_cast<int>(r), static_cast<int>(b), OverlayColour{0, 255, 0},
                                 4);
             }
-            view.Shrink(nullptr, 2);
+            if (!view.Shrink(nullptr, 2)) continue;
             KXString o = KxFromUtf8(out + "/" + card.id + "-region.png");
             view.Save(o.c_str(), 0);
         }

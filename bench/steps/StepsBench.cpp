@@ -25,13 +25,11 @@ const CRawImage &Source(Input input) {
         ready = true;
         const KXString scanPath = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0013.png");
         CRawImage loaded;
-        if (loaded.Load(scanPath.c_str()) == 0 && loaded.bitsPerPixel == 24 &&
-            loaded.width >= 1126 && loaded.height >= 756)
-            loaded.Crop(&scan, 63, 118, 63 + 1063, 118 + 638);
-        else
+        if (!loaded.Load(scanPath.c_str()) || loaded.bitsPerPixel != 24 || loaded.width < 1126 ||
+            loaded.height < 756 || !loaded.Crop(&scan, 63, 118, 63 + 1063, 118 + 638))
             synth::MakeFrame(scan, 1063, 638, synth::CardPlacement{531, 319, 1063, 638, 0.0});
         const KXString framePath = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0023.jpg");
-        if (frame.Load(framePath.c_str()) != 0 || frame.bitsPerPixel != 24 || frame.width != 1920)
+        if (!frame.Load(framePath.c_str()) || frame.bitsPerPixel != 24 || frame.width != 1920)
             synth::MakeFrame(frame, 1920, 1080, synth::CardPlacement{960, 540, 1000, 600, 0.1});
     }
     return input == kScanCard ? scan : frame;
@@ -44,13 +42,16 @@ const CRawImage &Prepared(Input input, Depth depth) {
     if (slot.IsEmpty()) {
         CRawImage gray;
         const CRawImage &colour = Source(input);
-        const_cast<CRawImage &>(colour).ColorToGray(&gray, 0);
+        // A conversion that fails leaves the slot empty: the step then times
+        // its refusal of an empty image.
+        bool made = const_cast<CRawImage &>(colour).ColorToGray(&gray, kGrayDropRedStamps);
         switch (depth) {
-        case kColour: slot.CopyFrom(colour); break;
-        case kGray: slot.CopyFrom(gray); break;
-        case kBinary: gray.GrayToBinary(&slot, 6); break;
-        case kLine: gray.Crop(&slot, 100, 100, 700, 122); break;
+        case kColour: made = slot.CopyFrom(colour); break;
+        case kGray: made = made && slot.CopyFrom(gray); break;
+        case kBinary: made = made && gray.GrayToBinary(&slot, kBinaryBlockContrast); break;
+        case kLine: made = made && gray.Crop(&slot, 100, 100, 700, 122); break;
         }
+        if (!made) slot.Release();
     }
     return slot;
 }
@@ -95,7 +96,7 @@ void RunStep(benchmark::State &state, const StepCase &c, Input input) {
     CRawImage work;
     for (auto _ : state) {
         state.PauseTiming();
-        work.CopyFrom(source);
+        if (!work.CopyFrom(source)) state.SkipWithError("no memory for the copy");
         state.ResumeTiming();
         step->Process(work);
         benchmark::DoNotOptimize(work.pixels);
@@ -110,7 +111,7 @@ void RunChain(benchmark::State &state, int sourceType, Input input) {
     for (auto _ : state) {
         state.PauseTiming();
         ProcessStepList copy(chain);  // a run scales its own copy of the template
-        work.CopyFrom(source);
+        if (!work.CopyFrom(source)) state.SkipWithError("no memory for the copy");
         state.ResumeTiming();
         copy.ScaleToImage(std::max(work.width, work.height), std::min(work.width, work.height));
         copy.Run(work, nullptr);

@@ -19,9 +19,9 @@ const char *ImageFormatName(ImageFormat format);
 
 // Reads a whole file (at most kMaxImageFileBytes). False for a null or
 // unconvertible path, a missing, unreadable or oversized file.
-bool ReadFileBytes(const KXChar *path, std::vector<uint8_t> &bytes);
+[[nodiscard]] bool ReadFileBytes(const KXChar *path, std::vector<uint8_t> &bytes);
 // Writes bytes to a file, replacing it; a partly written file is removed.
-bool WriteFileBytes(const KXChar *path, const std::vector<uint8_t> &bytes);
+[[nodiscard]] bool WriteFileBytes(const KXChar *path, const std::vector<uint8_t> &bytes);
 
 // Lower-case ASCII extension after the last dot of the file name ("" if none).
 std::string PathExtension(const KXChar *path);
@@ -39,7 +39,7 @@ struct ImageHeader {
 // True when a declared size is positive and within kMaxImagePixels.
 bool IsAcceptableSize(int64_t width, int64_t height);
 // Checks the size, creates the image and stores the resolution.
-bool AllocateDecoded(CRawImage &image, const ImageHeader &header);
+[[nodiscard]] bool AllocateDecoded(CRawImage &image, const ImageHeader &header);
 
 // Dots per inch from a density in dots per metre, rounded; 0 for nonsense.
 int DpiFromDotsPerMetre(double dotsPerMetre);

@@ -97,8 +97,9 @@ int CDibRWGdiPlus::Write(const CRawImage &image, const KXChar *path, int option)
     int depth = image.bitsPerPixel;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return -1;
     std::vector<uint8_t> bytes;
+    // A file that cannot be written still reports 1: Save never asks.
     if (path && IsEncodableImage(image) && EncodeForPath(image, PathExtension(path), option, bytes))
-        WriteFileBytes(path, bytes);
+        static_cast<void>(WriteFileBytes(path, bytes));
     return 1;
 }
 

@@ -12,7 +12,7 @@ int CNoProcess::Process(CRawImage &image) {
 
 int CKXTrueColorToGrayEx::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 24) return 0;
-    return image.ColorToGray(nullptr, method);
+    return image.ColorToGray(nullptr, static_cast<GrayMethod>(method));
 }
 
 int CKXMedianFilter::Process(CRawImage &image) {
@@ -33,7 +33,8 @@ int CKXMedianFilter::Process(CRawImage &image) {
 }
 
 int CKXAutoContrast::Process(CRawImage &image) {
-    if (!image.IsEmpty()) image.AutoContrast(nullptr);
+    // A flat or 1-bit image has no contrast to stretch and stays as it is.
+    if (!image.IsEmpty()) static_cast<void>(image.AutoContrast(nullptr));
     return 0;
 }
 
@@ -48,15 +49,16 @@ int CKXReSizeImage::Process(CRawImage &image) {
     float f = std::max(static_cast<float>(targetWidth) / image.width,
                        static_cast<float>(targetHeight) / image.height);
     f = std::min(f, 10.0f);
+    // A size change that fails (no memory) leaves the image as it is.
     if (f > 1.4f) {
         // Only absurd targets ask a large image to grow; refuse what would
         // pass a working size by far.
         const long long k = static_cast<long long>(f);
         if (static_cast<long long>(image.width) * k * image.height * k <= kMaxEnlargedPixels)
-            image.Enlarge(f);
+            static_cast<void>(image.Enlarge(f));
     } else if (f < 0.8f) {
         int k = std::max(image.width / targetWidth, image.height / targetHeight);
-        if (k > 1) image.Shrink(nullptr, k);
+        if (k > 1) static_cast<void>(image.Shrink(nullptr, k));
     }
     return 0;
 }
@@ -105,17 +107,18 @@ int CScaleRegion::Process(CRawImage &image) {
             out.rows[y][x] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
         }
     }
-    image.CopyFrom(out);
+    image.TakePixels(out);
     return 0;
 }
 
 int CKXMorphology::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 1 || image.height < minHeight) return 0;
+    // On a 1-bit image the operations cannot fail.
     switch (operation) {
-    case 0: image.Erode(direction, size); break;
-    case 1: image.Dilate(direction, size); break;
-    case 2: image.Open(direction, size); break;
-    case 3: image.Close(direction, size); break;
+    case 0: static_cast<void>(image.Erode(direction, size)); break;
+    case 1: static_cast<void>(image.Dilate(direction, size)); break;
+    case 2: static_cast<void>(image.Open(direction, size)); break;
+    case 3: static_cast<void>(image.Close(direction, size)); break;
     default: break;
     }
     return 0;

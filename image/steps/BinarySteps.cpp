@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 
 float GradientEnergy(const CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 8) return 0.0f;
@@ -66,12 +66,14 @@ int CKXGrayToBinaryEx::Process(CRawImage &image) {
     bool first = true;
     for (const BinaryPass &pass : resolved) {
         CRawImage result;
-        image.GrayToBinaryStrips(&result, pass.strips, pass.method);
+        // A method that finds no threshold for a strip leaves it white; the
+        // pass still counts with what it marked, so only the image is judged.
+        static_cast<void>(image.GrayToBinaryStrips(&result, pass.strips, static_cast<BinaryMethod>(pass.method)));
         if (result.IsEmpty() || result.bitsPerPixel != 1 || result.width != image.width ||
             result.height != image.height)
             continue;
         if (first) {
-            combined.CopyFrom(result);
+            combined.TakePixels(result);
             first = false;
             continue;
         }
@@ -86,7 +88,7 @@ int CKXGrayToBinaryEx::Process(CRawImage &image) {
     if (first)
         image.Release();
     else
-        image.CopyFrom(combined);
+        image.TakePixels(combined);
     return 0;
 }
 
@@ -94,28 +96,30 @@ namespace {
 
 struct ComponentCounts {
     int noise = 0;
-    std::vector<ComponentBox> characters;
+    std::vector<PixelRect> characters;
 };
 
 ComponentCounts ClassifyComponents(const CRawImage &binary) {
     ComponentCounts counts;
-    for (ComponentBox box : FindComponents(binary)) {
+    for (const LabelledComponent &component : FindComponents(binary)) {
+        PixelRect box = component.box;
         box.bottom = std::min(box.bottom, binary.height - 1);
-        const int w = box.right - box.left, h = box.bottom - box.top;
+        const int w = box.Width(), h = box.Height();
         if (h < 6 || w < 4) ++counts.noise;
         if (h > 5 && h <= 40 && w > 3 && w <= 50) counts.characters.push_back(box);
     }
     return counts;
 }
 
-bool Overlaps(const ComponentBox &a, const ComponentBox &b) {
+// The boxes meet, bounds inclusive: boxes that only touch count too.
+bool Overlaps(const PixelRect &a, const PixelRect &b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-int CountOverlapping(const std::vector<ComponentBox> &from, const std::vector<ComponentBox> &to) {
+int CountOverlapping(const std::vector<PixelRect> &from, const std::vector<PixelRect> &to) {
     int n = 0;
-    for (const ComponentBox &a : from)
-        for (const ComponentBox &b : to)
+    for (const PixelRect &a : from)
+        for (const PixelRect &b : to)
             if (Overlaps(a, b)) {
                 ++n;
                 break;
@@ -130,18 +134,23 @@ int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
     // Operations given a destination leave their source unchanged.
     CRawImage &source = const_cast<CRawImage &>(image);
     CRawImage work;
+    bool gray = false;
     if (image.bitsPerPixel == 24)
-        source.ColorToGray(&work, 0);
+        gray = source.ColorToGray(&work, kGrayDropRedStamps);
     else if (image.bitsPerPixel == 1)
-        source.BinaryToGray(&work);
+        gray = source.BinaryToGray(&work);
     else if (image.bitsPerPixel == 8)
-        work.CopyFrom(image);
-    if (work.IsEmpty() || work.bitsPerPixel != 8) return methodA;
-    if (static_cast<long long>(work.width) * work.height / 10000 > 100) work.Shrink(nullptr, 2);
+        gray = work.CopyFrom(image);
+    if (!gray) return methodA;
+    // Without memory to halve it the full-size copy serves.
+    if (static_cast<long long>(work.width) * work.height / 10000 > 100)
+        static_cast<void>(work.Shrink(nullptr, 2));
 
+    // A method that finds no threshold leaves its image white, which counts
+    // as an answer with no components.
     CRawImage binaryA, binaryB;
-    work.GrayToBinary(&binaryA, methodA);
-    work.GrayToBinary(&binaryB, methodB);
+    static_cast<void>(work.GrayToBinary(&binaryA, static_cast<BinaryMethod>(methodA)));
+    static_cast<void>(work.GrayToBinary(&binaryB, static_cast<BinaryMethod>(methodB)));
     const ComponentCounts a = ClassifyComponents(binaryA);
     const ComponentCounts b = ClassifyComponents(binaryB);
 
@@ -160,5 +169,5 @@ int CKXEvaluateBinary::Process(CRawImage &image) {
     const int chosen = ChooseMethod(image);
     // With both methods equal the choice is moot; A's strips then apply.
     const int strips = chosen == methodA ? stripsA : stripsB;
-    return image.GrayToBinaryStrips(nullptr, strips, chosen);
+    return image.GrayToBinaryStrips(nullptr, strips, static_cast<BinaryMethod>(chosen));
 }

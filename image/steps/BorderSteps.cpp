@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -39,25 +39,24 @@ bool CKXEraseBlackBorderEx::ScaleToImage(int longSide, int shortSide) {
 }
 
 int CKXEraseBlackBorderEx::Process(CRawImage &image) {
-    int l, t, r, b;
-    const int found = FindCardEdges(image, l, t, r, b);
+    PixelRect edges;
+    const int found = FindCardEdges(image, edges);
     if (found != 2) return found;
-    image.Crop(nullptr, l, t, r, b);
+    // Edges that enclose nothing leave the card as it is.
+    static_cast<void>(image.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom));
     return 0;
 }
 
-int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, int &left, int &top, int &right,
-                                         int &bottom) const {
-    left = top = 0;
-    right = image.width;
-    bottom = image.height;
+int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, PixelRect &edges) const {
+    edges = PixelRect{0, 0, image.width, image.height};
+    int &left = edges.left, &top = edges.top, &right = edges.right, &bottom = edges.bottom;
     if (image.IsEmpty() || image.bitsPerPixel == 1) return 1;
     CRawImage gray;
-    if (image.bitsPerPixel == 24)
-        const_cast<CRawImage &>(image).ColorToGray(&gray, 0);  // source unchanged
-    else
-        gray.CopyFrom(image);
-    if (gray.IsEmpty() || gray.bitsPerPixel != 8) return 0;
+    // With a destination the conversion leaves its source unchanged.
+    const bool converted = image.bitsPerPixel == 24
+                               ? const_cast<CRawImage &>(image).ColorToGray(&gray, kGrayDropRedStamps)
+                               : gray.CopyFrom(image);
+    if (!converted || gray.bitsPerPixel != 8) return 0;
     const int w = gray.width, h = gray.height;
 
     double mean = MeanOfRect(gray, w / 10, h / 10, w / 10 + 9 * w / 10, h / 10 + 9 * h / 10);
@@ -124,17 +123,17 @@ int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, int &left, int 
 }
 
 bool CKXAutoRegionInvert::ScaleToImage(int longSide, int shortSide) {
-    left = ScaleValue(left, longSide);
-    right = ScaleValue(right, longSide);
-    top = ScaleValue(top, shortSide);
-    bottom = ScaleValue(bottom, shortSide);
+    region.left = ScaleValue(region.left, longSide);
+    region.right = ScaleValue(region.right, longSide);
+    region.top = ScaleValue(region.top, shortSide);
+    region.bottom = ScaleValue(region.bottom, shortSide);
     return true;
 }
 
 int CKXAutoRegionInvert::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 24) return 1;
-    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-    const int x1 = std::min(right, image.width), y1 = std::min(bottom, image.height);
+    const int x0 = std::max(region.left, 0), y0 = std::max(region.top, 0);
+    const int x1 = std::min(region.right, image.width), y1 = std::min(region.bottom, image.height);
     if (x1 - x0 < 100 || y1 - y0 < 80) return 0;  // no region could qualify
     const int w = x1 - x0, h = y1 - y0;
     CRawImage mask, lightness;
@@ -151,8 +150,9 @@ int CKXAutoRegionInvert::Process(CRawImage &image) {
             if (saturation > 30 || value < 80) mask.SetBit(x, y, true);
         }
     }
-    for (const ComponentBox &box : FindComponents(mask)) {
-        const int bw = box.right - box.left, bh = box.bottom - box.top;
+    for (const LabelledComponent &component : FindComponents(mask)) {
+        const PixelRect &box = component.box;
+        const int bw = box.Width(), bh = box.Height();
         if (bh <= 79 || bw <= 99) continue;
         const double mean = MeanOfRect(lightness, box.left, box.top, box.right, box.bottom);
         long long brighter = 0;
@@ -160,8 +160,10 @@ int CKXAutoRegionInvert::Process(CRawImage &image) {
             const uint8_t *v = lightness.rows[y];
             for (int x = box.left; x < box.right; ++x) brighter += v[x] > mean;
         }
+        // Inverting part of a 24-bit image cannot fail.
         if (brighter * 2 <= static_cast<long long>(bw) * bh)
-            image.Invert(nullptr, x0 + box.left, y0 + box.top, x0 + box.right, y0 + box.bottom);
+            static_cast<void>(image.Invert(nullptr, x0 + box.left, y0 + box.top, x0 + box.right,
+                                           y0 + box.bottom));
     }
     return 0;
 }

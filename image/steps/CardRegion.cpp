@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
+#include "image/ComponentLabeller.h"
 #include "image/RawImage.h"
-#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -493,8 +493,8 @@ int LongComponents(const std::vector<uint8_t> &ink, int nu, int nv, bool horizon
         }
     }
     int count = 0;
-    for (const ComponentBox &box : FindComponents(mask)) {
-        const int length = box.right - box.left, thickness = box.bottom - box.top;
+    for (const LabelledComponent &box : FindComponents(mask)) {
+        const int length = box.box.Width(), thickness = box.box.Height();
         if (length >= 12 && length >= 4 * thickness) ++count;
     }
     return count;
@@ -594,7 +594,7 @@ int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int widt
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    CardRegionRect rect;
+    PixelRect rect;
     rect.left = std::max(1, static_cast<int>(minX * f + f / 2.0));
     rect.top = std::max(1, static_cast<int>(minY * f + f / 2.0));
     rect.right = std::min(width - 1, static_cast<int>(maxX * f + f / 2.0));

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/PixelRect.h"
+
 class CRawImage;
 
-struct CardRegionRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
 struct CardRegionResult {
-    std::vector<CardRegionRect> rects;  // best first; frame pixels
+    // Best first; frame pixels. Right and bottom stop at width - 1 and
+    // height - 1: even the whole frame leaves out its last column and row.
+    std::vector<PixelRect> rects;
     int layoutFlag = 0;                 // 1 when the card's text runs vertically
     double skew = 0.0;                  // radians, for RotateEx
 };

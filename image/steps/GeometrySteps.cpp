@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/ComponentLabeller.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
-#include "image/steps/StepComponents.h"
 
 namespace {
 
@@ -17,12 +17,13 @@ bool SkewInRange(double skew, double minSkew, double maxSkew) {
 // Crops to the first rectangle found, clamped inside the image.
 void CropToRegion(CRawImage &image, const CardRegionResult &found) {
     if (found.rects.empty()) return;
-    const CardRegionRect &r = found.rects.front();
+    const PixelRect &r = found.rects.front();
     const int left = std::max(r.left, 0), top = std::max(r.top, 0);
     const int right = std::min(r.right, image.width - 1);
     const int bottom = std::min(r.bottom, image.height - 1);
     if (right <= left || bottom <= top) return;
-    image.Crop(nullptr, left, top, right, bottom);
+    // A crop that fails (no memory) leaves the whole image.
+    static_cast<void>(image.Crop(nullptr, left, top, right, bottom));
 }
 
 }  // namespace
@@ -32,12 +33,13 @@ int CKXTiltCorrection::Process(CRawImage &image) {
     const int w = image.width, h = image.height;
     CRawImage work;
     if (!image.Crop(&work, w / 40, h / 20, w * 39 / 40, h * 49 / 50)) return 0;
-    if (work.bitsPerPixel == 24) work.ColorToGray(nullptr, 0);
-    if (work.bitsPerPixel == 8) work.GrayToBinary(nullptr, 6);
-    if (work.IsEmpty() || work.bitsPerPixel != 1) return 0;
+    if (work.bitsPerPixel == 24 && !work.ColorToGray(nullptr, kGrayDropRedStamps)) return 0;
+    if (work.bitsPerPixel == 8 && !work.GrayToBinary(nullptr, kBinaryBlockContrast)) return 0;
+    if (work.bitsPerPixel != 1) return 0;
     const double skew = work.EstimateSkew();
+    // A rotation that fails (no memory) leaves the card as it is.
     if (SkewInRange(skew, minSkew, maxSkew))
-        image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0);
+        static_cast<void>(image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0));
     return 0;
 }
 
@@ -55,8 +57,8 @@ namespace {
 // a quarter turn means the text runs the way the copy is turned.
 int CountTextComponents(const CRawImage &binary) {
     int count = 0;
-    for (const ComponentBox &box : FindComponents(binary)) {
-        const int w = box.right - box.left, h = box.bottom - box.top;
+    for (const LabelledComponent &box : FindComponents(binary)) {
+        const int w = box.box.Width(), h = box.box.Height();
         // Letters closed into words: far longer than high. Single letters,
         // even turned ones, stay below four to one.
         if (h >= 4 && h <= 60 && w >= 20 && w >= h * 4) ++count;
@@ -68,17 +70,18 @@ int CountTextComponents(const CRawImage &binary) {
 bool ReducedGray(const CRawImage &image, CRawImage &gray) {
     if (!gray.CopyFrom(image)) return false;
     const int factor = std::max(1, (gray.height + 150) / 300);
-    if (factor > 1) gray.Shrink(nullptr, factor);
-    if (gray.bitsPerPixel == 24) gray.ColorToGray(nullptr, 0);
-    if (gray.bitsPerPixel == 1) gray.BinaryToGray(nullptr);
+    // Without memory to reduce it the full-size copy serves, only slower.
+    if (factor > 1) static_cast<void>(gray.Shrink(nullptr, factor));
+    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
+    if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
     return gray.bitsPerPixel == 8;
 }
 
 int CountAfterBinarising(CRawImage &gray) {
     CRawImage binary;
-    if (!gray.GrayToBinary(&binary, 8) || binary.bitsPerPixel != 1) return 0;
+    if (!gray.GrayToBinary(&binary, kBinaryDegradedDocument) || binary.bitsPerPixel != 1) return 0;
     // Join the letters of a word so that words, not letters, are counted.
-    binary.Close(2, 5);
+    if (!binary.Close(2, 5)) return 0;
     return CountTextComponents(binary);
 }
 
@@ -97,16 +100,10 @@ bool CKXRotateImage::LiesOnItsSide(const CRawImage &image) {
 int CKXRotateImage::ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) {
     if (image.IsEmpty()) return -1;
     int code = 0;
-    if (mode != 2 && LiesOnItsSide(image)) {
-        image.Rotate(nullptr, 1, 0.0);
-        code = 1;
-        if (mode == 1) return code;
-    }
+    if (mode != 2 && LiesOnItsSide(image) && image.Rotate(nullptr, 1, 0.0)) code = 1;
     if (mode == 1) return code;
-    if (judge != nullptr && judge->IsUpsideDown(image)) {
-        image.Rotate(nullptr, 2, 0.0);
+    if (judge != nullptr && judge->IsUpsideDown(image) && image.Rotate(nullptr, 2, 0.0))
         code += 2;
-    }
     return code;
 }
 
@@ -135,9 +132,9 @@ int CKXAutoProcess::ProcessWithJudge(CRawImage &image, const OrientationJudge *j
     int quarterTurns = 0;
     if (hint != 0 && judge != nullptr && judge->DetectOrientation(image, hint, quarterTurns) &&
         quarterTurns >= 1 && quarterTurns <= 3)
-        image.Rotate(nullptr, quarterTurns, 0.0);
+        static_cast<void>(image.Rotate(nullptr, quarterTurns, 0.0));  // fails only without memory
 
     if (SkewInRange(skew, minSkew, maxSkew))
-        image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0);
+        static_cast<void>(image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0));
     return 0;
 }

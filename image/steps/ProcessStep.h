@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/KxText.h"
+#include "image/PixelRect.h"
 #include "image/RawImage.h"
 
 // Step-type ids as stored in step lists.
@@ -111,10 +112,9 @@ public:
           bottomLimit(bottomLimit) {}
     bool ScaleToImage(int longSide, int shortSide) override;
     int Process(CRawImage &image) override;
-    // The rectangle Process would crop to (right and bottom exclusive); 1 for
-    // empty and 1-bit images, 0 when the image is left alone, 2 when found.
-    int FindCardEdges(const CRawImage &image, int &left, int &top, int &right,
-                      int &bottom) const;
+    // The rectangle Process would crop to; 1 for empty and 1-bit images, 0
+    // when the image is left alone, 2 when found.
+    int FindCardEdges(const CRawImage &image, PixelRect &edges) const;
     int leftLimit, topLimit, rightLimit, bottomLimit;
 };
 
@@ -187,10 +187,10 @@ public:
 class CKXAutoRegionInvert : public CKXProcessImgBase {
 public:
     CKXAutoRegionInvert(int left = 0, int top = 0, int right = 0, int bottom = 0)
-        : left(left), top(top), right(right), bottom(bottom) {}
+        : region{left, top, right, bottom} {}
     bool ScaleToImage(int longSide, int shortSide) override;
     int Process(CRawImage &image) override;
-    int left, top, right, bottom;
+    PixelRect region;  // the part of the card searched
 };
 
 // Id 17: writes the image when a path is set; a failed write changes nothing.

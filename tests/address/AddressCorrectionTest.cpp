@@ -115,9 +115,9 @@ TEST_F(AddressCorrection, LineKeepsItsListsInStep) {
         CharResult r;
         r.codes[0] = text[i];
         r.codes[1] = u'X';
-        r.left = int32_t(10 * i);
+        r.box.left = int32_t(10 * i);
         line.charResults.push_back(r);
-        line.charBoxes.push_back(LayoutRect{int(10 * i), 0, int(10 * i + 9), 9});
+        line.charBoxes.push_back(PixelRect{int(10 * i), 0, int(10 * i + 9), 9});
         CharChoice choice;
         choice.score = int(i);
         line.charChoices.push_back(choice);
@@ -130,7 +130,7 @@ TEST_F(AddressCorrection, LineKeepsItsListsInStep) {
     for (const CharResult &r : line.charResults) after.push_back(r.codes[0]);
     EXPECT_EQ(KxToUtf8(after), "北京市海淀区学院路");
     for (size_t i = 0; i < line.charResults.size(); ++i) {
-        EXPECT_EQ(line.charResults[i].left, int32_t(10 * (i + 1)));
+        EXPECT_EQ(line.charResults[i].box.left, int32_t(10 * (i + 1)));
         EXPECT_EQ(line.charBoxes[i].left, int(10 * (i + 1)));
         EXPECT_EQ(line.charChoices[i].score, int(i + 1));
         EXPECT_EQ(line.charResults[i].codes[1], u'X');

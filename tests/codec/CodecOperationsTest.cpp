@@ -86,7 +86,7 @@ TEST_F(CodecOperationsTest, TiffCompressionOptions) {
         image.Save(PathOf(name).c_str(), MakeWriteOption(kWriteSelectTiffCompression, c.value));
         EXPECT_EQ(TiffCompressionOf(Narrow(name)), c.expected) << name;
         CRawImage back;
-        ASSERT_EQ(back.Load(PathOf(name).c_str()), 0) << name;
+        ASSERT_TRUE(back.Load(PathOf(name).c_str())) << name;
         EXPECT_TRUE(SamePixels(image, back)) << name;
     }
 }
@@ -170,12 +170,12 @@ TEST_F(CodecOperationsTest, TiffLayoutsOutsideTheDirectReaders) {
         TIFFClose(tif);
     }
     CRawImage gray, tiled;
-    ASSERT_EQ(gray.Load(PathOf("gray16.tif").c_str()), 0);
+    ASSERT_TRUE(gray.Load(PathOf("gray16.tif").c_str()));
     ASSERT_EQ(gray.bitsPerPixel, 24);
     for (int y : {0, 77, h - 1})
         for (int x : {0, 13, w - 1})
             EXPECT_EQ(gray.rows[y][3 * x + 1], (x * 6 + y) & 0xFF) << x << "," << y;
-    ASSERT_EQ(tiled.Load(PathOf("tiled.tif").c_str()), 0);
+    ASSERT_TRUE(tiled.Load(PathOf("tiled.tif").c_str()));
     ASSERT_EQ(tiled.bitsPerPixel, 24);
     for (int y : {0, 77, h - 1})
         for (int x : {0, 13, w - 1}) {
@@ -240,10 +240,10 @@ TEST_F(CodecOperationsTest, FrameCountOfPagesAndAnimationsIsPrinted) {
 
     // The first page and the first frame are what Load reads.
     CRawImage page, frame;
-    EXPECT_EQ(page.Load(PathOf("pages.tif").c_str()), 0);
+    EXPECT_TRUE(page.Load(PathOf("pages.tif").c_str()));
     EXPECT_EQ(page.bitsPerPixel, 8);
     EXPECT_EQ(page.rows[3][9], 0x80);
-    EXPECT_EQ(frame.Load(PathOf("anim.gif").c_str()), 0);
+    EXPECT_TRUE(frame.Load(PathOf("anim.gif").c_str()));
     EXPECT_EQ(frame.rows[7][7], 255);
 }
 

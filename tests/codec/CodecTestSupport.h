@@ -21,7 +21,7 @@
 // exercise the row padding.
 inline CRawImage MakePattern(int width, int height, int bitsPerPixel, int dpi = 300) {
     CRawImage image;
-    image.Create(width, height, bitsPerPixel, dpi);
+    EXPECT_TRUE(image.Create(width, height, bitsPerPixel, dpi));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (bitsPerPixel == 1) {
@@ -42,7 +42,7 @@ inline CRawImage MakePattern(int width, int height, int bitsPerPixel, int dpi = 
 // A smooth colour image that lossy codecs keep close to the original.
 inline CRawImage MakeSmooth(int width, int height, int bitsPerPixel) {
     CRawImage image;
-    image.Create(width, height, bitsPerPixel, 300);
+    EXPECT_TRUE(image.Create(width, height, bitsPerPixel, 300));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (bitsPerPixel == 8) {

@@ -12,8 +12,8 @@ TEST_F(FileConventionsTest, RedJpegAndRedBmpLoadWithRedInByteTwo) {
     WriteBytes("red.jpg", SolidJpeg(24, 16, 220, 30, 10));
     WriteBytes("red.bmp", SolidBmp24(24, 16, 10, 30, 220));
     CRawImage fromJpeg, fromBmp;
-    ASSERT_EQ(fromJpeg.Load(PathOf("red.jpg").c_str()), 0);
-    ASSERT_EQ(fromBmp.Load(PathOf("red.bmp").c_str()), 0);
+    ASSERT_TRUE(fromJpeg.Load(PathOf("red.jpg").c_str()));
+    ASSERT_TRUE(fromBmp.Load(PathOf("red.bmp").c_str()));
     ASSERT_EQ(fromJpeg.bitsPerPixel, 24);
     EXPECT_LE(MaxDifference(fromJpeg, fromBmp), 4);
     EXPECT_NEAR(fromJpeg.rows[8][30], 10, 4);   // blue first
@@ -22,7 +22,7 @@ TEST_F(FileConventionsTest, RedJpegAndRedBmpLoadWithRedInByteTwo) {
 
 TEST_F(FileConventionsTest, SavedPngIsReadByLibpngInRedGreenBlueOrder) {
     CRawImage image;
-    image.Create(3, 2, 24, 300);
+    ASSERT_TRUE(image.Create(3, 2, 24, 300));
     uint8_t *p = image.rows[1] + 3;  // pixel (1, 1)
     p[0] = 10;                       // blue
     p[1] = 20;                       // green
@@ -38,7 +38,7 @@ TEST_F(FileConventionsTest, SavedPngIsReadByLibpngInRedGreenBlueOrder) {
 
 TEST_F(FileConventionsTest, BlackPixelsOfOneBitImagesAreBlackInOtherReaders) {
     CRawImage image;
-    image.Create(10, 2, 1, 300);
+    ASSERT_TRUE(image.Create(10, 2, 1, 300));
     image.SetBit(0, 0, true);
     image.SetBit(9, 1, true);
     image.Save(PathOf("b.png").c_str(), 0);
@@ -61,7 +61,7 @@ TEST_F(FileConventionsTest, OneBitBmpAndPngFromOtherWritersLoadWithBlackBitsSet)
     std::vector<std::string> rows = {"#..#.....#", "..##......", "#........#"};
     WriteBytes("m.bmp", BinaryBmp(rows));
     CRawImage image;
-    ASSERT_EQ(image.Load(PathOf("m.bmp").c_str()), 0);
+    ASSERT_TRUE(image.Load(PathOf("m.bmp").c_str()));
     ASSERT_EQ(image.bitsPerPixel, 1);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 10; ++x) EXPECT_EQ(image.GetBit(x, y), rows[y][x] == '#') << x << y;
@@ -89,10 +89,10 @@ TEST_P(ContentSniffTest, LoadsByContent) {
     const SniffCase &c = GetParam();
     CRawImage original = MakeSmooth(40, 24, c.depth == 1 ? 8 : c.depth);
     if (c.depth == 1) original = MakePattern(40, 24, 1);
-    ASSERT_EQ(original.Save(PathOf(c.savedAs).c_str(), 0), 1);
+    original.Save(PathOf(c.savedAs).c_str(), 0);
     WriteBytes(c.name, ReadBytes(c.savedAs));
     CRawImage loaded;
-    ASSERT_EQ(loaded.Load(PathOf(c.name).c_str()), 0) << c.name;
+    ASSERT_TRUE(loaded.Load(PathOf(c.name).c_str())) << c.name;
     EXPECT_EQ(loaded.width, 40);
     EXPECT_EQ(loaded.height, 24);
     EXPECT_EQ(loaded.bitsPerPixel, c.depth);
@@ -135,7 +135,7 @@ class ResolutionRuleTest : public CodecFileTest,
 TEST_P(ResolutionRuleTest, LoadAppliesTheRule) {
     WriteBytes("r.img", GetParam().make());
     CRawImage image;
-    ASSERT_EQ(image.Load(PathOf("r.img").c_str()), 0);
+    ASSERT_TRUE(image.Load(PathOf("r.img").c_str()));
     EXPECT_EQ(image.xDpi, GetParam().expectX);
     EXPECT_EQ(image.yDpi, GetParam().expectY);
 }
@@ -152,7 +152,7 @@ TEST_F(FileConventionsTest, ResolutionSurvivesEveryLosslessFormat) {
         image.yDpi = 400;
         image.Save(PathOf(name).c_str(), 0);
         CRawImage loaded;
-        ASSERT_EQ(loaded.Load(PathOf(name).c_str()), 0) << name;
+        ASSERT_TRUE(loaded.Load(PathOf(name).c_str())) << name;
         EXPECT_EQ(loaded.xDpi, 600) << name;
         EXPECT_EQ(loaded.yDpi, 400) << name;
         EXPECT_EQ(loaded.dpiKnown, 1) << name;

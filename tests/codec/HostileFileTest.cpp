@@ -16,13 +16,15 @@ std::vector<uint8_t> Encoded(const char *format) {
     CRawImage image = MakePattern(48, 32, std::string(format) == "tiff-g4" ? 1 : 24);
     std::vector<uint8_t> out;
     std::string f = format;
-    if (f == "bmp") EncodeBmp(image, out);
-    else if (f == "jpeg") EncodeJpeg(image, 90, out);
-    else if (f == "png") EncodePng(image, out);
-    else if (f == "tiff") EncodeTiff(image, TiffCompression::Lzw, out);
-    else if (f == "tiff-g4") EncodeTiff(image, TiffCompression::Group4, out);
-    else if (f == "gif") EncodeGif(image, out);
-    else if (f == "j2k") EncodeJ2k(image, out);
+    bool encoded = false;
+    if (f == "bmp") encoded = EncodeBmp(image, out);
+    else if (f == "jpeg") encoded = EncodeJpeg(image, 90, out);
+    else if (f == "png") encoded = EncodePng(image, out);
+    else if (f == "tiff") encoded = EncodeTiff(image, TiffCompression::Lzw, out);
+    else if (f == "tiff-g4") encoded = EncodeTiff(image, TiffCompression::Group4, out);
+    else if (f == "gif") encoded = EncodeGif(image, out);
+    else if (f == "j2k") encoded = EncodeJ2k(image, out);
+    EXPECT_TRUE(encoded) << format;
     return out;
 }
 
@@ -97,7 +99,7 @@ std::vector<uint8_t> JpegWithSof(std::function<void(std::vector<uint8_t> &, size
 std::vector<uint8_t> BmpPatched(std::function<void(std::vector<uint8_t> &)> patch) {
     CRawImage image = MakePattern(20, 10, 8);
     std::vector<uint8_t> b;
-    EncodeBmp(image, b);
+    EXPECT_TRUE(EncodeBmp(image, b));
     patch(b);
     return b;
 }
@@ -174,7 +176,7 @@ TEST_P(HostileFileTest, LoadFailsAndLeavesImageEmpty) {
     std::vector<uint8_t> bytes = c.make();
     WriteBytes("bad.jpg", bytes);
     CRawImage image = MakePattern(4, 4, 8);
-    EXPECT_EQ(image.Load(PathOf("bad.jpg").c_str()), 1) << c.label;
+    EXPECT_FALSE(image.Load(PathOf("bad.jpg").c_str())) << c.label;
     EXPECT_TRUE(image.IsEmpty()) << c.label;
 
     CRawImage fromMemory;
@@ -191,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, HostileFileTest,
 TEST(HostileInputTest, NullAndMissingInputsFail) {
     CRawImage image;
     CDibRWOri codec;
-    EXPECT_EQ(image.Load(nullptr), 1);
-    EXPECT_EQ(image.Load(Wide("/nonexistent/folder/card.png").c_str()), 1);
-    EXPECT_EQ(image.Load(Wide("/tmp").c_str()), 1);  // a folder
+    EXPECT_FALSE(image.Load(nullptr));
+    EXPECT_FALSE(image.Load(Wide("/nonexistent/folder/card.png").c_str()));
+    EXPECT_FALSE(image.Load(Wide("/tmp").c_str()));  // a folder
     EXPECT_EQ(codec.ReadMemory(image, nullptr, 100, 0), 0);
     uint8_t one = 0xFF;
     EXPECT_EQ(codec.ReadMemory(image, &one, 0, 0), 0);
@@ -212,9 +214,9 @@ TEST_F(HostileInputFileTest, OversizedFileIsNotRead) {
     WriteBytes("huge.bmp", head);
     std::filesystem::resize_file(Narrow("huge.bmp"), kMaxImageFileBytes + 1);  // sparse
     CRawImage image;
-    EXPECT_EQ(image.Load(PathOf("huge.bmp").c_str()), 1);
+    EXPECT_FALSE(image.Load(PathOf("huge.bmp").c_str()));
     std::filesystem::resize_file(Narrow("huge.bmp"), head.size() + 100);
-    EXPECT_EQ(image.Load(PathOf("huge.bmp").c_str()), 0);
+    EXPECT_TRUE(image.Load(PathOf("huge.bmp").c_str()));
 }
 
 // A bomb within the pixel cap decodes, but only as large as it declares.

@@ -28,7 +28,7 @@ TEST(SampleCardsTest, EveryCardLoadsAtItsRecordedSize) {
         if (name.empty() || w.empty() || h.empty()) continue;
         CRawImage card;
         std::string path = std::string(KARVEX_CARDS_DIR) + "/" + name;
-        ASSERT_EQ(card.Load(Wide(path).c_str()), 0) << path;
+        ASSERT_TRUE(card.Load(Wide(path).c_str())) << path;
         EXPECT_EQ(card.width, std::stoi(w)) << path;
         EXPECT_EQ(card.height, std::stoi(h)) << path;
         EXPECT_TRUE(card.bitsPerPixel == 24 || card.bitsPerPixel == 8) << path;

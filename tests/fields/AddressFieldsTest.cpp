@@ -37,10 +37,10 @@ const std::vector<FieldRecord> &Templates() {
 void PutLine(LineResult &to, const LineResult &from) {
     to.AssignLayout(from);
     LineRecognition &rec = to.recognition;
-    rec.left = from.recognition.left;
-    rec.top = from.recognition.top;
-    rec.right = from.recognition.right;
-    rec.bottom = from.recognition.bottom;
+    rec.lineRect.left = from.recognition.lineRect.left;
+    rec.lineRect.top = from.recognition.lineRect.top;
+    rec.lineRect.right = from.recognition.lineRect.right;
+    rec.lineRect.bottom = from.recognition.lineRect.bottom;
     EraseChars(rec, 0, CharCount(rec));
     for (int i = 0; i < CharCount(from.recognition); ++i)
         InsertChar(rec, i, CharBox(from.recognition, i), CharResultAt(from.recognition, i),
@@ -86,14 +86,14 @@ LineResult GlyphLine(const std::vector<Glyph> &glyphs, int left = 100, int top =
             r.codes[k] = static_cast<uint16_t>(codes[k]);
             r.distances[k] = static_cast<uint16_t>(1000 + 1000 * k);
         }
-        InsertChar(line.recognition, CharCount(line.recognition), LayoutRect{x, 30 - g.height, x + g.width, 30},
+        InsertChar(line.recognition, CharCount(line.recognition), PixelRect{x, 30 - g.height, x + g.width, 30},
                    r, CharChoice{0, 0, 80});
         x += g.width;
     }
-    line.left = line.recognition.left = left;
-    line.top = line.recognition.top = top;
-    line.right = line.recognition.right = left + std::max(x, 1);
-    line.bottom = line.recognition.bottom = top + 30;
+    line.rect.left = line.recognition.lineRect.left = left;
+    line.rect.top = line.recognition.lineRect.top = top;
+    line.rect.right = line.recognition.lineRect.right = left + std::max(x, 1);
+    line.rect.bottom = line.recognition.lineRect.bottom = top + 30;
     return line;
 }
 
@@ -204,8 +204,8 @@ TEST(AddressRun, JoinedCharactersKeepTheirPlaceOnTheCard) {
     ASSERT_EQ(CharCount(rec), 11);
     // The first character of the second line: 30 right of and 40 below the
     // first line's origin, in the first line's frame.
-    EXPECT_EQ(rec.left + CharBox(rec, 6).left, 130);
-    EXPECT_EQ(rec.top + CharBox(rec, 6).top, 140);
+    EXPECT_EQ(rec.lineRect.left + CharBox(rec, 6).left, 130);
+    EXPECT_EQ(rec.lineRect.top + CharBox(rec, 6).top, 140);
 }
 
 // The start of the first line and the end of the address.
@@ -452,7 +452,7 @@ protected:
     // A line whose image holds the characters' ink.
     static LineResult InkedLine(const std::vector<Ink> &chars) {
         std::vector<Glyph> glyphs;
-        std::vector<LayoutRect> ink;
+        std::vector<PixelRect> ink;
         int x = 0;
         for (const Ink &c : chars) {
             glyphs.push_back({c.text, c.width, 30, 4});
@@ -551,7 +551,7 @@ TEST_F(AddressSplitting, FlatPieceReadsAsDash) {
     LineRecognition &rec = line.recognition;
     CharResult r = CharResultAt(rec, 0);
     r.codes[0] = u'口';
-    InsertChar(rec, 1, LayoutRect{30, 20, 50, 26}, r, CharChoice{0, 0, 40});
+    InsertChar(rec, 1, PixelRect{30, 20, 50, 26}, r, CharChoice{0, 0, 40});
     CAddressKX analyser;
     EXPECT_EQ(analyser.CharConfidence(rec, 1), 90);
     EXPECT_EQ(FirstCode(rec, 1), u'口');  // reading it changes nothing

@@ -102,7 +102,7 @@ TEST(CompanyCleanUp, LabelAtTheWidestGapAndALeadingMarkGo) {
     // "名称" set off from the name by a gap wider than a character.
     LineResult labelled = MakeLine("名称东峰咨询有限公司");
     for (int i = 2; i < CharCount(labelled.recognition); ++i) {
-        LayoutRect b = CharBox(labelled.recognition, i);
+        PixelRect b = CharBox(labelled.recognition, i);
         b.left += 40;
         b.right += 40;
         SetCharBox(labelled.recognition, i, b);
@@ -111,7 +111,7 @@ TEST(CompanyCleanUp, LabelAtTheWidestGapAndALeadingMarkGo) {
 
     // A narrow mark read as an ideograph in front of the name.
     LineResult marked = MakeLine("卓维朗星环保科技有限公司");
-    LayoutRect mark = CharBox(marked.recognition, 0);
+    PixelRect mark = CharBox(marked.recognition, 0);
     mark.right = mark.left + 6;
     SetCharBox(marked.recognition, 0, mark);
     EXPECT_EQ(Cleaned(marked), "维朗星环保科技有限公司");
@@ -119,7 +119,7 @@ TEST(CompanyCleanUp, LabelAtTheWidestGapAndALeadingMarkGo) {
     // A logo taken into the line: wider than the characters and set apart.
     LineResult logo = MakeLine("卓德明集团");
     for (int i = 0; i < CharCount(logo.recognition); ++i) {
-        LayoutRect b = CharBox(logo.recognition, i);
+        PixelRect b = CharBox(logo.recognition, i);
         if (i == 0) {
             b.right = b.left + 36;
         } else {

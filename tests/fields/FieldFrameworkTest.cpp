@@ -172,7 +172,7 @@ TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {
     EXPECT_EQ(lines[0].assignedField, kFieldPhone);
     EXPECT_EQ(Text(lines[1].recognition), "Fax:0510-38920902");
     EXPECT_EQ(lines[1].assignedField, kFieldFax);
-    EXPECT_EQ(lines[1].left, lines[0].right);
+    EXPECT_EQ(lines[1].rect.left, lines[0].rect.right);
     // The cut lies 5 pixels before the label (the rule's offset); boxes follow
     // the new left edge.
     EXPECT_EQ(CharBox(lines[1].recognition, 0).left, 5);
@@ -186,8 +186,8 @@ TEST(Assignment, SplitLineAtMovesCharactersAndShiftsBoxes) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "ab");
     EXPECT_EQ(Text(lines[1].recognition), "cd");
-    EXPECT_EQ(lines[0].right, 148);
-    EXPECT_EQ(lines[1].left, 148);
+    EXPECT_EQ(lines[0].rect.right, 148);
+    EXPECT_EQ(lines[1].rect.left, 148);
     EXPECT_EQ(CharBox(lines[1].recognition, 1).left, 24);
     // Nothing left of x: the line becomes its right part.
     std::vector<LineResult> one{MakeLine("abcd", 100, 50, 20, 4)};
@@ -288,7 +288,7 @@ TEST(CharRoutines, NormaliseLatinCaseMakesWords) {
     LineResult second = MakeLineWithCandidates({"s", "m", "I", "t", "h"}, 0, 0, 20, 4);
     // Join them with a wide gap.
     for (int i = 0; i < CharCount(second.recognition); ++i) {
-        LayoutRect b = CharBox(second.recognition, i);
+        PixelRect b = CharBox(second.recognition, i);
         b.left += 136;
         b.right += 136;
         InsertChar(line.recognition, CharCount(line.recognition), b,

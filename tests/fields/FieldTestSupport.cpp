@@ -21,14 +21,14 @@ LineResult MakeLineWithCandidates(const std::vector<std::string> &candidates, in
             r.codes[k] = static_cast<uint16_t>(codes[k]);
             r.distances[k] = static_cast<uint16_t>(1000 + 1000 * k);
         }
-        const LayoutRect box{x, 0, x + width, height};
+        const PixelRect box{x, 0, x + width, height};
         InsertChar(line.recognition, CharCount(line.recognition), box, r, CharChoice{});
         x += width + gap;
     }
-    line.left = line.recognition.left = left;
-    line.top = line.recognition.top = top;
-    line.right = line.recognition.right = left + std::max(x - gap, 1);
-    line.bottom = line.recognition.bottom = top + height;
+    line.rect.left = line.recognition.lineRect.left = left;
+    line.rect.top = line.recognition.lineRect.top = top;
+    line.rect.right = line.recognition.lineRect.right = left + std::max(x - gap, 1);
+    line.rect.bottom = line.recognition.lineRect.bottom = top + height;
     return line;
 }
 

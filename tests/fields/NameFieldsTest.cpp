@@ -196,7 +196,7 @@ TEST_F(NameCheck, ScoresBySurname) {
 TEST_F(NameCheck, ShapeTestsRejectCharactersOfAnotherRow) {
     struct ShapeCase {
         const char *what;
-        LayoutRect second;  // the first box is {0, 0, 30, 30}
+        PixelRect second;  // the first box is {0, 0, 30, 30}
         int rc;
     };
     const ShapeCase cases[] = {
@@ -223,7 +223,7 @@ TEST_F(NameCheck, LatinTailIsCutAtTheWidestGap) {
     EXPECT_EQ(Check(r), 0);
     EXPECT_EQ(Text(r.secondaryLine.recognition), "张三");
     EXPECT_EQ(Text(r.primaryLine.recognition), "张三");
-    EXPECT_EQ(r.secondaryLine.right, r.secondaryLine.left + (44 + 68) / 2);
+    EXPECT_EQ(r.secondaryLine.rect.right, r.secondaryLine.rect.left + (44 + 68) / 2);
     // No gap to cut at: rejected.
     FieldRecord packed = Distributed(MakeLine("张三Zhang"));
     EXPECT_EQ(Check(packed), 1);
@@ -294,7 +294,7 @@ TEST_F(NameFinding, NameAboveTitleWinsOverLineAboveCompany) {
 
 struct AnchorCase {
     const char *what;
-    LayoutRect anchor;  // the title line's place (left, top; width by its text)
+    PixelRect anchor;  // the title line's place (left, top; width by its text)
     int relation;
     bool found;
 };
@@ -420,13 +420,13 @@ TEST_F(NameFinding, ChooseNameSetsTheBarByShortCandidates) {
 TEST_F(NameFinding, BadLinesStayUnassigned) {
     Add("经理", 100, 300, kFieldTitle);
     lines.push_back(LineResult());                                     // no characters
-    lines.back().left = 100, lines.back().top = 200, lines.back().right = 100, lines.back().bottom = 200;
+    lines.back().rect.left = 100, lines.back().rect.top = 200, lines.back().rect.right = 100, lines.back().rect.bottom = 200;
     Add("王", 100, 250, kFieldNone);                                   // one character
     Add("...", 300, 250, kFieldNone);                                  // only marks
     Add(std::string(400, 'x'), 100, 400, kFieldNone, 2, 30, 0);        // 400 characters
     LineResult &flat = Add("王明", 500, 250, kFieldNone);               // boxes of no height
-    for (int i = 0; i < 2; ++i) SetCharBox(flat.recognition, i, LayoutRect{i * 10, 0, i * 10, 0});
-    flat.bottom = flat.top;
+    for (int i = 0; i < 2; ++i) SetCharBox(flat.recognition, i, PixelRect{i * 10, 0, i * 10, 0});
+    flat.rect.bottom = flat.rect.top;
     Find();
     for (const LineResult &l : lines) {
         if (l.assignedField != kFieldTitle) {

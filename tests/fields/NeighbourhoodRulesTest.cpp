@@ -109,7 +109,7 @@ TEST_F(Neighbourhood, MobileFragmentsInOneRowAreJoined) {
     Apply();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(Text(lines[0].recognition), "13812345678");
-    EXPECT_EQ(lines[0].right, 100 + 6 * 24 + 6 + 5 * 24 - 4);
+    EXPECT_EQ(lines[0].rect.right, 100 + 6 * 24 + 6 + 5 * 24 - 4);
     EXPECT_EQ(lines[0].assignedField, kFieldMobile);
     EXPECT_TRUE(lines[0].recognition.grayLine.IsEmpty());
     EXPECT_EQ(FieldOf("13900002222"), kFieldMobile);
@@ -124,8 +124,8 @@ TEST_F(Neighbourhood, MobileFragmentJoinsPastARemovedNeighbour) {
     Apply();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Text(lines[0].recognition), "13812345");
-    EXPECT_EQ(lines[0].left, 100);
-    EXPECT_EQ(lines[0].right, 200 + 4 * 24 - 4);
+    EXPECT_EQ(lines[0].rect.left, 100);
+    EXPECT_EQ(lines[0].rect.right, 200 + 4 * 24 - 4);
 }
 
 struct NumberCase {
@@ -303,9 +303,9 @@ TEST_F(WholeCard, BadLinesStayUnassigned) {
     Add(":)", 300, 140);
     Add(std::string(400, 'x'), 100, 200, kFieldNone, 2);
     LineResult &flat = Add("王明", 500, 300);
-    for (int i = 0; i < 2; ++i) SetCharBox(flat.recognition, i, LayoutRect{i * 5, 0, i * 5, 0});
+    for (int i = 0; i < 2; ++i) SetCharBox(flat.recognition, i, PixelRect{i * 5, 0, i * 5, 0});
     LineResult &thin = Add("张三", 500, 400);
-    thin.right = thin.left;
+    thin.rect.right = thin.rect.left;
     for (int templateId : {0, 1, 3}) {
         std::vector<LineResult> copy = lines;
         std::swap(copy, lines);

@@ -33,7 +33,7 @@ using fieldtest::Text;
 LineResult Realistic(LineResult line) {
     LineRecognition &rec = line.recognition;
     for (int i = 0; i < CharCount(rec); ++i) {
-        LayoutRect box = CharBox(rec, i);
+        PixelRect box = CharBox(rec, i);
         if (FirstCode(rec, i) == u'-') {
             box.top += box.Height() / 2 - 2;
             box.bottom = box.top + 4;
@@ -290,8 +290,8 @@ TEST_F(NumberFieldTest, ElevenDigitMobileOnATelephoneLineMovesToAMobileRecord) {
     // Not set up yet: distribution gives it the mobile field's settings.
     EXPECT_EQ(records[1].fieldName[0], 0);
     EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
-    EXPECT_EQ(records[1].primaryLine.left, 100);
-    EXPECT_EQ(records[1].primaryLine.right, line.right);
+    EXPECT_EQ(records[1].primaryLine.rect.left, 100);
+    EXPECT_EQ(records[1].primaryLine.rect.right, line.rect.right);
 }
 
 TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecord) {
@@ -347,7 +347,7 @@ TEST_F(NumberFieldTest, MobileInFrontOfATelephoneNumberIsSplitOff) {
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
     EXPECT_EQ(records[1].fieldType, kFieldMobile);
     EXPECT_EQ(Text(records[1].secondaryLine.recognition), "13912345678");
-    EXPECT_LE(records[1].secondaryLine.right, records[0].secondaryLine.left);
+    EXPECT_LE(records[1].secondaryLine.rect.right, records[0].secondaryLine.rect.left);
 }
 
 // Numbers are reported one by one: an alternative after '/' or a second
@@ -360,7 +360,7 @@ TEST_F(NumberFieldTest, SecondFullNumberBecomesARecordOfTheSameField) {
             EXPECT_EQ(records[1].fieldType, type);
             EXPECT_EQ(LineText(records[0].secondaryLine.recognition).size(), 12u) << text;
             EXPECT_EQ(LineText(records[1].secondaryLine.recognition).size(), 12u) << text;
-            EXPECT_LE(records[0].secondaryLine.right, records[1].secondaryLine.left);
+            EXPECT_LE(records[0].secondaryLine.rect.right, records[1].secondaryLine.rect.left);
         }
     // An extension is no second number.
     std::vector<FieldRecord> one = Distribute(Candidate(kFieldPhone, Realistic(MakeLine("0510-38920916/123"))));
@@ -494,7 +494,7 @@ TEST_F(NumberFieldTest, RandomLinesAreHarmless) {
                                                  1 + static_cast<int>(random() % 40));
         for (int i = 0; i < CharCount(line.recognition); ++i)
             if (random() % 5 == 0) {
-                LayoutRect box = CharBox(line.recognition, i);
+                PixelRect box = CharBox(line.recognition, i);
                 box.right = box.left + static_cast<int>(random() % 60) - 10;
                 box.bottom = box.top + static_cast<int>(random() % 60) - 10;
                 SetCharBox(line.recognition, i, box);
@@ -524,11 +524,11 @@ TEST_F(NumberFieldTest, PictogramInFrontOfTheNumber) {
             const bool frame = y < 4 || y > 19 || x < 4 || x > 19;
             if (frame || (x + y) % 2 == 0) image.rows[y][x] = 0;
         }
-    EXPECT_TRUE(IsPhonePictogram(image, LayoutRect{1, 1, 23, 23}));
-    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{1, 1, 6, 23}));   // a narrow stroke
-    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{24, 1, 40, 23}));  // white
-    EXPECT_FALSE(IsPhonePictogram(CRawImage(), LayoutRect{1, 1, 23, 23}));
-    EXPECT_FALSE(IsPhonePictogram(image, LayoutRect{-50, -50, 900, 900}));
+    EXPECT_TRUE(IsPhonePictogram(image, PixelRect{1, 1, 23, 23}));
+    EXPECT_FALSE(IsPhonePictogram(image, PixelRect{1, 1, 6, 23}));   // a narrow stroke
+    EXPECT_FALSE(IsPhonePictogram(image, PixelRect{24, 1, 40, 23}));  // white
+    EXPECT_FALSE(IsPhonePictogram(CRawImage(), PixelRect{1, 1, 23, 23}));
+    EXPECT_FALSE(IsPhonePictogram(image, PixelRect{-50, -50, 900, 900}));
 
     // On a line: reading boxes reach a row above and two below the ink.
     LineResult line = MakeLine("X0510-38920916", 0, 0, 24, 4, 27);
@@ -564,7 +564,7 @@ TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
         KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     CRawImage card;
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
-    if (card.Load(KxFromUtf8(path).c_str()) != 0) KX_SKIP_UNLESS_CI() << "sample card missing";
+    if (!card.Load(KxFromUtf8(path).c_str())) KX_SKIP_UNLESS_CI() << "sample card missing";
 
     CRecogEngine engine;
     ASSERT_EQ(engine.Init(0, KxFromUtf8(data).c_str()), 0);

@@ -35,7 +35,7 @@ FieldRecord Candidate(const TemplateRecord &t, int type, const std::string &text
 
 CRawImage WhiteCard() {
     CRawImage card;
-    card.Create(1000, 600, 8, 300);
+    if (!card.Create(1000, 600, 8, 300)) ADD_FAILURE() << "no memory for the card";
     for (int y = 0; y < card.height; ++y) std::memset(card.rows[y], 255, card.rowStride);
     return card;
 }

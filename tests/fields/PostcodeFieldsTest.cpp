@@ -88,7 +88,7 @@ TEST(PostcodeClean, TinySpecksGoBeforeTheCut) {
     // A speck between the digits, much smaller than they are.
     std::vector<std::string> chars{"2", "1", "4", ".", "3", "8", "8"};
     LineResult line = MakeLineWithCandidates(chars, 0, 0, 20, 4, 30);
-    LayoutRect speck = CharBox(line.recognition, 3);
+    PixelRect speck = CharBox(line.recognition, 3);
     speck.right = speck.left + 4;
     speck.top = 24;
     SetCharBox(line.recognition, 3, speck);
@@ -123,8 +123,8 @@ TEST(PostcodePass, PostcodeAtTheEndOfAnAddressBecomesItsOwnRecord) {
         EXPECT_EQ(Utf16ToUtf8(postcode.fieldName), "邮编");
         EXPECT_EQ(Text(postcode.secondaryLine.recognition), c.postcode);
         // The two records share the line without overlapping.
-        EXPECT_LE(candidates[0].secondaryLine.right, postcode.secondaryLine.left);
-        EXPECT_EQ(postcode.secondaryLine.right, MakeLine(c.address, 50, 80).right);
+        EXPECT_LE(candidates[0].secondaryLine.rect.right, postcode.secondaryLine.rect.left);
+        EXPECT_EQ(postcode.secondaryLine.rect.right, MakeLine(c.address, 50, 80).rect.right);
         // Boxes are relative to the record's own line.
         EXPECT_GE(CharBox(postcode.secondaryLine.recognition, 0).left, 0);
     }

@@ -129,15 +129,15 @@ TEST_F(TitleCleaning, BracketsAndSeparators) {
 // marks in a row one '/'.
 TEST_F(TitleCleaning, SmallMarksBetweenTitlesAreSeparators) {
     LineResult one = MakeLine("总经理丶工程师");
-    SetCharBox(one.recognition, 3, LayoutRect{72, 10, 80, 20});
+    SetCharBox(one.recognition, 3, PixelRect{72, 10, 80, 20});
     EXPECT_EQ(Clean(one), "总经理、工程师");
     LineResult two = MakeLine("总经理丶丶工程师");
-    SetCharBox(two.recognition, 3, LayoutRect{72, 10, 78, 20});
-    SetCharBox(two.recognition, 4, LayoutRect{84, 10, 90, 20});
+    SetCharBox(two.recognition, 3, PixelRect{72, 10, 78, 20});
+    SetCharBox(two.recognition, 4, PixelRect{84, 10, 90, 20});
     EXPECT_EQ(Clean(two), "总经理/工程师");
     // Not in the first two characters.
     LineResult early = MakeLine("总丶经理");
-    SetCharBox(early.recognition, 1, LayoutRect{24, 10, 30, 20});
+    SetCharBox(early.recognition, 1, PixelRect{24, 10, 30, 20});
     EXPECT_EQ(Clean(early), "总丶经理");
 }
 
@@ -212,7 +212,7 @@ TEST(TitleSplitter, SplitTable) {
         EXPECT_EQ(Text(lines[1].recognition), c.right) << c.what;
         EXPECT_EQ(lines[0].assignedField, c.field) << c.what;
         EXPECT_EQ(lines[1].assignedField, c.field) << c.what;
-        EXPECT_EQ(lines[0].right, lines[1].left) << c.what;
+        EXPECT_EQ(lines[0].rect.right, lines[1].rect.left) << c.what;
     }
 }
 
@@ -224,7 +224,7 @@ TEST(TitleSplitter, BracketAfterAShortTitle) {
     lines[0].assignedField = kFieldTitle;
     LineRecognition &rec = lines[0].recognition;
     for (int i = 2; i < CharCount(rec); ++i) {
-        LayoutRect b = CharBox(rec, i);
+        PixelRect b = CharBox(rec, i);
         b.top = 8;  // 22 high against 30
         SetCharBox(rec, i, b);
     }
@@ -236,8 +236,8 @@ TEST(TitleSplitter, BracketAfterAShortTitle) {
     EXPECT_EQ(lines[1].assignedField, kFieldNone);
     // The cut lies midway between the two characters; the right part's boxes
     // start from it.
-    EXPECT_EQ(lines[0].right, 100 + 46);
-    EXPECT_EQ(lines[1].left, 146);
+    EXPECT_EQ(lines[0].rect.right, 100 + 46);
+    EXPECT_EQ(lines[1].rect.left, 146);
     EXPECT_EQ(CharBox(lines[1].recognition, 0).left, 2);
     EXPECT_TRUE(lines[0].segments.empty());
 
@@ -245,7 +245,7 @@ TEST(TitleSplitter, BracketAfterAShortTitle) {
     std::vector<LineResult> early{MakeLine("经(Manager)")};
     early[0].assignedField = kFieldTitle;
     for (int i = 1; i < CharCount(early[0].recognition); ++i) {
-        LayoutRect b = CharBox(early[0].recognition, i);
+        PixelRect b = CharBox(early[0].recognition, i);
         b.top = 8;
         SetCharBox(early[0].recognition, i, b);
     }
@@ -259,7 +259,7 @@ TEST(TitleSplitter, HeightChange) {
     std::vector<LineResult> lines{MakeLine("董事长总经理", 100, 100, 30, 4, 40)};
     lines[0].assignedField = kFieldTitle;
     for (int i = 3; i < 6; ++i) {
-        LayoutRect b = CharBox(lines[0].recognition, i);
+        PixelRect b = CharBox(lines[0].recognition, i);
         b.top = 12;  // 28 high against 40
         SetCharBox(lines[0].recognition, i, b);
     }
@@ -288,7 +288,7 @@ TEST(TitleSplitter, DegenerateBoxesAreHarmless) {
         std::vector<LineResult> lines{MakeLine(text)};
         lines[0].assignedField = kFieldTitle;
         for (int i = 0; i < CharCount(lines[0].recognition); ++i)
-            SetCharBox(lines[0].recognition, i, LayoutRect{i, 0, i, 0});
+            SetCharBox(lines[0].recognition, i, PixelRect{i, 0, i, 0});
         SplitTitleLine(0, lines);
         EXPECT_GE(lines.size(), 1u);
     }

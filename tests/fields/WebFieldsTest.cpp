@@ -21,7 +21,7 @@ using fieldtest::Text;
 // The box a character of a printed address takes, on a base line at y 20:
 // letters of x-height 14 high, ascenders and capitals 20, descenders reach
 // 6 below; narrow, normal and wide letters; small dots, flat dashes.
-LayoutRect TypesetBox(KXChar c, int x) {
+PixelRect TypesetBox(KXChar c, int x) {
     int w = 10, top = 6, bottom = 20;
     if (KXString(u"iljtfrI1|!").find(c) != KXString::npos) w = 5;
     if (KXString(u"mwMW@").find(c) != KXString::npos) w = 16;
@@ -45,7 +45,7 @@ LayoutRect TypesetBox(KXChar c, int x) {
         w = 3;
         top = 8;
     }
-    return LayoutRect{x, top, x + w, bottom};
+    return PixelRect{x, top, x + w, bottom};
 }
 
 // A line of address characters read with some certainty, boxes set as
@@ -66,14 +66,14 @@ LineResult AddressLine(const std::string &utf8, int gap = 2) {
             r.codes[k] = static_cast<uint16_t>(codes[k]);
             r.distances[k] = static_cast<uint16_t>(1000 + 1000 * k);
         }
-        const LayoutRect box = TypesetBox(c, x);
+        const PixelRect box = TypesetBox(c, x);
         InsertChar(line.recognition, CharCount(line.recognition), box, r, CharChoice{});
         x = box.right + gap;
     }
-    line.left = line.recognition.left = 100;
-    line.top = line.recognition.top = 100;
-    line.right = line.recognition.right = 100 + std::max(x, 1);
-    line.bottom = line.recognition.bottom = 126;
+    line.rect.left = line.recognition.lineRect.left = 100;
+    line.rect.top = line.recognition.lineRect.top = 100;
+    line.rect.right = line.recognition.lineRect.right = 100 + std::max(x, 1);
+    line.rect.bottom = line.recognition.lineRect.bottom = 126;
     return line;
 }
 
@@ -136,8 +136,8 @@ TEST(SplitEmail, TwoAddressesAtAWideGapBecomeTwoLines) {
     EXPECT_EQ(Text(left.recognition), "liuweide@139.com");
     EXPECT_EQ(Text(right.recognition), "info@tianbao.cn");
     // The right part starts where it stands on the card.
-    EXPECT_GT(right.left, line.left);
-    EXPECT_EQ(right.right, line.right);
+    EXPECT_GT(right.rect.left, line.rect.left);
+    EXPECT_EQ(right.rect.right, line.rect.right);
     EXPECT_LT(CharBox(right.recognition, 0).left, CharBox(line.recognition, 16).left);
 }
 
@@ -262,7 +262,7 @@ TEST(EmailField, RaisedDotIsDroppedUnlessItIsALetter) {
             SetChar(line.recognition, i, CharBox(line.recognition, i), r, CharChoice{});
         }
         // The first dot sits high, level with the tops of the x-height.
-        LayoutRect dot = CharBox(line.recognition, 4);
+        PixelRect dot = CharBox(line.recognition, 4);
         dot.top = 4;
         dot.bottom = letterCandidate ? 12 : 7;
         dot.right = dot.left + (letterCandidate ? 6 : 3);
@@ -280,7 +280,7 @@ TEST(EmailField, LabelsAndBarsInFrontAreCut) {
     EXPECT_EQ(EmailResult("ma.boyong@chenjie.com"), "ma.boyong@chenjie.com");
     // A bar taller than every letter, between label and address.
     LineResult line = AddressLine("|  bjackson@clearwater.com");
-    LayoutRect bar = CharBox(line.recognition, 0);
+    PixelRect bar = CharBox(line.recognition, 0);
     bar.top = -8;
     bar.bottom = 28;
     bar.right = bar.left + 3;
@@ -319,16 +319,16 @@ TEST(EmailField, StrokeWithADotAboveIsAnI) {
     // "nanjlng": the 'l' is an 'i' whose dot the reader took into the stroke.
     LineResult line = AddressLine("market@nanjlng.net");
     CRawImage &ink = line.recognition.binaryLine;
-    ASSERT_EQ(ink.Create(line.right - line.left + 4, 30, 1, 300), 1);
-    const auto fill = [&](const LayoutRect &b, int top, int bottom) {
+    ASSERT_EQ(ink.Create(line.rect.right - line.rect.left + 4, 30, 1, 300), 1);
+    const auto fill = [&](const PixelRect &b, int top, int bottom) {
         for (int y = top; y < bottom; ++y)
             for (int x = b.left; x < b.right; ++x) ink.SetBit(x, y, true);
     };
     for (int i = 0; i < CharCount(line.recognition); ++i) {
-        const LayoutRect b = CharBox(line.recognition, i);
+        const PixelRect b = CharBox(line.recognition, i);
         fill(b, b.top, b.bottom);
     }
-    const LayoutRect i = CharBox(line.recognition, 11);  // the l of "nanjlng"
+    const PixelRect i = CharBox(line.recognition, 11);  // the l of "nanjlng"
     for (int y = i.top; y < i.top + 6; ++y)
         for (int x = i.left; x < i.right; ++x) ink.SetBit(x, y, y < i.top + 3);
     std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
@@ -358,7 +358,7 @@ TEST(WebsitePass, AddressesWithoutProviderBecomeEmail) {
 // A 1-bit image with a drawn frame (an envelope's outline) at x 10..34.
 CRawImage FrameImage(int frameWidth, int height, int border) {
     CRawImage image;
-    image.Create(80, 30, 1, 300);
+    if (!image.Create(80, 30, 1, 300)) ADD_FAILURE() << "no memory for the image";
     for (int y = 2; y < 2 + height; ++y)
         for (int x = 10; x < 10 + frameWidth; ++x) {
             const bool edge = y < 2 + border || y >= 2 + height - border || x < 10 + border ||
@@ -370,10 +370,10 @@ CRawImage FrameImage(int frameWidth, int height, int border) {
 
 TEST(MailPictogram, EnvelopeOutlineInFrontIsAPictogram) {
     const CRawImage image = FrameImage(24, 20, 3);
-    const LayoutRect box{10, 2, 34, 22};
+    const PixelRect box{10, 2, 34, 22};
     EXPECT_TRUE(IsMailPictogram(image, box, 10));
     EXPECT_FALSE(IsMailPictogram(image, box, 4));                     // too close to the text
-    EXPECT_FALSE(IsMailPictogram(image, LayoutRect{10, 2, 14, 22}, 10));  // a stroke
+    EXPECT_FALSE(IsMailPictogram(image, PixelRect{10, 2, 14, 22}, 10));  // a stroke
     EXPECT_FALSE(IsMailPictogram(CRawImage(), box, 10));              // no image
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 CRawImage MakeRamp(int w, int h) {
     CRawImage img;
-    img.Create(w, h, 8, 300);
+    EXPECT_TRUE(img.Create(w, h, 8, 300));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.rows[y][x] = static_cast<uint8_t>(std::min(x * 5 + y * 2, 255));
     return img;
@@ -51,7 +51,7 @@ TEST(RotateEx, QuarterAngleMatchesClockwiseTurn) {
     ASSERT_EQ(bin.RotateEx(&turned, 0, M_PI / 2, true, true, true), 1);
     EXPECT_EQ(BinaryRows(turned), (std::vector<std::string>{"..#", "...", "..."}));
     CRawImage blank;
-    blank.Create(10, 10, 1, 300);
+    ASSERT_TRUE(blank.Create(10, 10, 1, 300));
     ASSERT_EQ(blank.RotateEx(&turned, 0, M_PI / 4, false, false, false), 1);
     EXPECT_EQ(turned.width, 13);
     EXPECT_TRUE(turned.GetBit(0, 0));  // black fill in the corners
@@ -74,7 +74,7 @@ TEST(RotateEx, BilinearHalfwayBetweenPixels) {
 
 TEST(RotateBySlope, BinaryForwardMapping) {
     CRawImage bin;
-    bin.Create(10, 10, 1, 300);
+    ASSERT_TRUE(bin.Create(10, 10, 1, 300));
     bin.SetBit(9, 5, true);
     bin.SetBit(5, 5, true);
     bin.SetBit(0, 0, true);  // lands outside
@@ -199,37 +199,38 @@ TEST(ConnectAnalyzer, EightConnectedRunsWithMerging) {
     for (const auto &c : cases) {
         CRawImage img = MakeBinary(c.image);
         CConnectAnalyzer analyzer(img);
-        ASSERT_EQ(analyzer.Analyze(), 1);
+        ASSERT_TRUE(analyzer.Analyze());
         std::vector<Box> got;
         for (const auto &comp : analyzer.Components()) {
             EXPECT_EQ(comp.merged, 0);
-            got.push_back({comp.left, comp.top, comp.right, comp.bottom, comp.pixelCount});
+            got.push_back(
+                {comp.box.left, comp.box.top, comp.box.right, comp.box.bottom, comp.pixelCount});
         }
         EXPECT_EQ(got, c.want) << c.image[0];
     }
     CRawImage gray = MakeUniform(3, 3, 8, 0), empty;
-    EXPECT_EQ(CConnectAnalyzer(gray).Analyze(), 0);
-    EXPECT_EQ(CConnectAnalyzer(empty).Analyze(), 0);
+    EXPECT_FALSE(CConnectAnalyzer(gray).Analyze());
+    EXPECT_FALSE(CConnectAnalyzer(empty).Analyze());
 }
 
 TEST(ConnectAnalyzer, WideImagesWithByteSkips) {
     CRawImage img;
-    img.Create(70, 3, 1, 300);
+    ASSERT_TRUE(img.Create(70, 3, 1, 300));
     for (int x = 3; x < 67; ++x) img.SetBit(x, 1, true);
     img.SetBit(2, 0, true);
     img.SetBit(67, 2, true);
     CConnectAnalyzer analyzer(img);
-    ASSERT_EQ(analyzer.Analyze(), 1);
+    ASSERT_TRUE(analyzer.Analyze());
     ASSERT_EQ(analyzer.Components().size(), 1u);
     EXPECT_EQ(analyzer.Components()[0].pixelCount, 66);
-    EXPECT_EQ(analyzer.Components()[0].left, 2);
-    EXPECT_EQ(analyzer.Components()[0].right, 68);
+    EXPECT_EQ(analyzer.Components()[0].box.left, 2);
+    EXPECT_EQ(analyzer.Components()[0].box.right, 68);
 }
 
 // Lines of 10 x 14 character blocks rising by `slope` to the right.
 CRawImage MakeTextPage(int lines, int chars, double slope, int w = 600, int h = 400) {
     CRawImage img;
-    img.Create(w, h, 1, 300);
+    EXPECT_TRUE(img.Create(w, h, 1, 300));
     for (int l = 0; l < lines; ++l)
         for (int c = 0; c < chars; ++c) {
             const int left = 40 + c * 16;
@@ -253,7 +254,7 @@ TEST(EstimateSkew, FindsTheSlopeOfCharacterLines) {
     CRawImage fewChars = MakeTextPage(3, 4, 0.05);
     EXPECT_EQ(fewChars.EstimateSkew(), 0.0);
     CRawImage gray = MakeUniform(20, 20, 8, 0), blank;
-    blank.Create(40, 40, 1, 300);
+    ASSERT_TRUE(blank.Create(40, 40, 1, 300));
     EXPECT_EQ(gray.EstimateSkew(), 0.0);
     EXPECT_EQ(blank.EstimateSkew(), 0.0);
 }
@@ -265,7 +266,7 @@ TEST(EstimateSkew, RotateExUndoesTheEstimate) {
     ASSERT_GT(skew, 0.03);
     ASSERT_EQ(gray.RotateEx(nullptr, 0, skew, true, false, true), 1);
     CRawImage bin;
-    ASSERT_EQ(gray.GrayToBinary(&bin, 6), 1);
+    ASSERT_EQ(gray.GrayToBinary(&bin, kBinaryBlockContrast), 1);
     EXPECT_LT(std::fabs(bin.EstimateSkew()), 0.01);
 }
 

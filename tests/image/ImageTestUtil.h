@@ -12,7 +12,7 @@ inline CRawImage MakeGray(const std::vector<std::vector<int>> &values, int dpi =
     CRawImage img;
     const int h = static_cast<int>(values.size());
     const int w = h ? static_cast<int>(values[0].size()) : 0;
-    img.Create(w, h, 8, dpi);
+    EXPECT_TRUE(img.Create(w, h, 8, dpi));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.rows[y][x] = static_cast<uint8_t>(values[y][x]);
     return img;
@@ -20,7 +20,7 @@ inline CRawImage MakeGray(const std::vector<std::vector<int>> &values, int dpi =
 
 inline CRawImage MakeUniform(int w, int h, int bpp, int value) {
     CRawImage img;
-    img.Create(w, h, bpp, 300);
+    EXPECT_TRUE(img.Create(w, h, bpp, 300));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w * (bpp / 8); ++x) img.rows[y][x] = static_cast<uint8_t>(value);
     return img;
@@ -31,7 +31,7 @@ inline CRawImage MakeBinary(const std::vector<std::string> &lines) {
     CRawImage img;
     const int h = static_cast<int>(lines.size());
     const int w = h ? static_cast<int>(lines[0].size()) : 0;
-    img.Create(w, h, 1, 300);
+    EXPECT_TRUE(img.Create(w, h, 1, 300));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.SetBit(x, y, lines[y][x] == '#');
     return img;
@@ -61,7 +61,7 @@ inline std::vector<std::vector<int>> GrayRows(const CRawImage &img) {
 // Deterministic pseudo-random gray image.
 inline CRawImage MakeNoise(int w, int h, uint32_t seed = 1) {
     CRawImage img;
-    img.Create(w, h, 8, 300);
+    EXPECT_TRUE(img.Create(w, h, 8, 300));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1103515245u + 12345u;
@@ -72,7 +72,7 @@ inline CRawImage MakeNoise(int w, int h, uint32_t seed = 1) {
 
 inline CRawImage MakeColor(int w, int h, int b, int g, int r) {
     CRawImage img;
-    img.Create(w, h, 24, 300);
+    EXPECT_TRUE(img.Create(w, h, 24, 300));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             img.rows[y][3 * x] = static_cast<uint8_t>(b);

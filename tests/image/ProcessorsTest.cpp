@@ -33,7 +33,7 @@ TEST(ColorToGray, EveryMethodOnKnownPixels) {
     for (const auto &c : cases) {
         CRawImage img = MakeColor(2, 1, c.b, c.g, c.r);
         CRawImage out;
-        ASSERT_EQ(img.ColorToGray(&out, c.method), 1);
+        ASSERT_EQ(img.ColorToGray(&out, static_cast<GrayMethod>(c.method)), 1);
         ASSERT_EQ(out.bitsPerPixel, 8);
         EXPECT_EQ(out.rows[0][1], c.gray)
             << "method " << c.method << " bgr " << c.b << "," << c.g << "," << c.r;
@@ -46,12 +46,12 @@ TEST(ColorToGray, RunningMaximumFollowsRowOrderAndOnlyColourConverts) {
     const int bgr[3][3] = {{10, 20, 30}, {50, 5, 10}, {0, 0, 100}};
     for (int x = 0; x < 3; ++x)
         for (int c = 0; c < 3; ++c) img.rows[0][3 * x + c] = static_cast<uint8_t>(bgr[x][c]);
-    ASSERT_EQ(img.ColorToGray(nullptr, 4), 1);
+    ASSERT_EQ(img.ColorToGray(nullptr, static_cast<GrayMethod>(4)), 1);
     EXPECT_EQ(GrayRows(img), (std::vector<std::vector<int>>{{10, 50, 0}}));
     CRawImage out;
-    EXPECT_EQ(img.ColorToGray(&out, 0), 0);  // now 8-bit
+    EXPECT_EQ(img.ColorToGray(&out, kGrayDropRedStamps), 0);  // now 8-bit
     CRawImage bin = MakeBinary({"#"});
-    EXPECT_EQ(bin.ColorToGray(&out, 0), 0);
+    EXPECT_EQ(bin.ColorToGray(&out, kGrayDropRedStamps), 0);
     EXPECT_TRUE(out.IsEmpty());
 }
 
@@ -114,7 +114,7 @@ TEST(MedianFilter, InteriorMedianAndBlackFrame) {
     for (int bpp : {8, 24}) {
         CRawImage noise = MakeNoise(23 * bpp / 8, 17, 7);
         CRawImage img;
-        img.Create(23, 17, bpp, 300);
+        ASSERT_TRUE(img.Create(23, 17, bpp, 300));
         for (int y = 0; y < 17; ++y)
             std::copy(noise.rows[y], noise.rows[y] + img.width * bpp / 8, img.rows[y]);
         ASSERT_EQ(img.MedianFilter(&out), 1);

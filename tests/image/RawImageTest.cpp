@@ -45,7 +45,7 @@ TEST(RawImageCreate, RefusesBadDepthsAndHostileSizes) {
                           {30000, 20000, 24}};
     for (const auto &b : bad) {
         CRawImage img;
-        img.Create(4, 4, 8, 300);
+        ASSERT_TRUE(img.Create(4, 4, 8, 300));
         EXPECT_EQ(img.Create(b[0], b[1], b[2], 300), 0) << b[0] << "x" << b[1] << "x" << b[2];
         EXPECT_TRUE(img.IsEmpty());
         EXPECT_EQ(img.width, 0);
@@ -99,12 +99,12 @@ TEST(RawImageCopy, DeepCopiesAndEmptySourceEmpties) {
 
 TEST(RawImageFiles, LoadFailureAndNullPathsAreReported) {
     CRawImage img = MakeUniform(3, 3, 8, 9);
-    EXPECT_EQ(img.Load(nullptr), 1);
+    EXPECT_FALSE(img.Load(nullptr));
     EXPECT_TRUE(img.IsEmpty());
     const KXString missing = KxFromUtf8("/nonexistent/dir/none.bmp");
-    EXPECT_EQ(img.Load(missing.c_str()), 1);
+    EXPECT_FALSE(img.Load(missing.c_str()));
     EXPECT_EQ(KxToUtf8(img.sourcePath), "/nonexistent/dir/none.bmp");
-    EXPECT_EQ(img.Save(nullptr, 0), 1);
+    img.Save(nullptr, 0);  // a null path writes nothing
 }
 
 TEST(RawImageCrop, ClampsAndRejectsEmptyRectangles) {
@@ -145,7 +145,7 @@ TEST(RawImageCrop, BinaryAtUnalignedColumnsAndInPlace) {
 TEST(RawImagePaste, OrsBitsAndClipsNegativeTargets) {
     CRawImage dst = MakeBinary({"#.....", "......", "......"});
     CRawImage src = MakeBinary({"##.", ".#."});
-    EXPECT_EQ(dst.PasteFrom(src, 0, 0, 3, 2, 4, 1), 0);  // result is always 0
+    dst.PasteFrom(src, 0, 0, 3, 2, 4, 1);
     EXPECT_EQ(BinaryRows(dst), (std::vector<std::string>{"#.....", "....##", ".....#"}));
     CRawImage gray = MakeUniform(3, 3, 8, 0);
     CRawImage patch = MakeGray({{1, 2, 3}, {4, 5, 6}});
@@ -184,7 +184,7 @@ TEST(RawImageFillRect, InkZeroPaintsWhiteOnEveryDepth) {
     ASSERT_EQ(bin.FillRect(nullptr, 0, 1, 0, 1, 1, 1), 1);  // odd ink paints black
     // Colour ink: complement per channel, blue from bits 16-23.
     CRawImage c2 = MakeColor(1, 1, 0, 0, 0);
-    c2.FillRect(nullptr, 0, 0, 0, 0, 0x102030, 1);
+    ASSERT_TRUE(c2.FillRect(nullptr, 0, 0, 0, 0, 0x102030, 1));
     EXPECT_EQ(GrayRows(c2), (std::vector<std::vector<int>>{{255 - 0x10, 255 - 0x20, 255 - 0x30}}));
 }
 
@@ -292,9 +292,9 @@ TEST(RawImageOperations, EmptySourceFailsEverywhere) {
     EXPECT_EQ(empty.Enlarge(2), 0);
     EXPECT_EQ(empty.Rotate(&dst, 1, 0), 0);
     EXPECT_EQ(empty.RotateEx(&dst, 0, 0.3, true, false, true), 0);
-    EXPECT_EQ(empty.ColorToGray(&dst, 0), 0);
-    EXPECT_EQ(empty.GrayToBinary(&dst, 6), 0);
-    EXPECT_EQ(empty.GrayToBinaryStrips(&dst, 2, 6), 0);
+    EXPECT_EQ(empty.ColorToGray(&dst, kGrayDropRedStamps), 0);
+    EXPECT_EQ(empty.GrayToBinary(&dst, kBinaryBlockContrast), 0);
+    EXPECT_EQ(empty.GrayToBinaryStrips(&dst, 2, kBinaryBlockContrast), 0);
     EXPECT_EQ(empty.MedianFilter(&dst), 0);
     EXPECT_EQ(empty.AutoContrast(&dst), 0);
     EXPECT_EQ(empty.Dilate(3, 3), 0);

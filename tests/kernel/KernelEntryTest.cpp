@@ -46,7 +46,9 @@ TEST_F(Kernel, ReadsTrainingFaceCharactersBestFirst) {
                 for (int j = 0; j < i; ++j) EXPECT_NE(codes_[i], codes_[j]);
             }
             for (int i = used; i < 10; ++i) EXPECT_EQ(codes_[i], 0);
-            if (codes_[0] == code) EXPECT_LT(distances_[0], 20000);
+            if (codes_[0] == code) {
+                EXPECT_LT(distances_[0], 20000);
+            }
         }
     }
     ASSERT_GT(tried, 100);

@@ -14,7 +14,7 @@ namespace layout_test {
 
 inline CRawImage MakeGray(int width, int height, int value) {
     CRawImage image;
-    image.Create(width, height, 8, 300);
+    EXPECT_TRUE(image.Create(width, height, 8, 300));
     for (int y = 0; y < height; ++y) std::fill(image.rows[y], image.rows[y] + width, value);
     return image;
 }
@@ -42,7 +42,7 @@ inline int DrawTextRow(CRawImage &image, int x, int y, int count, int size, int 
 
 inline CRawImage Threshold(const CRawImage &gray, int level = 128) {
     CRawImage binary;
-    binary.Create(gray.width, gray.height, 1, 300);
+    EXPECT_TRUE(binary.Create(gray.width, gray.height, 1, 300));
     for (int y = 0; y < gray.height; ++y)
         for (int x = 0; x < gray.width; ++x)
             if (gray.rows[y][x] < level) binary.SetBit(x, y, true);
@@ -58,7 +58,7 @@ public:
             return 0;
         }
         CRawImage binary = Threshold(image);
-        image.CopyFrom(binary);
+        EXPECT_TRUE(image.CopyFrom(binary));
         return 0;
     }
 };

@@ -15,16 +15,14 @@ namespace {
 
 TextLine Line(int left, int top, int right, int bottom, int segments = 0) {
     TextLine l;
-    l.left = left;
-    l.top = top;
-    l.right = right;
-    l.bottom = bottom;
+    l.rect = PixelRect{left, top, right, bottom};
     l.segments.resize(static_cast<size_t>(segments));
     return l;
 }
 
 bool Covers(const TextLine &line, int left, int top, int right, int bottom) {
-    return line.left <= left && line.top <= top && line.right >= right - 1 && line.bottom >= bottom - 1;
+    return line.rect.left <= left && line.rect.top <= top && line.rect.right >= right - 1 &&
+           line.rect.bottom >= bottom - 1;
 }
 
 class LayoutDriverTest : public ::testing::Test {
@@ -53,7 +51,7 @@ TEST_F(LayoutDriverTest, FindsEachRowOfGlyphsAsOneLine) {
     EXPECT_TRUE(Covers(lines[2], 500, 300, right3, 340));
     for (const TextLine &l : lines) {
         EXPECT_EQ(l.polarity, kPolarityDarkOnLight);
-        EXPECT_LE(l.Height(), 40 + 8);
+        EXPECT_LE(l.rect.Height(), 40 + 8);
     }
     EXPECT_TRUE(columns.empty());
     EXPECT_EQ(recognition.width, kWidth);
@@ -100,16 +98,16 @@ TEST_F(LayoutDriverTest, LightTextOnDarkBandIsPastedDarkOnLight) {
     Run();
     const TextLine *band = nullptr;
     for (const TextLine &l : lines)
-        if (l.top >= 300 && l.bottom <= 420) band = &l;
+        if (l.rect.top >= 300 && l.rect.bottom <= 420) band = &l;
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->polarity, kPolarityLightOnDark);
     EXPECT_TRUE(Covers(*band, 200, 340, 200 + 10 * 38 - 8, 370));
     // Inside the pasted rectangle the band is light and the glyphs dark.
-    EXPECT_EQ(recognition.rows[band->top + 1][band->left + 1], 255 - 30);
+    EXPECT_EQ(recognition.rows[band->rect.top + 1][band->rect.left + 1], 255 - 30);
     EXPECT_EQ(recognition.rows[342][201], 255 - 240);
     // Outside it the card is untouched.
     EXPECT_EQ(recognition.rows[500][50], 235);
-    EXPECT_EQ(recognition.rows[band->top - 1 < 300 ? 310 : band->top - 1][5], 30);
+    EXPECT_EQ(recognition.rows[band->rect.top - 1 < 300 ? 310 : band->rect.top - 1][5], 30);
     for (const TextLine &l : lines)
         if (&l != band) {
             EXPECT_EQ(l.polarity, kPolarityDarkOnLight);
@@ -132,7 +130,7 @@ TEST_F(LayoutDriverTest, TemplateThreeDoesNotJoinStackedBars) {
         LayoutTextLines(columns, card, c.templateId, recognition, config, lines);
         size_t barLines = 0;
         for (const TextLine &l : lines)
-            if (l.left >= 580 && l.top >= 280) ++barLines;
+            if (l.rect.left >= 580 && l.rect.top >= 280) ++barLines;
         EXPECT_EQ(barLines, c.barLines) << "template " << c.templateId;
     }
 }
@@ -160,7 +158,7 @@ TEST(LayoutTextLines, WithoutMethodLeavesOutputsUntouched) {
     std::vector<TextLine> lines{Line(1, 2, 3, 4)}, columns{Line(5, 6, 7, 8)};
     EXPECT_FALSE(LayoutTextLines(columns, card, 0, recognition, config, lines));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].right, 3);
+    EXPECT_EQ(lines[0].rect.right, 3);
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_TRUE(recognition.IsEmpty());
 }
@@ -191,10 +189,10 @@ TEST(LayoutTextLines, SurvivesDegenerateImages) {
         LayoutTextLines(columns, card, 0, recognition, config, lines);
         EXPECT_LE(lines.size(), c.maxLines) << c.name;
         for (const TextLine &l : lines) {
-            EXPECT_GE(l.left, 0) << c.name;
-            EXPECT_GE(l.top, 0) << c.name;
-            EXPECT_LT(l.right, c.width) << c.name;
-            EXPECT_LT(l.bottom, c.height) << c.name;
+            EXPECT_GE(l.rect.left, 0) << c.name;
+            EXPECT_GE(l.rect.top, 0) << c.name;
+            EXPECT_LT(l.rect.right, c.width) << c.name;
+            EXPECT_LT(l.rect.bottom, c.height) << c.name;
         }
     }
 }
@@ -202,7 +200,7 @@ TEST(LayoutTextLines, SurvivesDegenerateImages) {
 TEST(LayoutTextLines, NonGrayCardsGiveNoLines) {
     for (int depth : {1, 24}) {
         CRawImage card;
-        card.Create(300, 200, depth, 300);
+        ASSERT_TRUE(card.Create(300, 200, depth, 300));
         LayoutConfig config = TestConfig(300, 200);
         CRawImage recognition;
         std::vector<TextLine> lines, columns;
@@ -219,7 +217,7 @@ TEST(LayoutTextLines, NonGrayCardsGiveNoLines) {
 // Tens of thousands of small blobs: the analysis must stay bounded.
 TEST(TextLayout, ManySmallComponentsStayBounded) {
     CRawImage binary;
-    binary.Create(2400, 1500, 1, 300);
+    ASSERT_TRUE(binary.Create(2400, 1500, 1, 300));
     for (int y = 0; y + 6 <= 1500; y += 9)
         for (int x = 0; x + 6 <= 2400; x += 9)
             for (int dy = 0; dy < 6; ++dy)
@@ -227,16 +225,16 @@ TEST(TextLayout, ManySmallComponentsStayBounded) {
     LayoutConfig config = TestConfig(2400, 1500);
     CTextLayout layout(config, 0);
     std::vector<TextLine> lines, columns;
-    EXPECT_EQ(layout.Analyze(lines, 1, binary, columns), 0);
+    EXPECT_EQ(layout.Analyze(lines, 1, binary, columns), kLayoutSucceeded);
     EXPECT_GT(layout.Components().size(), 40000u);
-    for (const TextLine &l : lines) EXPECT_LT(l.right, 2400);
+    for (const TextLine &l : lines) EXPECT_LT(l.rect.right, 2400);
 }
 
 TEST(ResolvePolarity, KeepsTheSideWithBetterContrast) {
     CRawImage gray = MakeGray(600, 300, 240);
     DrawTextRow(gray, 100, 100, 8, 30, 8, 20);
     CRawImage invertedGray(gray);
-    invertedGray.Invert(nullptr, 0, 0, 0, 0);
+    ASSERT_TRUE(invertedGray.Invert(nullptr, 0, 0, 0, 0));
     CRawImage binary = Threshold(gray), invertedBinary = Threshold(invertedGray);
     const PolarityView normalView{binary, gray}, invertedView{invertedBinary, invertedGray};
 
@@ -271,9 +269,9 @@ TEST(FilterLinesBySize, HeightBoundsAndJoinedWideLines) {
     };
     FilterLinesBySize(lines, config);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].right, 600);
-    EXPECT_EQ(lines[1].right, 30);
-    EXPECT_EQ(lines[2].bottom, 100);
+    EXPECT_EQ(lines[0].rect.right, 600);
+    EXPECT_EQ(lines[1].rect.right, 30);
+    EXPECT_EQ(lines[2].rect.bottom, 100);
 }
 
 TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
@@ -295,8 +293,8 @@ TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
         MergeOverlappingLines(lines, 1000, 600);
         EXPECT_EQ(lines.size(), c.expected) << c.name;
         if (lines.size() == 1) {
-            EXPECT_EQ(lines[0].left, 100);
-            EXPECT_EQ(lines[0].right, std::max(c.a.right, c.b.right));
+            EXPECT_EQ(lines[0].rect.left, 100);
+            EXPECT_EQ(lines[0].rect.right, std::max(c.a.rect.right, c.b.rect.right));
         }
     }
 }

@@ -22,7 +22,7 @@ LayoutConfig PixelConfig(int maxLineHeight = 200) {
 
 CRawImage BlankBinary(int width, int height) {
     CRawImage image;
-    image.Create(width, height, 1, 300);
+    EXPECT_TRUE(image.Create(width, height, 1, 300));
     return image;
 }
 
@@ -32,19 +32,13 @@ void InkRect(CRawImage &image, int left, int top, int right, int bottom) {
 }
 
 ConnectedComponent Comp(int left, int top, int right, int bottom) {
-    ConnectedComponent k;
-    k.left = left;
-    k.top = top;
-    k.right = right;
-    k.bottom = bottom;
-    k.pixelCount = (right - left) * (bottom - top);
-    k.state = kStateCharPart;
-    return k;
+    const PixelRect box{left, top, right, bottom};
+    return ConnectedComponent{box, box.Width() * box.Height(), kStateCharPart};
 }
 
 LineCandidate Candidate(int left, int top, int right, int bottom, int members = 3) {
     LineCandidate c;
-    c.rect = LayoutRect{left, top, right, bottom};
+    c.rect = PixelRect{left, top, right, bottom};
     for (int i = 0; i < members; ++i) c.members.push_back(i);
     return c;
 }
@@ -145,7 +139,7 @@ TEST(EstimateCharSize, EdgeCases) {
 
     layout.EstimateCharSizeFromSizes({});
     EXPECT_EQ(layout.CharSize(), 0);
-    EXPECT_DOUBLE_EQ(layout.CharLikeness(BoxRef{0, 0, 10, 10}), 0.0);
+    EXPECT_DOUBLE_EQ(layout.CharLikeness(PixelRect{0, 0, 10, 10}), 0.0);
 }
 
 TEST(NeighbourLinks, TouchingBoxesAreNotNeighbours) {
@@ -222,14 +216,14 @@ TEST(EmitLines, MarginsStayInsideTheImage) {
     // Narrower than 40, lower than 10, and taller than wide are not lines.
     ASSERT_EQ(lines.size(), 3u);
     // Alone at the top-left corner: margins 10 and 3 clipped at 0.
-    EXPECT_EQ(lines[0].left, 0);
-    EXPECT_EQ(lines[0].top, 0);
-    EXPECT_EQ(lines[0].right, 109);
-    EXPECT_EQ(lines[0].bottom, 26);  // far lower neighbour: the full 4
+    EXPECT_EQ(lines[0].rect.left, 0);
+    EXPECT_EQ(lines[0].rect.top, 0);
+    EXPECT_EQ(lines[0].rect.right, 109);
+    EXPECT_EQ(lines[0].rect.bottom, 26);  // far lower neighbour: the full 4
     // The upper of two lines 8 pixels apart: bottom margin is half the gap.
-    EXPECT_EQ(lines[1].bottom, 74);
-    EXPECT_EQ(lines[1].right, 399);  // clipped at width - 1
-    EXPECT_EQ(lines[2].top, 74);
+    EXPECT_EQ(lines[1].rect.bottom, 74);
+    EXPECT_EQ(lines[1].rect.right, 399);  // clipped at width - 1
+    EXPECT_EQ(lines[2].rect.top, 74);
     EXPECT_TRUE(columns.empty());
 }
 

@@ -26,7 +26,7 @@ bool HaveClassifier() {
 
 CRawImage Blank(int width, int height, int bits) {
     CRawImage img;
-    img.Create(width, height, bits, 300);
+    EXPECT_TRUE(img.Create(width, height, bits, 300));
     if (!img.IsEmpty() && bits != 1)
         for (int y = 0; y < height; ++y) std::fill_n(img.rows[y], img.rowStride, 255);
     return img;
@@ -35,10 +35,9 @@ CRawImage Blank(int width, int height, int bits) {
 // A sample card at the working size of the camera chains.
 bool LoadCard(const char *name, CRawImage &card) {
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/" + name;
-    if (card.Load(KxFromUtf8(path).c_str()) != 0) return false;
+    if (!card.Load(KxFromUtf8(path).c_str())) return false;
     const int longSide = std::max(card.width, card.height);
-    if (longSide > 1400) card.Shrink(nullptr, (longSide + 1399) / 1400);
-    return !card.IsEmpty();
+    return longSide <= 1400 || card.Shrink(nullptr, (longSide + 1399) / 1400);
 }
 
 // The recogniser stays loaded once a test has loaded it (loading reads the
@@ -48,7 +47,7 @@ class OrientationTest : public ::testing::Test {};
 TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
     CRawImage card;
     if (!LoadCard("public_0002.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
-    card.Rotate(nullptr, 2, 0.0);
+    ASSERT_TRUE(card.Rotate(nullptr, 2, 0.0));
     FreeRecognizers();
     const std::string missing = ExecutableFolder() + "no-such-folder/";
     int code = 99;
@@ -129,7 +128,9 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
     for (const Case &c : cases) {
         CRawImage card;
         if (!LoadCard(c.card, card)) KX_SKIP_UNLESS_CI() << "sample card missing";
-        if (c.quarters) card.Rotate(nullptr, c.quarters, 0.0);
+        if (c.quarters) {
+            ASSERT_TRUE(card.Rotate(nullptr, c.quarters, 0.0));
+        }
         int code = 99;
         EXPECT_EQ(DetectOrientation(card, c.hint, code, data), 0) << c.card << " " << c.quarters;
         EXPECT_EQ(code, c.expected) << c.card << " turned " << c.quarters << " hint " << c.hint;
@@ -144,7 +145,7 @@ TEST_F(OrientationTest, RotateStepTurnsOnlyUpsideDownCards) {
     CRawImage card;
     if (!LoadCard("public_0009.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     CRawImage upsideDown(card);
-    upsideDown.Rotate(nullptr, 2, 0.0);
+    ASSERT_TRUE(upsideDown.Rotate(nullptr, 2, 0.0));
     CKXRotateImage halfTurnOnly(2);
     EXPECT_EQ(halfTurnOnly.ProcessWithJudge(card, &judge), 0);
     EXPECT_EQ(halfTurnOnly.ProcessWithJudge(upsideDown, &judge), 2);

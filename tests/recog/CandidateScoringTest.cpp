@@ -7,8 +7,7 @@ namespace {
 
 CharResult Result(std::initializer_list<std::pair<char16_t, int>> cands, int w = 20, int h = 20) {
     CharResult r;
-    r.right = w;
-    r.bottom = h;
+    r.box = PixelRect{0, 0, w, h};
     int i = 0;
     for (auto &c : cands) {
         r.codes[i] = c.first;

@@ -22,10 +22,7 @@ protected:
     }
     RecogRequest Request(int l, int t, int r, int b) const {
         RecogRequest q;
-        q.left = l;
-        q.top = t;
-        q.right = r;
-        q.bottom = b;
+        q.box = PixelRect{l, t, r, b};
         q.rows = image_.rows;
         q.bitsPerPixel = image_.bitsPerPixel;
         q.width = image_.width;
@@ -51,8 +48,7 @@ TEST_F(FacadeTest, LoadsLazilyAndReadsABox) {
     CharResult r;
     ASSERT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 0);
     EXPECT_EQ(r.codes[0], 0x53E3);  // square ink
-    EXPECT_EQ(r.left, 5);
-    EXPECT_EQ(r.bottom, 35);
+    EXPECT_EQ(r.box, (PixelRect{5, 5, 35, 35}));
 }
 
 TEST_F(FacadeTest, RangeRulesOfEachRecognizer) {

@@ -22,10 +22,7 @@ protected:
     void TearDown() override { FreeRecognizers(); }
     // Places the line over the whole image and recognises it.
     int Recognize(const CRawImage &card) {
-        line_.left = 0;
-        line_.top = 0;
-        line_.right = card.width;
-        line_.bottom = card.height;
+        line_.rect = PixelRect{0, 0, card.width, card.height};
         return RecognizeLine(line_, card);
     }
     LineResult line_;
@@ -51,7 +48,7 @@ TEST_F(LineFixture, SplitCharacterIsMergedByRecognition) {
 }
 
 TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
-    std::vector<LayoutRect> ink;
+    std::vector<PixelRect> ink;
     for (int i = 0; i < 20; ++i) ink.push_back({5 + i * 30, 5, 25 + i * 30, 25});
     ink.push_back({610, 5, 618, 25});
     ink.push_back({622, 5, 630, 25});
@@ -70,7 +67,7 @@ TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
     rec.settings.push_back(second);
     rec.grayLine = recogtest::DrawBoxes(100, 30, {{5, 5, 25, 25}, {40, 5, 80, 25}});
     struct Case {
-        LayoutRect box;
+        PixelRect box;
         long long reads;
     } cases[] = {{{5, 5, 25, 25}, 1}, {{40, 5, 80, 25}, 2}};
     for (const Case &c : cases) {
@@ -109,19 +106,16 @@ TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
 
     // Line rectangles outside the image or inverted.
     CRawImage card = recogtest::DrawBoxes(50, 20, {{5, 5, 15, 15}, {25, 5, 35, 15}});
-    for (LayoutRect r : {LayoutRect{-100, -100, -50, -50}, LayoutRect{40, 10, 10, 5},
-                         LayoutRect{-10, -10, 1000, 1000}}) {
-        line_.left = r.left;
-        line_.top = r.top;
-        line_.right = r.right;
-        line_.bottom = r.bottom;
+    for (PixelRect r : {PixelRect{-100, -100, -50, -50}, PixelRect{40, 10, 10, 5},
+                        PixelRect{-10, -10, 1000, 1000}}) {
+        line_.rect = r;
         RecognizeLine(line_, card);
         EXPECT_EQ(line_.recognition.charResults.size(), line_.recognition.charBoxes.size());
     }
 
     // Pure noise and a line of 400 boxes: refused, not recognised.
     std::mt19937 rng(7);
-    std::vector<LayoutRect> specks;
+    std::vector<PixelRect> specks;
     for (int i = 0; i < 3000; ++i) {
         int x = static_cast<int>(rng() % 1600), y = static_cast<int>(rng() % 28);
         specks.push_back({x, y, x + 2, y + 2});
@@ -129,7 +123,7 @@ TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
     ResetRecognitionCallCount();
     Recognize(recogtest::DrawBoxes(1600, 30, specks));
     EXPECT_TRUE(line_.recognition.charBoxes.empty());
-    std::vector<LayoutRect> many;
+    std::vector<PixelRect> many;
     for (int i = 0; i < 400; ++i) many.push_back({2 + i * 4, 5, 4 + i * 4, 25});
     Recognize(recogtest::DrawBoxes(1610, 30, many));
     EXPECT_TRUE(line_.recognition.charBoxes.empty());

@@ -34,7 +34,7 @@ size_t EditDistance(const KXString &a, const KXString &b) {
 
 CRawImage HalfTurn(const CRawImage &img) {
     CRawImage out;
-    out.Create(img.width, img.height, 8, 300);
+    EXPECT_TRUE(out.Create(img.width, img.height, 8, 300));
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
             out.rows[img.height - 1 - y][img.width - 1 - x] = img.rows[y][x];
@@ -68,8 +68,7 @@ protected:
         EXPECT_TRUE(BuildTemplateFor(0, mode == 0 ? 1 : mode, tpl));
         LineResult line = tpl.generalLine;
         line.recognition.ScaleToImage(1063, 638);
-        line.right = img.width;
-        line.bottom = img.height;
+        line.rect = PixelRect{0, 0, img.width, img.height};
         RecognizeLine(line, img);
         if (out) *out = line;
         if (image) *image = img;
@@ -109,8 +108,8 @@ TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
     bool upsideDown = true;
     ASSERT_EQ(IsUpsideDown(normal, turned, line.recognition.charBoxes, upsideDown), 0);
     EXPECT_FALSE(upsideDown);
-    std::vector<LayoutRect> mirrored;
-    for (const LayoutRect &b : line.recognition.charBoxes)
+    std::vector<PixelRect> mirrored;
+    for (const PixelRect &b : line.recognition.charBoxes)
         mirrored.push_back({normal.width - b.right, normal.height - b.bottom,
                             normal.width - b.left, normal.height - b.top});
     ASSERT_EQ(IsUpsideDown(turned, normal, mirrored, upsideDown), 0);

@@ -46,11 +46,11 @@ std::string UseFakeRecognizers() {
     return folder;
 }
 
-CRawImage DrawBoxes(int width, int height, const std::vector<LayoutRect> &ink) {
+CRawImage DrawBoxes(int width, int height, const std::vector<PixelRect> &ink) {
     CRawImage img;
-    img.Create(width, height, 8, 300);
+    if (!img.Create(width, height, 8, 300)) return img;
     for (int y = 0; y < height; ++y) std::memset(img.rows[y], 255, static_cast<size_t>(width));
-    for (const LayoutRect &r : ink)
+    for (const PixelRect &r : ink)
         for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
             for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x) img.rows[y][x] = 0;
     return img;
@@ -65,7 +65,7 @@ int CThresholdStep::Process(CRawImage &image) {
         for (int x = 0; x < image.width; ++x)
             if (image.rows[y][x] < 128) out.SetBit(x, y, true);
     }
-    image.Assign(out);
+    image.TakePixels(out);
     return 1;
 }
 

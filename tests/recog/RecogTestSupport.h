@@ -24,7 +24,7 @@ void WriteDictionary(const std::string &path, uint32_t declaredSize, uint32_t ac
 std::string UseFakeRecognizers();
 
 // White 8-bit image with black filled rectangles.
-CRawImage DrawBoxes(int width, int height, const std::vector<LayoutRect> &ink);
+CRawImage DrawBoxes(int width, int height, const std::vector<PixelRect> &ink);
 
 // Binarises an 8-bit image at a fixed threshold (black below 128).
 class CThresholdStep : public CKXProcessImgBase {

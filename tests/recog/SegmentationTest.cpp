@@ -8,7 +8,7 @@
 
 namespace {
 
-CRawImage Binary(int w, int h, const std::vector<LayoutRect> &ink) {
+CRawImage Binary(int w, int h, const std::vector<PixelRect> &ink) {
     CRawImage img = recogtest::DrawBoxes(w, h, ink);
     recogtest::CThresholdStep().Process(img);
     return img;
@@ -19,8 +19,8 @@ TEST(LineComponentsTest, EightConnectedBoxesSortedAndSpeckleIgnored) {
                                     {40, 12, 45, 18},  // touches it diagonally
                                     {5, 5, 15, 15},    // second block, leftmost
                                     {52, 9, 54, 10}});  // 2-pixel speck
-    std::vector<LayoutRect> boxes, oversized;
-    ASSERT_TRUE(ExtractLineComponents(img, LineComponentLimits{}, boxes, oversized));
+    std::vector<PixelRect> boxes, oversized;
+    ASSERT_TRUE(ExtractLineComponents(img, ComponentLimits{}, boxes, oversized));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].left, 5);
     EXPECT_EQ(boxes[1].left, 30);
@@ -30,8 +30,8 @@ TEST(LineComponentsTest, EightConnectedBoxesSortedAndSpeckleIgnored) {
 
 TEST(LineComponentsTest, LimitsAndOversized) {
     CRawImage img = Binary(200, 40, {{2, 2, 5, 5}, {10, 5, 30, 25}, {40, 5, 190, 10}});
-    std::vector<LayoutRect> boxes, oversized;
-    LineComponentLimits limits;
+    std::vector<PixelRect> boxes, oversized;
+    ComponentLimits limits;
     limits.minSide = 4;
     limits.maxSide = 100;
     ASSERT_TRUE(ExtractLineComponents(img, limits, boxes, oversized));
@@ -108,7 +108,7 @@ TEST_F(SegmentFixture, NarrowOrLowBoxesAreNotCut) {
 }
 
 TEST(SecondLineTest, StackedRowsAreFound) {
-    std::vector<LayoutRect> oneLine, twoLines;
+    std::vector<PixelRect> oneLine, twoLines;
     for (int i = 0; i < 10; ++i) {
         oneLine.push_back({i * 20, 0, i * 20 + 15, 15});
         twoLines.push_back({i * 10, (i % 2) ? 20 : 0, i * 10 + 8, (i % 2) ? 35 : 15});
@@ -175,18 +175,18 @@ TEST_F(CountFixture, CheckDropsBoxesOutsideTheLimitsUnlessTooFewRemain) {
     rec_.minChars = 2;
     rec_.minCharHeight = 10;
     rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 12}, {24, 0, 34, 5}};
-    EXPECT_EQ(CheckBoxes(rec_), 0);
+    EXPECT_TRUE(CheckBoxes(rec_));
     EXPECT_EQ(rec_.charBoxes.size(), 2u);
     rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 5}, {24, 0, 34, 5}};
-    EXPECT_EQ(CheckBoxes(rec_), 1);
+    EXPECT_FALSE(CheckBoxes(rec_));
     EXPECT_TRUE(rec_.charBoxes.empty());
 }
 
 TEST(HeightenBoxTest, GrowsTallBoxesWithinTheImage) {
     struct Case {
-        LayoutRect in;
+        PixelRect in;
         int imageHeight;
-        LayoutRect out;
+        PixelRect out;
     } cases[] = {
         {{0, 0, 5, 12}, 30, {0, 0, 5, 14}},    // at the top: keeps top 0
         {{0, 5, 5, 15}, 30, {0, 5, 5, 15}},    // 10 tall: unchanged
@@ -194,7 +194,7 @@ TEST(HeightenBoxTest, GrowsTallBoxesWithinTheImage) {
         {{0, 17, 5, 29}, 30, {0, 16, 5, 30}},  // not below the last row
     };
     for (const Case &c : cases) {
-        LayoutRect r = HeightenBox(c.in, c.imageHeight);
+        PixelRect r = HeightenBox(c.in, c.imageHeight);
         EXPECT_EQ(r.top, c.out.top);
         EXPECT_EQ(r.bottom, c.out.bottom);
     }

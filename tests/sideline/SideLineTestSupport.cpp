@@ -97,7 +97,7 @@ Point OnCard(const Corners &c, double u, double v) {
 
 CRawImage DrawCard(const DrawnCard &card) {
     CRawImage img;
-    img.Create(card.width, card.height, card.bits, 300);
+    if (!img.Create(card.width, card.height, card.bits, 300)) return img;  // empty: callers fail
     uint32_t seed = 12345;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -172,7 +172,7 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
                 !NumbersAfter(line, "\"corners\": [", 8, corners) ||
                 !NumbersAfter(line, "\"guide\": [", 4, guide))
                 return false;
-            if (sample.frame.Load(KxFromUtf8(folder + "/" + image).c_str()) != 0) return false;
+            if (!sample.frame.Load(KxFromUtf8(folder + "/" + image).c_str())) return false;
             const int w = sample.frame.width, h = sample.frame.height;
             // Truth: clockwise from the card's top-left; here TL, TR, BL, BR.
             const int order[4] = {0, 1, 3, 2};

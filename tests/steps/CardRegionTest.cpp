@@ -25,7 +25,7 @@ TEST_P(CardRegionFrames, FindsTheCardRectangleAndItsSkew) {
     ASSERT_FALSE(found.rects.empty());
     double l, t, r, b;
     synth::CardBounds(c.card, l, t, r, b);
-    const CardRegionRect &rect = found.rects.front();
+    const PixelRect &rect = found.rects.front();
     EXPECT_GT(synth::IoU(rect.left, rect.top, rect.right, rect.bottom, l, t, r, b), 0.9)
         << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
     EXPECT_NEAR(found.skew, c.card.angle, 0.03);
@@ -45,7 +45,7 @@ TEST(CardRegion, SmallFramesGiveTheWholeImage) {
     };
     for (Case c : {Case{99, 500}, Case{500, 99}, Case{150, 150}}) {
         CRawImage frame;
-        frame.Create(c.w, c.h, 8, 300);
+        ASSERT_TRUE(frame.Create(c.w, c.h, 8, 300));
         CardRegionResult found;
         found.skew = 3;
         found.layoutFlag = 1;
@@ -60,7 +60,7 @@ TEST(CardRegion, SmallFramesGiveTheWholeImage) {
 
 TEST(CardRegion, NoCardGivesTheWholeImageAndBadInputNothing) {
     CRawImage flat;
-    flat.Create(640, 480, 8, 300);
+    ASSERT_TRUE(flat.Create(640, 480, 8, 300));
     std::fill(flat.pixels, flat.pixels + flat.rowStride * 480, 128);
     CardRegionResult found;
     EXPECT_EQ(FindCardRegion(flat, found), kCardRegionNotFound);
@@ -105,8 +105,8 @@ TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
     EXPECT_GT(frame.width, 1000);
     EXPECT_LT(frame.width, 1300);
     CRawImage gray, binary;
-    frame.ColorToGray(&gray, 0);
-    gray.GrayToBinary(&binary, 6);
+    ASSERT_TRUE(frame.ColorToGray(&gray, kGrayDropRedStamps));
+    ASSERT_TRUE(gray.GrayToBinary(&binary, kBinaryBlockContrast));
     EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
 }
 
@@ -128,7 +128,7 @@ TEST(AutoProcess, AsksTheRunsJudgeWithTheAdjustedHint) {
     synth::CardPlacement card{640, 360, 700, 420, 0.0};
     synth::MakeFrame(frame, 1280, 720, card);
     CRawImage turned;
-    turned.CopyFrom(frame);
+    ASSERT_TRUE(turned.CopyFrom(frame));
     CKXAutoProcess(3).ProcessWithJudge(turned, &judge);  // horizontal text: hint 3 becomes 2
     EXPECT_EQ(judge.seenHint, 2);
     judge.seenHint = -1;

@@ -133,10 +133,7 @@ TEST(ScaleToImage, ConvertsPerTenThousandByLongAndShortSide) {
     EXPECT_EQ(border.bottomLimit, 900);
     CKXAutoRegionInvert invert(5000, 5000, 10000, 10000);
     EXPECT_TRUE(invert.ScaleToImage(2000, 1000));
-    EXPECT_EQ(invert.left, 1000);
-    EXPECT_EQ(invert.top, 500);
-    EXPECT_EQ(invert.right, 2000);
-    EXPECT_EQ(invert.bottom, 1000);
+    EXPECT_EQ(invert.region, (PixelRect{1000, 500, 2000, 1000}));
     // Large sides must not overflow the product.
     CKXEraseBlackBorderEx big(10000, 10000, 10000, 10000);
     big.ScaleToImage(400000, 300000);
@@ -169,7 +166,7 @@ TEST(ProcessStepList, CopiesAreDeepAndOutliveTheirSource) {
     ProcessStepList second(copy);
     EXPECT_EQ(second.size(), 2u);
     CRawImage image;
-    image.Create(40, 30, 8, 300);
+    ASSERT_TRUE(image.Create(40, 30, 8, 300));
     second.Run(image, nullptr);  // empty save path: nothing written, nothing changed
     EXPECT_EQ(image.width, 40);
 }

@@ -34,7 +34,7 @@ TEST(NoProcess, LeavesAnEmptyImage) {
 
 TEST(TrueColorToGray, ConvertsOnlyColour) {
     CRawImage color;
-    color.Create(4, 4, 24, 300);
+    ASSERT_TRUE(color.Create(4, 4, 24, 300));
     std::fill(color.pixels, color.pixels + color.rowStride * 4, 255);
     EXPECT_EQ(CKXTrueColorToGrayEx(-1).Process(color), 1);
     EXPECT_EQ(color.bitsPerPixel, 8);
@@ -93,10 +93,10 @@ TEST(GrayToBinaryEx, KeepsBlackOnlyWhereEveryPassAgrees) {
     CRawImage card;
     synth::MakeScan(card, 300, 200, 20, 20, 260, 160);
     CRawImage a, b;
-    ASSERT_TRUE(card.GrayToBinaryStrips(&a, 1, 6));
-    ASSERT_TRUE(card.GrayToBinaryStrips(&b, 1, 9) || !b.IsEmpty());
+    ASSERT_TRUE(card.GrayToBinaryStrips(&a, 1, kBinaryBlockContrast));
+    ASSERT_TRUE(card.GrayToBinaryStrips(&b, 1, kBinaryTwoWindowsLine) || !b.IsEmpty());
     CRawImage both;
-    both.CopyFrom(card);
+    ASSERT_TRUE(both.CopyFrom(card));
     CKXGrayToBinaryEx({{6, 1}, {9, 1}}).Process(both);
     ASSERT_EQ(both.bitsPerPixel, 1);
     int onlyOne = 0;
@@ -112,7 +112,7 @@ TEST(GrayToBinaryEx, KeepsBlackOnlyWhereEveryPassAgrees) {
 
 TEST(GrayToBinaryEx, NonGrayInputOrNoPassesEndEmpty) {
     CRawImage color;
-    color.Create(20, 20, 24, 300);
+    ASSERT_TRUE(color.Create(20, 20, 24, 300));
     CKXGrayToBinaryEx({{6, 1}}).Process(color);
     EXPECT_TRUE(color.IsEmpty());
     CRawImage gray;
@@ -146,7 +146,7 @@ TEST(EraseBlackBorder, LeavesDarkBrightAndBinaryImagesAlone) {
     EXPECT_EQ(step.Process(white), 0);
     EXPECT_EQ(white.width, 200);
     CRawImage binary;
-    binary.Create(200, 100, 1, 300);
+    ASSERT_TRUE(binary.Create(200, 100, 1, 300));
     EXPECT_EQ(step.Process(binary), 1);
     EXPECT_EQ(binary.width, 200);
 }
@@ -161,7 +161,7 @@ TEST(MedianFilter, RemovesSpecksWithoutDarkeningTheFrame) {
     EXPECT_EQ(img.rows[9][5], 200);  // edge pixels keep their value
     EXPECT_EQ(img.width, 12);
     CRawImage color;
-    color.Create(6, 6, 24, 300);
+    ASSERT_TRUE(color.Create(6, 6, 24, 300));
     std::fill(color.pixels, color.pixels + color.rowStride * 6, 180);
     color.rows[3][9] = 0;
     CKXMedianFilter().Process(color);
@@ -214,7 +214,7 @@ TEST(SaveImage, WritesToTheGivenPath) {
     KXString path = KxFromUtf8(file);
     CKXSaveImage(path.c_str()).Process(img);
     CRawImage back;
-    if (back.Load(path.c_str()) != 0) KX_SKIP_UNLESS_CI() << "file codecs not available";
+    if (!back.Load(path.c_str())) KX_SKIP_UNLESS_CI() << "file codecs not available";
     EXPECT_EQ(back.width, 20);
     std::remove(file.c_str());
 }
@@ -223,7 +223,7 @@ TEST(Clahe, ClipLimitOfOneOrLessDoesNothing) {
     CRawImage img;
     synth::MakeScan(img, 160, 80, 10, 10, 140, 60);
     CRawImage before;
-    before.CopyFrom(img);
+    ASSERT_TRUE(before.CopyFrom(img));
     EXPECT_EQ(CKXClahe(1.0f, 8, 8).Process(img), 0);
     EXPECT_EQ(0, std::memcmp(img.pixels, before.pixels, static_cast<size_t>(img.rowStride) * 80));
 }
@@ -259,10 +259,10 @@ TEST(Clahe, UniformSmallAndBinaryImagesStayAsTheyAre) {
     EXPECT_EQ(CKXClahe(1.2f, 8, 8).Process(tiny), 0);
     EXPECT_EQ(tiny.width, 5);
     CRawImage binary;
-    binary.Create(64, 64, 1, 300);
+    ASSERT_TRUE(binary.Create(64, 64, 1, 300));
     EXPECT_EQ(CKXClahe(1.2f, 8, 8).Process(binary), 0);
     CRawImage color;
-    color.Create(64, 64, 24, 300);
+    ASSERT_TRUE(color.Create(64, 64, 24, 300));
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64 * 3; ++x) color.rows[y][x] = static_cast<uint8_t>(50 + (x + y) % 60);
     EXPECT_EQ(CKXClahe(1.5f, 8, 8).Process(color), 1);
@@ -316,13 +316,13 @@ TEST(ScaleRegion, EnlargesOnlyLowLineImages) {
 
 TEST(Morphology, WorksOnTallEnoughBinaryImagesOnly) {
     CRawImage img;
-    img.Create(20, 10, 1, 300);
+    ASSERT_TRUE(img.Create(20, 10, 1, 300));
     img.SetBit(5, 5, true);
     img.SetBit(9, 5, true);
     CKXMorphology(3, 2, 5, 0).Process(img);  // horizontal close fills the 3-pixel gap
     for (int x = 5; x <= 9; ++x) EXPECT_TRUE(img.GetBit(x, 5)) << x;
     CRawImage low;
-    low.Create(20, 10, 1, 300);
+    ASSERT_TRUE(low.Create(20, 10, 1, 300));
     low.SetBit(5, 5, true);
     CKXMorphology(1, 2, 5, 11).Process(low);  // lower than minHeight
     EXPECT_EQ(CountBlack(low), 1);
@@ -336,7 +336,7 @@ TEST(Morphology, WorksOnTallEnoughBinaryImagesOnly) {
 
 TEST(AutoRegionInvert, TurnsALightOnDarkPanelDarkOnLight) {
     CRawImage card;
-    card.Create(400, 300, 24, 300);
+    ASSERT_TRUE(card.Create(400, 300, 24, 300));
     std::fill(card.pixels, card.pixels + card.rowStride * 300, 240);
     // A dark blue panel 200 x 120 with a little white text.
     for (int y = 100; y < 220; ++y)
@@ -372,7 +372,7 @@ TEST(EvaluateBinary, BinarisesGrayAndLeavesOtherDepths) {
     EXPECT_EQ(card.bitsPerPixel, 1);
     EXPECT_GT(CountBlack(card), 100);
     CRawImage color;
-    color.Create(50, 50, 24, 300);
+    ASSERT_TRUE(color.Create(50, 50, 24, 300));
     EXPECT_EQ(step.Process(color), 0);
     EXPECT_EQ(color.bitsPerPixel, 24);
 }
@@ -381,25 +381,25 @@ TEST(TiltCorrection, StraightensATiltedScanAndIgnoresSmallAngles) {
     // A sample scan turned by about -1.9 degrees, its dark margins removed.
     CRawImage card;
     const KXString path = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0022.jpg");
-    if (card.Load(path.c_str()) != 0) KX_SKIP_UNLESS_CI() << "sample card not readable";
-    card.ColorToGray(nullptr, 0);
-    card.Crop(nullptr, 110, 100, 1150, 700);
+    if (!card.Load(path.c_str())) KX_SKIP_UNLESS_CI() << "sample card not readable";
+    ASSERT_TRUE(card.ColorToGray(nullptr, kGrayDropRedStamps));
+    ASSERT_TRUE(card.Crop(nullptr, 110, 100, 1150, 700));
     auto skewOf = [](const CRawImage &img) {
         CRawImage binary;
-        const_cast<CRawImage &>(img).GrayToBinary(&binary, 6);
+        EXPECT_TRUE(const_cast<CRawImage &>(img).GrayToBinary(&binary, kBinaryBlockContrast));
         return binary.EstimateSkew();
     };
     const double before = skewOf(card);
     ASSERT_GT(std::fabs(before), 0.02);
 
     CRawImage straightened;
-    straightened.CopyFrom(card);
+    ASSERT_TRUE(straightened.CopyFrom(card));
     CKXTiltCorrection(false, 1, 0.006, 0.3).Process(straightened);
     EXPECT_GT(straightened.height, card.height);  // turned into a larger canvas
     EXPECT_LT(std::fabs(skewOf(straightened)), std::fabs(before) / 3);
 
     CRawImage untouched;
-    untouched.CopyFrom(card);
+    ASSERT_TRUE(untouched.CopyFrom(card));
     CKXTiltCorrection(false, 1, 0.2, 0.3).Process(untouched);  // skew below minSkew
     EXPECT_EQ(untouched.width, card.width);
     EXPECT_EQ(0, std::memcmp(untouched.pixels, card.pixels,

@@ -42,7 +42,7 @@ inline bool CardInk(double u, double v, bool verticalText = false) {
 // A 24-bit frame: wood-like desk, card rotated about its centre.
 inline void MakeFrame(CRawImage &img, int width, int height, const CardPlacement &card,
                       bool verticalText = false, int deskLevel = 110) {
-    img.Create(width, height, 24, 300);
+    if (!img.Create(width, height, 24, 300)) return;  // the caller finds it empty
     const double c = std::cos(card.angle), s = std::sin(card.angle);
     for (int y = 0; y < height; ++y) {
         uint8_t *row = img.rows[y];
@@ -75,7 +75,7 @@ inline void MakeFrame(CRawImage &img, int width, int height, const CardPlacement
 // An 8-bit scan: a card of cardW x cardH at (left, top) on a dark lid.
 inline void MakeScan(CRawImage &img, int width, int height, int left, int top, int cardW,
                      int cardH, int lidLevel = 25) {
-    img.Create(width, height, 8, 300);
+    if (!img.Create(width, height, 8, 300)) return;  // the caller finds it empty
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool onCard = x >= left && x < left + cardW && y >= top && y < top + cardH;

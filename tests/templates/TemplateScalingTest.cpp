@@ -106,7 +106,7 @@ TEST(TemplateCopy, CopyOwnsEveryStep) {
     copy.fieldRecords[5].primaryLine.recognition.strategies[1].steps.Run(line, nullptr);
     EXPECT_EQ(line.bitsPerPixel, 1);  // gray then binary
     CRawImage layoutCopy(image);
-    layoutCopy.ColorToGray(nullptr, 0);
+    ASSERT_TRUE(layoutCopy.ColorToGray(nullptr, kGrayDropRedStamps));
     copy.layout.methods[0].invertedSteps.Run(layoutCopy, nullptr);
     EXPECT_EQ(layoutCopy.bitsPerPixel, 1);
     EXPECT_EQ(DumpTemplate(copy, ""), DumpTemplate(TemplatesOf(10)[1], ""));

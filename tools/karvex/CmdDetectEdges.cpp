@@ -74,7 +74,7 @@ void TurnRoi(int turn, int width, int height, int roi[4]) {
 // turned by `turn` quarter turns clockwise.
 bool HostFrame(const std::string &path, int turn, CRawImage &frame) {
     CRawImage loaded;
-    if (loaded.Load(KxFromUtf8(path).c_str()) != 0 || loaded.IsEmpty()) return false;
+    if (!loaded.Load(KxFromUtf8(path).c_str()) || loaded.IsEmpty()) return false;
     if (loaded.bitsPerPixel == 1 && !loaded.BinaryToGray(nullptr)) return false;
     if (turn != 0 && !loaded.Rotate(nullptr, turn, 0.0)) return false;
     if (loaded.bitsPerPixel != 8 && loaded.bitsPerPixel != 24) return false;

@@ -73,7 +73,7 @@ int Layout(cli::Options &o) {
                                        [](const ProcessStepEntry &e) { return ChangesGeometry(e.first); }),
                         tpl.steps.end());
     CardReading reading;
-    if (reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
+    if (!reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()))
         return cli::Fail("cannot read " + o.args[0]);
     // --scale-sides: scale the line bounds to the card inside a larger frame,
     // as if the chain had cropped it (a scaled template is not scaled again).
@@ -87,7 +87,7 @@ int Layout(cli::Options &o) {
     CRawImage drawing;
     if (!ColourCopyForDrawing(card, drawing)) return cli::Fail("cannot draw on the card");
     for (const TextLine &l : lines)
-        DrawRectOutline(drawing, l.left, l.top, l.right, l.bottom, PolarityColour(l.polarity), 2);
+        DrawRectOutline(drawing, l.rect.left, l.rect.top, l.rect.right, l.rect.bottom, PolarityColour(l.polarity), 2);
     drawing.Save(Utf8ToUtf16(o.args[1]).c_str(), 0);
 
     if (o.json) {
@@ -95,15 +95,17 @@ int Layout(cli::Options &o) {
                            ",\"height\":" + std::to_string(card.height) + ",\"lines\":[";
         for (size_t i = 0; i < lines.size(); ++i) {
             const TextLine &l = lines[i];
-            json += std::string(i ? "," : "") + "{\"rect\":[" + std::to_string(l.left) + "," +
-                    std::to_string(l.top) + "," + std::to_string(l.right) + "," +
-                    std::to_string(l.bottom) + "],\"polarity\":" + std::to_string(l.polarity) + "}";
+            json += std::string(i ? "," : "") + "{\"rect\":[" + std::to_string(l.rect.left) + "," +
+                    std::to_string(l.rect.top) + "," + std::to_string(l.rect.right) + "," +
+                    std::to_string(l.rect.bottom) + "],\"polarity\":" + std::to_string(l.polarity) +
+                    "}";
         }
         std::printf("%s]}\n", json.c_str());
     } else {
         std::printf("%dx%d card, %zu lines\n", card.width, card.height, lines.size());
         for (const TextLine &l : lines)
-            std::printf("%d %d %d %d polarity %d\n", l.left, l.top, l.right, l.bottom, l.polarity);
+            std::printf("%d %d %d %d polarity %d\n", l.rect.left, l.rect.top, l.rect.right,
+                        l.rect.bottom, l.polarity);
     }
     return 0;
 }

@@ -19,9 +19,9 @@ namespace {
 
 std::string Utf8(const KXString &text) { return Utf16ToUtf8(text); }
 
-std::string RectJson(int l, int t, int r, int b) {
-    return "[" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-           std::to_string(b) + "]";
+std::string RectJson(const PixelRect &r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
 }
 
 int Ocr(cli::Options &o) {
@@ -45,7 +45,7 @@ int Ocr(cli::Options &o) {
                              " (use 0, 1, 10, 11 or 12)",
                          2);
     CardReading reading;
-    if (reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()) != 0)
+    if (!reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()))
         return cli::Fail("cannot read " + o.args[0]);
     const CardOrientationJudge judge(cli::DataDir(o));
     if (!ReadCard(tpl, &judge, ReadingStage::kRecognised, reading))
@@ -64,35 +64,33 @@ int Ocr(cli::Options &o) {
         std::string text = Utf8(line.Text());
         std::string chars;
         for (size_t k = 0; k < rec.charBoxes.size() && k < rec.charResults.size(); ++k) {
-            const LayoutRect &b = rec.charBoxes[k];
+            const PixelRect &b = rec.charBoxes[k];
             const CharResult &r = rec.charResults[k];
-            int l = rec.left + b.left, t = rec.top + b.top, rr = rec.left + b.right,
-                bb = rec.top + b.bottom;
+            const PixelRect onCard = b.Shifted(rec.lineRect.left, rec.lineRect.top);
             std::string c = (r.codes[0] && r.codes[0] != kRejectedCode)
                                 ? Utf8(KXString(1, static_cast<KXChar>(r.codes[0])))
                                 : std::string();
             chars += std::string(k ? "," : "") + "{\"text\":" + cli::JsonString(c) +
-                     ",\"box\":" + RectJson(l, t, rr, bb) +
+                     ",\"box\":" + RectJson(onCard) +
                      ",\"confidence\":" + std::to_string(CandidateConfidence(r, 0)) + "}";
-            if (draw) DrawRectOutline(drawing, l, t, rr, bb, OverlayColour{0, 0, 255});
+            if (draw) DrawRectOutline(drawing, onCard.left, onCard.top, onCard.right, onCard.bottom, OverlayColour{0, 0, 255});
         }
         if (draw)
-            DrawRectOutline(drawing, line.left, line.top, line.right, line.bottom,
+            DrawRectOutline(drawing, line.rect.left, line.rect.top, line.rect.right, line.rect.bottom,
                             OverlayColour{255, 0, 0});
         if (o.json) {
             json += std::string(i ? "," : "") + "{\"text\":" + cli::JsonString(text) +
-                    ",\"rect\":" + RectJson(line.left, line.top, line.right, line.bottom) +
+                    ",\"rect\":" + RectJson(line.rect) +
                     ",\"polarity\":" + std::to_string(line.polarity) + ",\"chars\":[" + chars +
                     "]}";
         } else {
-            std::printf("%d,%d,%d,%d\t%s\n", line.left, line.top, line.right, line.bottom,
-                        text.c_str());
+            std::printf("%d,%d,%d,%d\t%s\n", line.rect.left, line.rect.top, line.rect.right,
+                        line.rect.bottom, text.c_str());
         }
     }
     if (o.json) std::printf("%s]}\n", json.c_str());
     FreeRecognizers();
-    if (draw && !drawing.Save(Utf8ToUtf16(overlay).c_str(), 0))
-        return cli::Fail("cannot write " + overlay);
+    if (draw) drawing.Save(Utf8ToUtf16(overlay).c_str(), 0);
     return 0;
 }
 

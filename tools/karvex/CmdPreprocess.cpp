@@ -33,7 +33,7 @@ int Preprocess(cli::Options &o) {
     CardReading reading;
     CRawImage &image = reading.card;
     const KXString input = KxFromUtf8(o.args[0]);
-    if (image.Load(input.c_str()) != 0) return cli::Fail("cannot read " + o.args[0]);
+    if (!image.Load(input.c_str())) return cli::Fail("cannot read " + o.args[0]);
     const int inWidth = image.width, inHeight = image.height, inBits = image.bitsPerPixel;
 
     // What the camera chains' card search sees, for the report.
@@ -56,7 +56,7 @@ int Preprocess(cli::Options &o) {
 
     std::string steps;
     for (const ProcessStepEntry &entry : tpl.steps) steps += (steps.empty() ? "" : ",") + std::to_string(entry.first);
-    const CardRegionRect r = region.rects.empty() ? CardRegionRect{} : region.rects[0];
+    const PixelRect r = region.rects.empty() ? PixelRect{} : region.rects[0];
     if (o.json) {
         std::printf("{\"input\":{\"width\":%d,\"height\":%d,\"bits\":%d},"
                     "\"output\":{\"width\":%d,\"height\":%d,\"bits\":%d},\"steps\":[%s],"
