@@ -85,6 +85,21 @@ std::vector<long> ColumnInk(const LineRecognition &line, const PixelRect &box) {
 
 }  // namespace
 
+int ThinnestColumnCut(const LineRecognition &line, const PixelRect &box) {
+    const int w = box.right - box.left;
+    int cut = box.left + w / 2;
+    const std::vector<long> ink = ColumnInk(line, box);
+    if (ink.empty()) return cut;
+    const int from = 2 * w / 7, to = std::max(from + 1, 5 * w / 7);
+    long least = LONG_MAX;
+    for (int x = from; x < to && x < w; ++x)
+        if (ink[static_cast<size_t>(x)] < least) {
+            least = ink[static_cast<size_t>(x)];
+            cut = box.left + x;
+        }
+    return cut;
+}
+
 CorrectionEntry MakeCorrection(const char *search, const char *replacement,
                                const char *alreadyCorrect, int positions, bool twoCandidates) {
     CorrectionEntry e;
@@ -237,19 +252,7 @@ bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
     const PixelRect box = CharBox(line, i);
     const int w = box.right - box.left;
     if (w < 2) return false;
-    // The thinnest column between 2/7 and 5/7 of the width, as line
-    // segmentation cuts wide boxes; the middle when there is no image.
-    int cut = box.left + w / 2;
-    const std::vector<long> ink = ColumnInk(line, box);
-    if (!ink.empty()) {
-        const int from = 2 * w / 7, to = std::max(from + 1, 5 * w / 7);
-        long least = LONG_MAX;
-        for (int x = from; x < to && x < w; ++x)
-            if (ink[static_cast<size_t>(x)] < least) {
-                least = ink[static_cast<size_t>(x)];
-                cut = box.left + x;
-            }
-    }
+    const int cut = ThinnestColumnCut(line, box);
     const int minWidth = std::max(line.minCharWidth, 1);
     std::vector<PixelRect> pieces;
     for (const PixelRect &p : {PixelRect{box.left, box.top, cut, box.bottom},

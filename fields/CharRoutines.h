@@ -57,3 +57,7 @@ bool TryMergeChars(LineRecognition &line, int i, int j);
 // together more confident than the character was, they replace it. True
 // when split.
 bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser);
+// Where to cut a box that may hold two characters: its thinnest column
+// between 2/7 and 5/7 of the width, as line segmentation cuts wide boxes;
+// the middle when the line has no image.
+int ThinnestColumnCut(const LineRecognition &line, const PixelRect &box);

@@ -48,27 +48,6 @@ bool IsTellingCapital(uint16_t c) {
     }
 }
 
-// Ink per column of the box, for cutting it at its thinnest column.
-std::vector<long> ColumnInk(const LineRecognition &line, const PixelRect &box) {
-    std::vector<long> ink;
-    const CRawImage &bin = line.binaryLine;
-    const CRawImage &gray = line.grayLine;
-    const CRawImage *img = (!bin.IsEmpty() && bin.bitsPerPixel == 1) ? &bin
-                           : (!gray.IsEmpty() && gray.bitsPerPixel == 8) ? &gray : nullptr;
-    if (!img || Width(box) <= 0) return ink;
-    const int l = std::max(box.left, 0), r = std::min(box.right, img->width);
-    const int t = std::max(box.top, 0), b = std::min(box.bottom, img->height);
-    if (l >= r || t >= b) return ink;
-    ink.assign(static_cast<size_t>(Width(box)), 0);
-    for (int x = l; x < r; ++x) {
-        long sum = 0;
-        for (int y = t; y < b; ++y)
-            sum += img == &bin ? (img->GetBit(x, y) ? 255 : 0) : 255 - img->rows[y][x];
-        ink[static_cast<size_t>(x - box.left)] = sum;
-    }
-    return ink;
-}
-
 // Whether the stroke in `box` carries a dot above it: in the binary line
 // image, ink at the top, then at least one blank row, then the stem, the dot
 // taking less than two fifths of the height. An 'i' read as 'l' or '1'
@@ -529,17 +508,7 @@ private:
         const PixelRect box = Box(i);
         const int w = Width(box);
         if (w < 2) return false;
-        int cut = box.left + w / 2;
-        const std::vector<long> ink = ColumnInk(line_, box);
-        if (!ink.empty()) {
-            const int from = 2 * w / 7, to = std::max(from + 1, 5 * w / 7);
-            long least = LONG_MAX;
-            for (int x = from; x < to && x < w; ++x)
-                if (ink[static_cast<size_t>(x)] < least) {
-                    least = ink[static_cast<size_t>(x)];
-                    cut = box.left + x;
-                }
-        }
+        const int cut = ThinnestColumnCut(line_, box);
         const int minWidth = std::max(line_.minCharWidth, 1);
         const PixelRect a{box.left, box.top, cut, box.bottom}, b{cut, box.top, box.right, box.bottom};
         if (Width(a) < minWidth || Width(b) < minWidth) return false;
