@@ -50,6 +50,13 @@ bool ReadsAsLatin(const LineRecognition &line) {
     return n > 0 && 5 * letters >= 3 * n;
 }
 
+// A line that ends in 公司 names a company even when a title word stands
+// inside it (企业管理咨询有限公司): such a line is never a title.
+bool EndsWithCompanyWord(const LineRecognition &line) {
+    const int n = CharCount(line);
+    return n >= 4 && FirstCode(line, n - 2) == u'公' && FirstCode(line, n - 1) == u'司';
+}
+
 // An English line (on an English card, or in Latin letters on any card) that
 // scores as much for an English field as for its Chinese twin is the English
 // field: the Chinese types are always read with Chinese settings, which turn
@@ -357,6 +364,11 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
                 Assign(line, best, sb);
                 assigned = true;
             }
+        } else if (((best == kFieldCompany && second == kFieldTitle) ||
+                    (best == kFieldTitle && second == kFieldCompany)) &&
+                   EndsWithCompanyWord(line.recognition)) {
+            Assign(line, kFieldCompany, scores[static_cast<size_t>(kFieldCompany)]);
+            assigned = true;
         } else if (best == kFieldCompany && second == kFieldTitle) {
             Assign(line, kFieldTitle, ss);
             assigned = true;

@@ -284,6 +284,15 @@ TEST_F(WholeCard, TitleAndNameOnOneLine) {
     EXPECT_TRUE(nameCandidate);
 }
 
+// A company name with a title word inside it stays a company; a company
+// line that ends in a title is still cut or given to the title.
+TEST_F(WholeCard, CompanyNameHoldingATitleWordStaysACompany) {
+    Add("东峰企业管理咨询股份有限公司", 100, 60, kFieldNone, 30, 30);
+    Add("王明", 100, 140, kFieldNone, 40, 40);
+    Assign();
+    EXPECT_EQ(FieldOf("东峰企业管理咨询股份有限公司"), kFieldCompany);
+}
+
 // An unlabelled number under a telephone line is a second telephone number;
 // a mobile number there is still recognised as one by its own analyser.
 TEST_F(WholeCard, UnlabelledNumbersUnderTelephone) {
