@@ -801,8 +801,41 @@ void CAddressEN::BuildKeywords(std::vector<FieldKeyword> &list) {
     AppendKeywords(list, kEnglishAddressKeywords, languageMode);
 }
 
+namespace {
+
+int MeanConfidence(const LineRecognition &line) {
+    const int n = CharCount(line);
+    long sum = 0;
+    for (int i = 0; i < n; ++i) sum += Confidence(line, i);
+    return n ? static_cast<int>(sum / n) : 0;
+}
+
+// Line assignment copies a line that both the Chinese and the English
+// address keywords take (an "Addr:" label before a Chinese address) into one
+// candidate of each. The line is one address: the English reading gives way
+// when the Chinese candidate's reading of the same line is a Chinese line
+// and is read more confidently than the English one.
+bool ReadBetterAsChineseAddress(const std::vector<FieldRecord> &records, int index) {
+    const LineResult &own = records[static_cast<size_t>(index)].primaryLine;
+    const int ownConfidence = MeanConfidence(own.recognition);
+    for (size_t k = 0; k < records.size(); ++k) {
+        const FieldRecord &other = records[k];
+        if (static_cast<int>(k) == index || other.fieldType != kFieldAddress) continue;
+        const LineResult &line = other.primaryLine;
+        const bool sameLine = std::abs(line.rect.top - own.rect.top) <= 2 && std::abs(line.rect.bottom - own.rect.bottom) <= 2 &&
+                              std::min(line.rect.right, own.rect.right) > std::max(line.rect.left, own.rect.left);
+        if (sameLine && CharCount(line.recognition) > 0 && IsChineseLine(line.recognition) &&
+            MeanConfidence(line.recognition) > ownConfidence)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int CAddressEN::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
     if (first != last || CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+    if (ReadBetterAsChineseAddress(records, first)) return 1;
     if (languageMode == 3) NormaliseLatinCase(Chars(records[static_cast<size_t>(first)]));
     return 0;
 }

@@ -628,6 +628,32 @@ TEST(AddressBadInput, LongLines) {
     EXPECT_EQ(english.PostProcessField(en, 0, 0), 0);
 }
 
+TEST(AddressEnglish, LineReadAsBothAddressesGoesToTheBetterReading) {
+    // One card line, copied into a Chinese and an English address candidate:
+    // each read with its own settings and confidence.
+    const auto twin = [](const char *chinese, int chineseScore, const char *english, int englishScore) {
+        std::vector<FieldRecord> records = {
+            RecordOf(MakeLine(english, 100, 200), kFieldAddressEN),
+            RecordOf(MakeLine(chinese, 100, 200), kFieldAddress)};
+        for (int k = 0; k < 2; ++k) {
+            LineRecognition &rec = records[static_cast<size_t>(k)].primaryLine.recognition;
+            for (int i = 0; i < CharCount(rec); ++i)
+                SetChar(rec, i, CharBox(rec, i), CharResultAt(rec, i),
+                        CharChoice{0, 0, k == 0 ? englishScore : chineseScore});
+        }
+        CAddressEN analyser;
+        return analyser.PostProcessField(records, 0, 0);
+    };
+    EXPECT_EQ(twin("A讪:沈阳市和平区南京北街40号", 87, "Addr:\"mmm+x.*4L+40q+#", 83), 1);
+    EXPECT_EQ(twin("A讪:沈阳市和平区南京北街40号", 80, "Addr: 40 Nanjing North Street", 83), 0);
+    EXPECT_EQ(twin("A峁沧ss:55S酾澈o门W3Y,#30-08", 90, "Address: 55 Shenton Way", 84), 0);
+    // A Chinese address on another line is no twin.
+    std::vector<FieldRecord> apart = {RecordOf(MakeLine("Addr: 40 Nanjing North St", 100, 200), kFieldAddressEN),
+                                      RecordOf(MakeLine("沈阳市和平区南京北街40号", 100, 240), kFieldAddress)};
+    CAddressEN analyser;
+    EXPECT_EQ(analyser.PostProcessField(apart, 0, 0), 0);
+}
+
 TEST(AddressEnglish, OneLineCaseNormalised) {
     CAddressEN analyser;
     std::vector<FieldRecord> one = {RecordOf(MakeLine("7573 commerce drive", 100, 100, 14, 2), kFieldAddressEN)};
