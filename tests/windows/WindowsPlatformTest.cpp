@@ -31,7 +31,9 @@ public:
     explicit ScratchFolder(const std::wstring &name) {
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        path_ = std::wstring(temp, n) + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        // Wine reuses process ids between runs: the tick count keeps names apart.
+        path_ = std::wstring(temp, n) + name + L"-" + std::to_wstring(GetCurrentProcessId()) +
+                L"-" + std::to_wstring(GetTickCount64()) + L"\\";
         CreateDirectoryW(path_.c_str(), nullptr);
     }
     ~ScratchFolder() { RemoveTree(L"\\\\?\\" + path_); }
@@ -54,7 +56,8 @@ private:
             } while (FindNextFileW(find, &data));
             FindClose(find);
         }
-        RemoveDirectoryW(folder.c_str());
+        // The long form takes the name as it is: no trailing separator.
+        RemoveDirectoryW(folder.substr(0, folder.size() - 1).c_str());
     }
     std::wstring path_;
 };
@@ -65,6 +68,13 @@ bool CopyInto(const std::string &fromUtf8, const std::wstring &to) {
 }
 
 std::string ExeFolder() { return ExecutableFolder(); }
+
+// An export as a typed function pointer (through void *: FARPROC has no
+// parameters of its own).
+template <class Fn>
+Fn Entry(HMODULE module, LPCSTR name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
 
 }  // namespace
 
@@ -157,11 +167,11 @@ protected:
         if (withKernel && !CopyInto(exe + "GlyphCore.dll", folder + L"GlyphCore.dll")) return false;
         module_ = LoadLibraryW((folder + L"Karvex.dll").c_str());
         if (!module_) return false;
-        init_ = reinterpret_cast<InitFn>(GetProcAddress(module_, "InitKarvex"));
-        free_ = reinterpret_cast<FreeFn>(GetProcAddress(module_, "FreeKarvex"));
-        recog_ = reinterpret_cast<RecogImageFn>(GetProcAddress(module_, "RecogImage"));
-        count_ = reinterpret_cast<CountFn>(GetProcAddress(module_, "ObtainResultCount"));
-        result_ = reinterpret_cast<ResultFn>(GetProcAddress(module_, "ObtainRecogResult"));
+        init_ = Entry<InitFn>(module_, "InitKarvex");
+        free_ = Entry<FreeFn>(module_, "FreeKarvex");
+        recog_ = Entry<RecogImageFn>(module_, "RecogImage");
+        count_ = Entry<CountFn>(module_, "ObtainResultCount");
+        result_ = Entry<ResultFn>(module_, "ObtainRecogResult");
         return init_ && free_ && recog_ && count_ && result_;
     }
     void TearDown() override {
@@ -194,7 +204,7 @@ TEST_F(KarvexDll, ExportsAreFoundByNameAndByOrdinal) {
               reinterpret_cast<void *>(init_));
     EXPECT_EQ(reinterpret_cast<void *>(GetProcAddress(module_, MAKEINTRESOURCEA(9))),
               reinterpret_cast<void *>(free_));
-    auto version = reinterpret_cast<VersionFn>(GetProcAddress(module_, MAKEINTRESOURCEA(8)));
+    auto version = Entry<VersionFn>(module_, MAKEINTRESOURCEA(8));
     ASSERT_NE(version, nullptr);
     wchar_t text[32] = {};
     EXPECT_EQ(version(text, 32), 18);

@@ -2,12 +2,12 @@
 # package with the cross compiler; every suite is one CTest test that CTest
 # runs through the cross-compiling emulator (Wine) on Linux.
 #
-# Left out: suites whose sources use char16_t literals for KXChar (address,
-# api, fields, sideline, templates: the Windows KXChar is wchar_t), the ones
-# that need Linux-only tools or libraries (kernel and recog: FreeType and the
-# dictionary trainer; codec: mkdtemp and the JPEG 2000 and WebP codecs, which
-# Windows lacks; install: cmake --install and pkg-config; fuzz: libFuzzer),
-# and orientation, which needs the Linux module name.
+# Left out: address, api, fields, sideline and templates spell their texts as
+# char16_t literals, which the Windows KXChar (wchar_t) does not take; kernel
+# and recog need FreeType and the dictionary trainer; codec builds its test
+# files with libjpeg and libpng and uses mkdtemp (windows/WindowsCodecTest.cpp
+# covers the Windows codecs instead); orientation looks for libGlyphCore.so;
+# install runs cmake --install and pkg-config; fuzz needs libFuzzer.
 set(KARVEX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows tests")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -56,7 +56,7 @@ uint32_t Be32(const uint8_t *p) {
 
 // Walks the JPEG segments to the first scan: the JFIF density, and whether
 // an end-of-image marker follows the compressed data.
-bool InspectJpeg(const uint8_t *d, size_t n, ImageHeader &header) {
+bool InspectJpeg(const uint8_t *d, size_t n, ImageHeader &header, int &components) {
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
     size_t at = 2;
     while (at + 4 <= n) {
@@ -68,6 +68,13 @@ bool InspectJpeg(const uint8_t *d, size_t n, ImageHeader &header) {
         }
         const size_t length = Be16(d + at + 2);
         if (length < 2 || at + 2 + length > n) return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        // The declared size is refused here, before the platform decoder
+        // allocates anything for it.
+        if (frame && (length < 8 || !IsAcceptableSize(Be16(d + at + 7), Be16(d + at + 5))))
+            return false;
+        if (frame) components = d[at + 9];
         if (marker == 0xE0 && length >= 16 && std::memcmp(d + at + 4, "JFIF", 5) == 0) {
             const int unit = d[at + 11], x = Be16(d + at + 12), y = Be16(d + at + 14);
             auto dpi = [unit](int density) {
@@ -94,6 +101,10 @@ bool InspectJpeg(const uint8_t *d, size_t n, ImageHeader &header) {
 bool InspectPng(const uint8_t *d, size_t n, ImageHeader &header) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (n < 8 || std::memcmp(d, kSignature, 8) != 0) return false;
+    // IHDR comes first; its size is refused before the platform decoder sees it.
+    if (n < 33 || std::memcmp(d + 12, "IHDR", 4) != 0 ||
+        !IsAcceptableSize(int64_t(Be32(d + 16)), int64_t(Be32(d + 20))))
+        return false;
     size_t at = 8;
     while (at + 12 <= n) {
         const uint32_t length = Be32(d + at);
@@ -108,6 +119,28 @@ bool InspectPng(const uint8_t *d, size_t n, ImageHeader &header) {
         at += 12 + length;
     }
     return false;
+}
+
+// Size of the first TIFF page from its directory, refused before the platform
+// decoder sees it; a file whose first directory cannot be read is refused too.
+bool TiffSizeAcceptable(const uint8_t *d, size_t n) {
+    if (n < 8 || !((d[0] == 'I' && d[1] == 'I') || (d[0] == 'M' && d[1] == 'M'))) return false;
+    const bool little = d[0] == 'I';
+    auto u16 = [&](size_t at) { return little ? uint32_t(d[at] | d[at + 1] << 8) : uint32_t(Be16(d + at)); };
+    auto u32 = [&](size_t at) { return little ? (u16(at) | u16(at + 2) << 16) : Be32(d + at); };
+    const size_t ifd = u32(4);
+    if (ifd < 8 || ifd > n - 2) return false;
+    const size_t entries = u16(ifd);
+    if (entries > (n - ifd - 2) / 12) return false;
+    int64_t width = -1, height = -1;
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t at = ifd + 2 + 12 * i;
+        const uint32_t tag = u16(at), type = u16(at + 2);
+        if (tag != 256 && tag != 257) continue;
+        const int64_t value = type == 3 ? u16(at + 8) : type == 4 ? u32(at + 8) : -1;
+        (tag == 256 ? width : height) = value;
+    }
+    return IsAcceptableSize(width, height);
 }
 
 bool RationalProperty(GpBitmap *bitmap, PROPID id, double &value) {
@@ -178,7 +211,14 @@ bool ReadPalette(GpBitmap *bitmap, std::vector<PaletteColor> &palette) {
     return true;
 }
 
-enum class Layout { Bilevel, GrayPalette, Color };
+enum class Layout { Bilevel, GrayPalette, Color, GrayFromColor };
+
+// What the file's own header says the pixels are, where the platform decoder
+// would say otherwise.
+struct DecodeRules {
+    bool grayFile = false;      // one-component JPEG: 8-bit, whatever the decoder hands out
+    bool allowBilevel = true;   // GIF keeps two-level gray palettes as 8-bit
+};
 
 bool CopyIndexed(GpBitmap *bitmap, PixelFormat format, const std::vector<PaletteColor> &palette,
                  Layout layout, CRawImage &image) {
@@ -207,8 +247,8 @@ bool CopyIndexed(GpBitmap *bitmap, PixelFormat format, const std::vector<Palette
     return true;
 }
 
-// Everything else through 32-bit ARGB, laid on white.
-bool CopyColor(GpBitmap *bitmap, CRawImage &image) {
+// Everything else through 32-bit ARGB, laid on white; gray files keep one channel.
+bool CopyColor(GpBitmap *bitmap, CRawImage &image, bool gray) {
     BitmapData data{};
     GpRect rect(0, 0, image.width, image.height);
     if (GdipBitmapLockBits(bitmap, &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
@@ -219,6 +259,10 @@ bool CopyColor(GpBitmap *bitmap, CRawImage &image) {
         for (int x = 0; x < image.width; ++x) {
             const uint8_t *p = src + 4 * x;  // blue, green, red, alpha
             const int a = p[3];
+            if (gray) {
+                dst[x] = static_cast<uint8_t>((p[1] * a + 255 * (255 - a) + 127) / 255);
+                continue;
+            }
             for (int k = 0; k < 3; ++k)
                 dst[3 * x + k] = static_cast<uint8_t>((p[k] * a + 255 * (255 - a) + 127) / 255);
         }
@@ -232,7 +276,7 @@ bool IsGray(const std::vector<PaletteColor> &palette) {
 }
 
 bool DecodeWithGdiPlus(const uint8_t *data, size_t size, const GUID &expected, CRawImage *image,
-                       ImageHeader &header) {
+                       ImageHeader &header, DecodeRules rules = DecodeRules()) {
     if (!EnsureGdiPlus()) return false;
     StreamPtr stream = StreamOver(data, size);
     if (!stream) return false;
@@ -257,17 +301,19 @@ bool DecodeWithGdiPlus(const uint8_t *data, size_t size, const GUID &expected, C
     const bool indexed = pixelFormat == PixelFormat1bppIndexed ||
                          pixelFormat == PixelFormat4bppIndexed ||
                          pixelFormat == PixelFormat8bppIndexed;
-    if (indexed && ReadPalette(bitmap.get(), palette) && IsGray(palette))
-        layout = pixelFormat == PixelFormat1bppIndexed && palette.size() == 2 ? Layout::Bilevel
-                                                                              : Layout::GrayPalette;
-    else if (pixelFormat == PixelFormat16bppGrayScale)
-        layout = Layout::Color;  // read through ARGB, then the channels are equal
-    header.bitsPerPixel = layout == Layout::Bilevel ? 1 : layout == Layout::GrayPalette ? 8 : 24;
+    if (rules.grayFile)
+        layout = Layout::GrayFromColor;
+    else if (indexed && ReadPalette(bitmap.get(), palette) && IsGray(palette))
+        layout = rules.allowBilevel && pixelFormat == PixelFormat1bppIndexed && palette.size() == 2
+                     ? Layout::Bilevel
+                     : Layout::GrayPalette;
+    header.bitsPerPixel = layout == Layout::Bilevel ? 1 : layout == Layout::Color ? 24 : 8;
     if (!image) return true;
     if (!AllocateDecoded(*image, header)) return false;
-    const bool ok = layout == Layout::Color
-                        ? CopyColor(bitmap.get(), *image)
-                        : CopyIndexed(bitmap.get(), pixelFormat, palette, layout, *image);
+    const bool ok =
+        layout == Layout::Color || layout == Layout::GrayFromColor
+            ? CopyColor(bitmap.get(), *image, layout == Layout::GrayFromColor)
+            : CopyIndexed(bitmap.get(), pixelFormat, palette, layout, *image);
     if (ok && layout == Layout::Bilevel) ClearRowPadding(*image);
     return ok;
 }
@@ -372,6 +418,16 @@ bool EncodeWithGdiPlus(const CRawImage &image, const wchar_t *mime,
     return true;
 }
 
+// A 1-bit image as 8-bit black and white, for encoders without two-level input.
+bool GrayOfBilevel(const CRawImage &image, CRawImage &gray) {
+    if (!IsEncodableImage(image) || !gray.Create(image.width, image.height, 8, image.xDpi))
+        return false;
+    gray.yDpi = image.yDpi;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) gray.rows[y][x] = image.GetBit(x, y) ? 0 : 255;
+    return true;
+}
+
 EncoderParameters OneParameter(const GUID &guid, ULONG *value) {
     EncoderParameters params{};
     params.Count = 1;
@@ -386,20 +442,19 @@ EncoderParameters OneParameter(const GUID &guid, ULONG *value) {
 
 bool DecodeJpeg(const uint8_t *data, size_t size, CRawImage *image, ImageHeader &header) {
     header = ImageHeader();
-    if (!data || !InspectJpeg(data, size, header)) return false;
-    return DecodeWithGdiPlus(data, size, ImageFormatJPEG, image, header);
+    int components = 0;
+    if (!data || !InspectJpeg(data, size, header, components)) return false;
+    if (components != 1 && components != 3 && components != 4) return false;
+    DecodeRules rules;
+    rules.grayFile = components == 1;
+    return DecodeWithGdiPlus(data, size, ImageFormatJPEG, image, header, rules);
 }
 
 bool EncodeJpeg(const CRawImage &image, int quality, std::vector<uint8_t> &out) {
     if (image.bitsPerPixel == 1) {
         // Written as gray, as elsewhere.
         CRawImage gray;
-        if (!IsEncodableImage(image) || !gray.Create(image.width, image.height, 8, image.xDpi))
-            return false;
-        gray.yDpi = image.yDpi;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) gray.rows[y][x] = image.GetBit(x, y) ? 0 : 255;
-        return EncodeJpeg(gray, quality, out);
+        return GrayOfBilevel(image, gray) && EncodeJpeg(gray, quality, out);
     }
     ULONG q = static_cast<ULONG>(quality < 1 ? 1 : quality > 100 ? 100 : quality);
     EncoderParameters params = OneParameter(EncoderQuality, &q);
@@ -418,7 +473,7 @@ bool EncodePng(const CRawImage &image, std::vector<uint8_t> &out) {
 
 bool DecodeTiff(const uint8_t *data, size_t size, CRawImage *image, ImageHeader &header) {
     header = ImageHeader();
-    if (!data) return false;
+    if (!data || !TiffSizeAcceptable(data, size)) return false;
     return DecodeWithGdiPlus(data, size, ImageFormatTIFF, image, header);
 }
 
@@ -441,12 +496,20 @@ int CountTiffPages(const uint8_t *data, size_t size) {
 
 bool DecodeGif(const uint8_t *data, size_t size, CRawImage *image, ImageHeader &header) {
     header = ImageHeader();
-    if (!data) return false;
-    return DecodeWithGdiPlus(data, size, ImageFormatGIF, image, header);
+    // The logical screen's size, refused before the platform decoder sees it.
+    if (!data || size < 13 || !IsAcceptableSize(data[6] | data[7] << 8, data[8] | data[9] << 8))
+        return false;
+    DecodeRules rules;
+    rules.allowBilevel = false;
+    return DecodeWithGdiPlus(data, size, ImageFormatGIF, image, header, rules);
 }
 
 bool EncodeGif(const CRawImage &image, std::vector<uint8_t> &out) {
     if (image.width > 65535 || image.height > 65535) return false;
+    if (image.bitsPerPixel == 1) {
+        CRawImage gray;
+        return GrayOfBilevel(image, gray) && EncodeWithGdiPlus(gray, L"image/gif", nullptr, out);
+    }
     return EncodeWithGdiPlus(image, L"image/gif", nullptr, out);
 }
 
