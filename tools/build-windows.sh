@@ -20,7 +20,7 @@ while (($#)); do
     --arch) arches=("$2"); shift 2 ;;
     --tests) tests=ON; shift ;;
     --no-data) with_data=0; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { print }' "$0"; exit 0 ;;
     -*) echo "build-windows: unknown option $1" >&2; exit 2 ;;
     *) out="$1"; shift ;;
   esac
