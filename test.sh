@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the release build and the Python binding's tests,
-# then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the fuzz targets briefly.
+# Runs the whole test suite: the Windows cross build with its tests under Wine,
+# the release build and the Python binding's tests, then the same tests built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
+# briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
+
+echo "== Windows build (mingw-w64) and its tests (wine64)"
+bash tools/build-windows.sh build/windows --tests
+bash tools/test-windows.sh build/windows
 
 echo "== tests (release)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

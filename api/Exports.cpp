@@ -14,7 +14,7 @@ namespace {
 CKarvexApp theApp;
 const bool appStarted = theApp.InitInstance();
 
-const KXChar kVersion[] = u"Karvex SDK 2.3.2.6";
+const KXChar kVersion[] = KX_TEXT("Karvex SDK 2.3.2.6");
 
 CRecogEngine *Engine() { return ProcessState().engine; }
 

@@ -64,10 +64,12 @@ int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
     if (!Utf16ToAnsi(dataDir, ps.dataDirAnsi, sizeof ps.dataDirAnsi)) ps.dataDirAnsi[0] = 0;
     if (!Utf16ToCp936(dataDir, ps.dataDirCp936, sizeof ps.dataDirCp936)) ps.dataDirCp936[0] = 0;
     // Dictionaries are opened by absolute path in this folder, never through
-    // the current directory.
-    SetRecognizerDataFolder(ps.dataDirAnsi);
+    // the current directory. Narrow paths inside the library are UTF-8, so a
+    // folder the ANSI code page cannot spell still opens.
+    const std::string dataDirUtf8 = KxToUtf8(dataDir);
+    SetRecognizerDataFolder(dataDirUtf8);
     // Camera chains turn cards by reading them, with this engine's dictionaries.
-    orientationJudge = std::make_unique<CardOrientationJudge>(ps.dataDirAnsi);
+    orientationJudge = std::make_unique<CardOrientationJudge>(dataDirUtf8);
     LoadAddressDictionary(dataDir);  // a missing or bad file leaves it empty or partial
     initialised = true;
     return 0;

@@ -15,7 +15,8 @@ constexpr int kPer = TextAlignment::kPerChar;
 
 // Region names often written without their suffix, in the order they are
 // looked for.
-const KXStringView kBareRegionNames[] = {u"西藏", u"新疆", u"广西", u"宁夏", u"内蒙古"};
+const KXStringView kBareRegionNames[] = {KX_TEXT("西藏"), KX_TEXT("新疆"), KX_TEXT("广西"),
+                                           KX_TEXT("宁夏"), KX_TEXT("内蒙古")};
 
 // Only the opening of the text is matched against the divisions.
 constexpr int kOpeningChars = 12;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileAccess.h"
+
 namespace {
 
 // A real file is under a megabyte; anything past this is not a dictionary.
@@ -225,7 +227,7 @@ int CAddressDictionary::LoadFromFolder(const KXChar *folder) {
     if (n == 0 || n >= kMaxFolderUnits) return 1;
     const std::string path = KxToUtf8(KXString(folder, n)) + kFileName;
 
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE *)> file(OpenFileUtf8(path, "rb"), &std::fclose);
     if (!file) return 1;
     // Read in pieces rather than trusting the size (the path may name a pipe
     // or a device); the size only reserves room.

@@ -36,7 +36,9 @@ typedef uint_least16_t KXChar; /* same size and representation as char16_t */
 #endif
 
 #if defined(_WIN32)
-#define KXEXPORT __declspec(dllexport)
+/* Karvex.dll exports through its module-definition file (undecorated names at
+ * fixed ordinals); hosts link the import library or use GetProcAddress. */
+#define KXEXPORT
 #else
 #define KXEXPORT __attribute__((visibility("default")))
 #endif

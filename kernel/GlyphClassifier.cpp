@@ -18,7 +18,7 @@ namespace {
 #endif
 constexpr size_t kCoarseKeep = GLYPH_COARSE_KEEP;
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
 #define GLYPH_MULTIVERSION __attribute__((target_clones("arch=haswell", "default")))
 #else
 #define GLYPH_MULTIVERSION

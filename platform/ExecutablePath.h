@@ -4,9 +4,10 @@
 
 #include <string>
 
-// Folder of the running executable, with a trailing '/'; empty on failure.
+// Folder of the running executable, with a trailing separator (the
+// platform's own: '/', or '\\' on Windows); empty on failure. UTF-8.
 std::string ExecutableFolder();
 
 // Folder of the shared object (or executable) that contains `address`, with a
-// trailing '/'; empty on failure.
+// trailing separator; empty on failure. UTF-8.
 std::string ModuleFolderOf(const void *address);

@@ -8,6 +8,14 @@
 
 using KXString = std::basic_string<KXChar>;
 
+// A UTF-16 literal of type const KXChar[]: u"..." where KXChar is char16_t,
+// L"..." on Windows, where it is wchar_t.
+#if defined(_WIN32)
+#define KX_TEXT(s) L##s
+#else
+#define KX_TEXT(s) u##s
+#endif
+
 // Length of a NUL-terminated UTF-16 text, never reading past `limit` units;
 // returns `limit` when no terminator was found within it.
 size_t KxLength(const KXChar *text, size_t limit = static_cast<size_t>(-1));

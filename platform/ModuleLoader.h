@@ -3,6 +3,9 @@
 
 #include <string>
 
+// File name of a code module of this project: libNAME.so, or NAME.dll on Windows.
+std::string ModuleFileName(const std::string &baseName);
+
 class CModuleLoader {
 public:
     CModuleLoader() = default;

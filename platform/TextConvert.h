@@ -1,5 +1,6 @@
 // Code-page conversions that stand in for the platform's wide/narrow calls:
-// the "ANSI" copy is UTF-8 here, and the code-page-936 copy goes through iconv.
+// on Linux the "ANSI" copy is UTF-8 and the code-page-936 copy goes through
+// iconv; on Windows both go through WideCharToMultiByte.
 #pragma once
 
 #include <string>

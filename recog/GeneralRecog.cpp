@@ -1,12 +1,12 @@
 #include "recog/GeneralRecog.h"
 
-#include <fstream>
-
 #include "platform/ExecutablePath.h"
+#include "platform/FileAccess.h"
+#include "platform/ModuleLoader.h"
 
 namespace {
 
-constexpr const char *kKernelModuleName = "libGlyphCore.so";
+std::string KernelModuleName() { return ModuleFileName("GlyphCore"); }
 
 struct Selection {
     int engineType = 0;
@@ -32,7 +32,8 @@ FacadeState &Facade() {
 }
 
 std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    // Folders the engine hands over already end in '/' or '\\'.
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
     return folder;
 }
 
@@ -108,14 +109,14 @@ std::string RecognizerDataFolder() {
 }
 
 std::string KernelModulePath() {
-    if (!Facade().kernelFolder.empty()) return Facade().kernelFolder + kKernelModuleName;
+    if (!Facade().kernelFolder.empty()) return Facade().kernelFolder + KernelModuleName();
     const std::string own = OwnFolder();
     if (own.empty()) return std::string();
     // Beside the code that loads it (the library, or a program linked with
     // it statically); an installed program finds it in the library folder.
-    const std::string beside = own + kKernelModuleName;
-    const std::string installed = own + "../lib/" + kKernelModuleName;
-    if (!std::ifstream(beside).good() && std::ifstream(installed).good()) return installed;
+    const std::string beside = own + KernelModuleName();
+    const std::string installed = own + "../lib/" + KernelModuleName();
+    if (!FileReadableUtf8(beside) && FileReadableUtf8(installed)) return installed;
     return beside;
 }
 

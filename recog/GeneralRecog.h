@@ -45,7 +45,8 @@ private:
 };
 
 // Where recognisers come from. The data folder holds the dictionaries; the
-// kernel folder holds libGlyphCore.so. Both are absolute and end in '/'.
+// kernel folder holds the classifier module (libGlyphCore.so; GlyphCore.dll on
+// Windows). Both are absolute UTF-8 paths ending in a separator.
 // Empty values fall back to the folder of the library itself.
 void SetRecognizerDataFolder(const std::string &folder);
 void SetKernelModuleFolder(const std::string &folder);

@@ -1,6 +1,7 @@
 #include "recog/GrayChar.h"
 
 #include "kernel/GlyphDictionaryFormat.h"
+#include "platform/FileAccess.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,7 @@ CGrayChar::~CGrayChar() { Free(); }
 
 bool CGrayChar::ReadDictionary(const std::string &path) {
     dictionary_.clear();
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = OpenFileUtf8(path, "rb");
     if (!f) return false;
     bool ok = false;
     if (std::fseek(f, 0, SEEK_END) == 0) {

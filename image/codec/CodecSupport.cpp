@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/FileAccess.h"
 #include "platform/TextConvert.h"
 #include "image/RawImage.h"
 #include "image/codec/DibReaderWriter.h"
@@ -73,7 +74,7 @@ bool ReadFileBytes(const KXChar *path, std::vector<uint8_t> &bytes) {
     bytes.clear();
     std::string narrow;
     if (!NarrowPath(path, narrow)) return false;
-    FilePtr file(std::fopen(narrow.c_str(), "rb"));
+    FilePtr file(OpenFileUtf8(narrow, "rb"));
     if (!file) return false;
     struct stat info;
     if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -88,11 +89,11 @@ bool ReadFileBytes(const KXChar *path, std::vector<uint8_t> &bytes) {
 bool WriteFileBytes(const KXChar *path, const std::vector<uint8_t> &bytes) {
     std::string narrow;
     if (!NarrowPath(path, narrow) || bytes.empty()) return false;
-    FILE *file = std::fopen(narrow.c_str(), "wb+");
+    FILE *file = OpenFileUtf8(narrow, "wb+");
     if (!file) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = (std::fclose(file) == 0) && ok;
-    if (!ok) std::remove(narrow.c_str());
+    if (!ok) RemoveFileUtf8(narrow);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/ExecutablePath.h"
+#include "platform/FileAccess.h"
 
 namespace cli {
 
@@ -82,7 +83,9 @@ std::string JsonString(const std::string &utf8) {
 std::string DataDir(const Options &options) {
     if (!options.dataDir.empty()) return options.dataDir;
     // The build tree keeps the data in <build>/data/, an installed prefix in
-    // <prefix>/share/karvex/.
+    // <prefix>/share/karvex/; the Windows folders ship it beside the program.
+    const std::string beside = ExecutableFolder();
+    if (!beside.empty() && FileReadableUtf8(beside + "pntTVPENPDAKX.lib")) return beside;
     const std::string build = ExecutableFolder() + "../data/";
     const std::string installed = ExecutableFolder() + "../share/karvex/";
     if (!std::ifstream(build + "pntTVPENPDAKX.lib").good() &&

@@ -11,6 +11,7 @@
 
 #include "image/RawImage.h"
 #include "karvex.h"
+#include "platform/FileAccess.h"
 #include "sideline/ClarityCheck.h"
 #include "sideline/EdgeSegments.h"
 #include "sideline/SideLineDetector.h"
@@ -189,9 +190,9 @@ bool WriteOverlay(const CRawImage &frame, const int roi[4], const SideLineOutcom
         for (int r = 0; r < 8; ++r) DrawLine(drawing, outcome.corners[0] - r, outcome.corners[1],
                                              outcome.corners[0] + r, outcome.corners[1], blue);
     }
-    std::remove(path.c_str());
+    RemoveFileUtf8(path);
     drawing.Save(KxFromUtf8(path).c_str(), 0);
-    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+    if (FILE *file = OpenFileUtf8(path, "rb")) {
         std::fclose(file);
         return true;
     }

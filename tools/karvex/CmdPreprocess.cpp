@@ -9,6 +9,7 @@
 #include "api/templates/TemplateBuild.h"
 #include "image/RawImage.h"
 #include "image/steps/CardRegion.h"
+#include "platform/FileAccess.h"
 #include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
@@ -47,9 +48,9 @@ int Preprocess(cli::Options &o) {
     if (!done) return cli::Fail("the chain left an empty image");
 
     const KXString output = KxFromUtf8(o.args[1]);
-    std::remove(o.args[1].c_str());  // so that a failed write shows
+    RemoveFileUtf8(o.args[1]);  // so that a failed write shows
     image.Save(output.c_str(), 0);
-    if (FILE *f = std::fopen(o.args[1].c_str(), "rb"))
+    if (FILE *f = OpenFileUtf8(o.args[1], "rb"))
         std::fclose(f);
     else
         return cli::Fail("cannot write " + o.args[1]);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 #include <vector>
+
+#include "platform/FileAccess.h"
 
 namespace cli {
 namespace {
@@ -67,11 +69,13 @@ bool Tiff(const std::vector<uint8_t> &b, ImageShape &s) {
 }  // namespace
 
 bool ReadImageShape(const std::string &path, ImageShape &shape) {
-    std::ifstream in(path, std::ios::binary);
+    // Paths are UTF-8; the platform layer opens them by their wide name where
+    // the system wants one.
+    std::FILE *in = OpenFileUtf8(path, "rb");
     if (!in) return false;
     std::vector<uint8_t> b(kHeaderBytes);
-    in.read(reinterpret_cast<char *>(b.data()), static_cast<std::streamsize>(b.size()));
-    b.resize(static_cast<size_t>(in.gcount()));
+    b.resize(std::fread(b.data(), 1, b.size(), in));
+    std::fclose(in);
     shape = ImageShape{};
     if (b.size() < 30) return false;
     if (std::memcmp(b.data(), "\x89PNG", 4) == 0) {
@@ -118,13 +122,14 @@ int CaptureSourceForShape(const ImageShape &shape) {
 std::string DescribeUnreadableImage(const std::string &path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::path name = fs::u8path(path);
+    const fs::file_status status = fs::status(name, ec);
     if (ec || !fs::exists(status)) return "no such file";
     if (fs::is_directory(status)) return "a folder, not an image";
-    const auto size = fs::file_size(path, ec);
+    const auto size = fs::file_size(name, ec);
     if (ec) return "cannot be opened";
     if (size == 0) return "empty file";
-    if (!std::ifstream(path, std::ios::binary).good()) return "cannot be opened";
+    if (!FileReadableUtf8(path)) return "cannot be opened";
     ImageShape shape;
     if (!ReadImageShape(path, shape)) return "not an image file (or a format not read)";
     const int64_t pixels = static_cast<int64_t>(shape.width) * shape.height;
@@ -140,16 +145,17 @@ std::string DescribeUnreadableImage(const std::string &path) {
 bool ListImageFiles(const std::string &path, std::vector<std::string> &files) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(path, ec)) return false;
+    const fs::path folder = fs::u8path(path);
+    if (!fs::is_directory(folder, ec)) return false;
     static const char *const kExtensions[] = {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif",
                                               ".tiff", ".webp", ".j2k", ".jp2"};
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         std::string ext = it->path().extension().string();
         for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (const char *known : kExtensions)
             if (ext == known) {
-                files.push_back(it->path().string());
+                files.push_back(it->path().u8string());
                 break;
             }
     }
