@@ -215,11 +215,11 @@ const AddressCorrectionRow kAddressCorrectionRows[] = {
 };
 
 // Characters that end the name of a unit (a building, a room, a floor ...).
-constexpr const KXChar *kUnitSuffixes = u"幢室户栋单房排楼弄组段层级座巷";
+constexpr const KXChar *kUnitSuffixes = KX_TEXT("幢室户栋单房排楼弄组段层级座巷");
 // Characters that stand after the number of a unit, and the same with 路.
-constexpr const KXChar *kUnitChars = u"号幢室户栋单房排楼弄组门段层委级队区座巷街之社届";
-constexpr const KXChar *kUnitCharsWithRoad = u"号幢室户栋单房排楼弄组门段层委级队区座巷街之社届路";
-constexpr const KXChar *kChineseNumerals = u"一二三四五六七八九十";
+constexpr const KXChar *kUnitChars = KX_TEXT("号幢室户栋单房排楼弄组门段层委级队区座巷街之社届");
+constexpr const KXChar *kUnitCharsWithRoad = KX_TEXT("号幢室户栋单房排楼弄组门段层委级队区座巷街之社届路");
+constexpr const KXChar *kChineseNumerals = KX_TEXT("一二三四五六七八九十");
 
 bool IsIn(uint16_t c, const KXChar *set) {
     if (c == 0) return false;

@@ -197,16 +197,16 @@ const KeywordRow kFaxKeywords[] = {
 
 // Four-digit area codes of cities with both seven- and eight-digit local
 // numbers: the length is read off the text. ("0311" is listed twice.)
-const char16_t *const kEstimatedAreaCodes[] = {
-    u"0571", u"0574", u"0577", u"0898", u"0512", u"0755", u"0451", u"0757", u"0411",
-    u"0591", u"0595", u"0371", u"0379", u"0377", u"0311", u"0531", u"0532", u"0510",
-    u"0516", u"0513", u"0769", u"0431", u"0573", u"0311", u"0575", u"0579", u"0576",
-    u"0519", u"0518", u"0517", u"0515", u"0514", u"0511", u"0523", u"0527", u"0754",
-    u"0760", u"0731", u"0791", u"0551", u"0871",
+const KXChar *const kEstimatedAreaCodes[] = {
+    KX_TEXT("0571"), KX_TEXT("0574"), KX_TEXT("0577"), KX_TEXT("0898"), KX_TEXT("0512"), KX_TEXT("0755"), KX_TEXT("0451"), KX_TEXT("0757"), KX_TEXT("0411"),
+    KX_TEXT("0591"), KX_TEXT("0595"), KX_TEXT("0371"), KX_TEXT("0379"), KX_TEXT("0377"), KX_TEXT("0311"), KX_TEXT("0531"), KX_TEXT("0532"), KX_TEXT("0510"),
+    KX_TEXT("0516"), KX_TEXT("0513"), KX_TEXT("0769"), KX_TEXT("0431"), KX_TEXT("0573"), KX_TEXT("0311"), KX_TEXT("0575"), KX_TEXT("0579"), KX_TEXT("0576"),
+    KX_TEXT("0519"), KX_TEXT("0518"), KX_TEXT("0517"), KX_TEXT("0515"), KX_TEXT("0514"), KX_TEXT("0511"), KX_TEXT("0523"), KX_TEXT("0527"), KX_TEXT("0754"),
+    KX_TEXT("0760"), KX_TEXT("0731"), KX_TEXT("0791"), KX_TEXT("0551"), KX_TEXT("0871"),
 };
 
 // Three-digit area codes whose local numbers have eight digits.
-const char16_t *const kEightDigitAreaCodes[] = {u"010", u"020", u"021", u"022"};
+const KXChar *const kEightDigitAreaCodes[] = {KX_TEXT("010"), KX_TEXT("020"), KX_TEXT("021"), KX_TEXT("022")};
 
 const char16_t kPhoneExtraChars[] = u"#()/EXex×专内几分或机至车转";
 
@@ -420,7 +420,7 @@ bool IsForeignNumber(const LineRecognition &line) {
                                                    groups[2] == 10);
     if (!tenDigits || groups.size() < 2 || groups[0] != 3 || groups[1] != 6) return false;
     if (digits[0] == u'0' || digits[0] == u'1') return false;
-    return digits.compare(0, 3, u"400") != 0 && digits.compare(0, 3, u"800") != 0;
+    return digits.compare(0, 3, KX_TEXT("400")) != 0 && digits.compare(0, 3, KX_TEXT("800")) != 0;
 }
 
 // ---- Telephone clean-up steps --------------------------------------------
@@ -1183,11 +1183,11 @@ bool IsPhoneExtraChar(uint16_t code) { return code != 0 && Contains(kPhoneExtraC
 int LocalNumberLength(const KXString &areaCode) {
     if (areaCode.empty()) return 7;
     if (areaCode.size() >= 4) {
-        for (const char16_t *entry : kEstimatedAreaCodes)
+        for (const KXChar *entry : kEstimatedAreaCodes)
             if (areaCode == entry) return 100;
         return 7;
     }
-    for (const char16_t *entry : kEightDigitAreaCodes)
+    for (const KXChar *entry : kEightDigitAreaCodes)
         if (areaCode == entry) return 8;
     return 100;
 }

@@ -185,7 +185,7 @@ private:
         // that reaches above and below the others, such as 'j').
         const bool bar = c0 == u'/' || c0 == u'l' || c0 == u'|';
         const bool apart = GapBefore(1) == G_ && G_ >= 3 * std::max(W(0), g_);
-        const bool barLike = bar || KXString(u"I1\\[]()!.,:;'`").find(static_cast<KXChar>(c0)) != KXString::npos;
+        const bool barLike = bar || KXString(KX_TEXT("I1\\[]()!.,:;'`")).find(static_cast<KXChar>(c0)) != KXString::npos;
         const bool towering = barLike && 20 * H(0) > 27 * H_ && W(0) <= 2 * W_ && GapBefore(1) > std::max(g_, 1);
         if ((bar && apart) || towering) {
             Erase(0, 1);

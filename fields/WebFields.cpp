@@ -406,7 +406,7 @@ int RepairHostEnding(LineRecognition &line, int start, int end, const EndingList
     }
     if (skipWww && !labels.empty()) {
         const KXString first = text.substr(static_cast<size_t>(labels[0].start), static_cast<size_t>(labels[0].length));
-        if (first == u"www" || first == u"wap") labels.erase(labels.begin());
+        if (first == KX_TEXT("www") || first == KX_TEXT("wap")) labels.erase(labels.begin());
     }
     const EndingFix fix = ChooseEnding(text, labels, lists);
     if (!fix.apply) return end;
@@ -465,7 +465,7 @@ bool HostLooksReal(const LineRecognition &line, int start, int end) {
             label.push_back(text[static_cast<size_t>(i)]);
         }
     }
-    if (!labels.empty() && (labels.front() == u"www" || labels.front() == u"wap")) labels.erase(labels.begin());
+    if (!labels.empty() && (labels.front() == KX_TEXT("www") || labels.front() == KX_TEXT("wap"))) labels.erase(labels.begin());
     if (labels.size() < 2) return false;
     for (const KXString &l : labels)
         if (l.empty()) return false;
@@ -807,8 +807,8 @@ void NormaliseWebPrefix(LineRecognition &line) {
             }
         }
     }
-    const KXString http = u"http://";
-    const KXString www = u"www";
+    const KXString http = KX_TEXT("http://");
+    const KXString www = KX_TEXT("www");
     const auto writeAt = [&](int at, const KXString &text) {
         for (size_t k = 0; k < text.size(); ++k) SetFirstCode(line, at + static_cast<int>(k), text[k]);
     };
@@ -932,7 +932,7 @@ void RestoreDomainDots(LineRecognition &line, int anchor, const std::vector<KXSt
 
 std::vector<KXString> DomainWords(bool website) {
     std::vector<KXString> words;
-    if (website) words.push_back(u"www");
+    if (website) words.push_back(KX_TEXT("www"));
     for (const char *w : kDomainWords) words.push_back(KxFromUtf8(w));
     return words;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kernel/CharGroups.h"
+#include "kernel/GlyphDistance.h"
 
 namespace glyph {
 namespace {
@@ -41,83 +42,37 @@ void Project(const float *matrix, const float *mean, const float *features, int 
     }
 }
 
-// Coarse distances of eight prototypes at a time: blocks hold the leading
-// dims of eight prototypes interleaved, so every lane works on its own one.
-GLYPH_MULTIVERSION
-void CoarseDistances(const float *blocks, const float *query, int dims, size_t blockCount, float *out) {
-    for (size_t b = 0; b < blockCount; ++b) {
-        const float *block = blocks + b * size_t(dims) * 8;
-        float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int k = 0; k < dims; ++k) {
-            const float q = query[k];
-            for (int l = 0; l < 8; ++l) {
-                const float d = q - block[k * 8 + l];
-                acc[l] += d * d;
-            }
-        }
-        for (int l = 0; l < 8; ++l) out[b * 8 + l] = acc[l];
-    }
-}
-
-GLYPH_MULTIVERSION
-float DifferenceFrom(const float *a, const float *b, int n, float *difference) {
-    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k) {
-            const float d = a[i + k] - b[i + k];
-            difference[i + k] = d;
-            acc[k] += d * d;
-        }
-    float sum = 0.0f;
-    for (; i < n; ++i) {
-        difference[i] = a[i] - b[i];
-        sum += difference[i] * difference[i];
-    }
-    for (int k = 0; k < 8; ++k) sum += acc[k];
-    return sum;
-}
-
-GLYPH_MULTIVERSION
-float AxisProjection(const int8_t *axis, const float *difference, int n) {
-    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k) acc[k] += float(axis[i + k]) * difference[i + k];
-    float sum = 0.0f;
-    for (; i < n; ++i) sum += float(axis[i]) * difference[i];
-    for (int k = 0; k < 8; ++k) sum += acc[k];
-    return sum;
-}
-
 }  // namespace
 
-float GlyphClassifier::Discriminant(const GlyphDictionary &d, uint32_t cls, const float *projected,
-                                    float *difference) {
+float GlyphClassifier::Discriminant(uint32_t cls, const float *projected) {
+    const GlyphDictionary &d = *dict_;
     const int dims = int(d.ProjectedDims());
-    const float squared = DifferenceFrom(projected, d.ClassMean(cls), dims, difference);
+    // The difference from the class mean is rounded to 16 bits so that its
+    // projections onto the int8 axes are exact integer sums.
+    float step = 0.0f;
+    const float squared = loops_.quantisedDifference(projected, d.ClassMean(cls), dims, difference_.data(), &step);
     float value = squared / d.MinorVariance() + d.LogTerm(cls);
-    const int8_t *axes = d.Axes(cls);
+    const uint32_t axisCount = d.MqdfAxes();
+    loops_.axisDots(d.Axes(cls), difference_.data(), dims, int(axisCount), axisDots_.data());
     const float *weights = d.AxisWeights(cls);
     const float *scales = d.AxisScales(cls);
-    for (uint32_t j = 0; j < d.MqdfAxes(); ++j) {
-        const float p = AxisProjection(axes + size_t(j) * dims, difference, dims) * scales[j];
+    for (uint32_t j = 0; j < axisCount; ++j) {
+        const float p = float(axisDots_[j]) * (scales[j] * step);
         value -= weights[j] * p * p;
     }
     return value > 0.0f ? value : 0.0f;
 }
 
 void GlyphClassifier::Prefetch(const GlyphDictionary &d, uint32_t cls) {
-    const char *mean = reinterpret_cast<const char *>(d.ClassMean(cls));
-    for (size_t off = 0; off < d.ProjectedDims() * sizeof(float); off += 64) __builtin_prefetch(mean + off);
-    const char *axes = reinterpret_cast<const char *>(d.Axes(cls));
-    for (size_t off = 0; off < size_t(d.MqdfAxes()) * d.ProjectedDims(); off += 64) __builtin_prefetch(axes + off);
+    const char *record = reinterpret_cast<const char *>(d.Record(cls));
+    for (size_t off = 0; off < d.RecordSize(); off += 64) __builtin_prefetch(record + off);
 }
 
-std::unique_ptr<GlyphClassifier> GlyphClassifier::Create(const void *dictionary, std::string *error) {
+std::unique_ptr<GlyphClassifier> GlyphClassifier::Create(const void *dictionary, std::string *error,
+                                                          const DistanceLoops &loops) {
     std::unique_ptr<GlyphDictionary> dict = GlyphDictionary::Open(dictionary, error);
     if (!dict) return nullptr;
-    std::unique_ptr<GlyphClassifier> classifier(new GlyphClassifier(std::move(dict)));
+    std::unique_ptr<GlyphClassifier> classifier(new GlyphClassifier(std::move(dict), loops));
     if (!classifier->SetRange(0x1FF)) {
         if (error) *error = "dictionary holds no recognisable class";
         return nullptr;
@@ -125,7 +80,8 @@ std::unique_ptr<GlyphClassifier> GlyphClassifier::Create(const void *dictionary,
     return classifier;
 }
 
-GlyphClassifier::GlyphClassifier(std::unique_ptr<GlyphDictionary> dict) : dict_(std::move(dict)) {
+GlyphClassifier::GlyphClassifier(std::unique_ptr<GlyphDictionary> dict, const DistanceLoops &loops)
+    : dict_(std::move(dict)), loops_(loops) {
     const GlyphDictionary &d = *dict_;
     classGroups_.resize(d.ClassCount());
     for (uint32_t c = 0; c < d.ClassCount(); ++c) {
@@ -135,14 +91,9 @@ GlyphClassifier::GlyphClassifier(std::unique_ptr<GlyphDictionary> dict) : dict_(
     features_.resize(kFeatureDims);
     projected_.resize(d.ProjectedDims() + d.FeatureDims());
     difference_.resize(d.ProjectedDims());
+    axisDots_.resize(d.MqdfAxes());
     classBest_.assign(d.ClassCount(), std::numeric_limits<float>::infinity());
-    // Leading dims of every prototype in blocks of eight; padding prototypes
-    // sit far away and are never active.
-    const size_t coarseDims = d.CoarseDims(), blocks = (d.PrototypeCount() + 7) / 8;
-    coarseBlocks_.assign(blocks * coarseDims * 8, 1e15f);
-    for (uint32_t p = 0; p < d.PrototypeCount(); ++p)
-        for (size_t k = 0; k < coarseDims; ++k) coarseBlocks_[(p / 8) * coarseDims * 8 + k * 8 + p % 8] = d.Prototype(p)[k];
-    coarseDistances_.resize(blocks * 8);
+    coarseDistances_.resize((d.PrototypeCount() + 7) / 8 * 8);
     activePrototypes_.reserve(d.PrototypeCount());
     coarse_.reserve(d.PrototypeCount());
 }
@@ -150,10 +101,45 @@ GlyphClassifier::GlyphClassifier(std::unique_ptr<GlyphDictionary> dict) : dict_(
 bool GlyphClassifier::SetRange(int range) {
     const uint8_t groups = GroupsOfRange(range) & presentGroups_;
     if (groups == 0) return false;
+    // Callers set the range before every character; most calls change nothing.
+    if (groups == activeGroups_) return true;
+    activeGroups_ = groups;
     activePrototypes_.clear();
     for (uint32_t p = 0; p < dict_->PrototypeCount(); ++p)
         if (classGroups_[dict_->PrototypeClass(p)] & groups) activePrototypes_.push_back(p);
     return true;
+}
+
+size_t GlyphClassifier::SelectNearestPrototypes(size_t keep) {
+    const float *distance = coarseDistances_.data();
+    const size_t active = activePrototypes_.size();
+    keep = std::min(keep, active);
+    coarse_.clear();
+    // A threshold from every eighth prototype, taken at half again the
+    // share of the kept ones, lets a cheap pass drop almost every prototype
+    // before the exact selection; when it keeps too few, all are ranked.
+    if (active >= keep * 8 && keep >= 16) {
+        sample_.clear();
+        for (size_t i = 0; i < active; i += 8) sample_.push_back(distance[activePrototypes_[i]]);
+        const size_t rank = std::min(sample_.size() - 1, keep / 8 + keep / 16);
+        std::nth_element(sample_.begin(), sample_.begin() + rank, sample_.end());
+        const float threshold = sample_[rank];
+        survivors_.resize(active);
+        size_t count = 0;
+        for (size_t i = 0; i < active; ++i) {
+            const uint32_t p = activePrototypes_[i];
+            survivors_[count] = p;
+            count += distance[p] <= threshold;
+        }
+        if (count >= keep) {
+            for (size_t i = 0; i < count; ++i) coarse_.emplace_back(distance[survivors_[i]], survivors_[i]);
+        }
+    }
+    if (coarse_.empty())
+        for (uint32_t p : activePrototypes_) coarse_.emplace_back(distance[p], p);
+    if (keep > 0 && keep < coarse_.size())
+        std::nth_element(coarse_.begin(), coarse_.begin() + (keep - 1), coarse_.end());
+    return keep;
 }
 
 bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uint16_t *codes, uint16_t *distances) {
@@ -179,19 +165,17 @@ bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uin
         distances[0] = 0xFFFF;
         return true;
     }
-    // Coarse pass on the leading, most discriminant dimensions; only the blocks that hold prototypes of the range (English classes sit together).
+    // Coarse pass on the leading, most discriminant dimensions; only the
+    // blocks that hold prototypes of the range (English classes sit together).
     const size_t firstBlock = activePrototypes_.front() / 8, endBlock = activePrototypes_.back() / 8 + 1;
-    CoarseDistances(coarseBlocks_.data() + firstBlock * size_t(coarseDims) * 8, projected, coarseDims,
+    loops_.coarseDistances(d.CoarseBlocks() + firstBlock * size_t(coarseDims) * 8, projected, coarseDims,
                     endBlock - firstBlock, coarseDistances_.data() + firstBlock * 8);
-    coarse_.clear();
-    for (uint32_t p : activePrototypes_) coarse_.emplace_back(coarseDistances_[p], p);
-    if (coarse_.empty()) {
+    const size_t keep = SelectNearestPrototypes(kCoarseKeep);
+    if (keep == 0) {
         codes[0] = kRejectCode;
         distances[0] = 0xFFFF;
         return true;
     }
-    size_t keep = std::min(coarse_.size(), kCoarseKeep);
-    std::nth_element(coarse_.begin(), coarse_.begin() + (keep - 1), coarse_.end());
 
     // Candidate classes of the closest prototypes, each scored once with its
     // quadratic discriminant: distance to the class mean, less what the
@@ -209,7 +193,7 @@ bool GlyphClassifier::Recognize(const uint8_t *image, int height, int width, uin
         const uint32_t cls = touchedClasses_[i];
         // Candidates lie scattered over the model: fetch the next ones' rows early.
         if (i + 2 < touchedClasses_.size()) Prefetch(d, touchedClasses_[i + 2]);
-        ranked.emplace_back(Discriminant(d, cls, projected, difference_.data()), cls);
+        ranked.emplace_back(Discriminant(cls, projected), cls);
         classBest_[cls] = std::numeric_limits<float>::infinity();
     }
     const size_t shown = std::min(ranked.size(), size_t(kCandidates));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/GlyphDictionary.h"
+#include "kernel/GlyphDistance.h"
 #include "kernel/GlyphFeatures.h"
 
 namespace glyph {
@@ -18,7 +19,10 @@ constexpr uint16_t kMaxDistance = 65534;
 
 class GlyphClassifier {
 public:
-    static std::unique_ptr<GlyphClassifier> Create(const void *dictionary, std::string *error);
+    // `loops` picks the distance loops; tests pass the portable ones to check
+    // the fast ones against them.
+    static std::unique_ptr<GlyphClassifier> Create(const void *dictionary, std::string *error,
+                                                   const DistanceLoops &loops = FastestDistanceLoops());
 
     // False when the range selects no class of the dictionary; the previous
     // range then stays in force.
@@ -31,19 +35,28 @@ public:
     const GlyphDictionary &Dictionary() const { return *dict_; }
 
 private:
-    explicit GlyphClassifier(std::unique_ptr<GlyphDictionary> dict);
+    GlyphClassifier(std::unique_ptr<GlyphDictionary> dict, const DistanceLoops &loops);
     static void Prefetch(const GlyphDictionary &d, uint32_t cls);
-    static float Discriminant(const GlyphDictionary &d, uint32_t cls, const float *projected, float *difference);
+    float Discriminant(uint32_t cls, const float *projected);
+    // Puts the `keep` active prototypes of smallest coarse distance first in
+    // coarse_; returns how many that is.
+    size_t SelectNearestPrototypes(size_t keep);
 
     std::unique_ptr<GlyphDictionary> dict_;
+    const DistanceLoops &loops_;
     GlyphFeatureExtractor extractor_;
     std::vector<uint8_t> classGroups_;
     std::vector<uint32_t> activePrototypes_;  // prototypes of the selected groups
     uint8_t presentGroups_ = 0;
+    uint8_t activeGroups_ = 0;
 
-    std::vector<float> features_, projected_, difference_;
-    std::vector<float> coarseBlocks_, coarseDistances_;
+    std::vector<float> features_, projected_;
+    std::vector<int16_t> difference_;
+    std::vector<int32_t> axisDots_;
+    std::vector<float> coarseDistances_;
     std::vector<std::pair<float, uint32_t>> coarse_;
+    std::vector<float> sample_;
+    std::vector<uint32_t> survivors_;
     std::vector<float> classBest_;
     std::vector<uint32_t> touchedClasses_;
 };

@@ -62,6 +62,7 @@ bool GlyphDictionary::Bind(const uint8_t *base, std::string *error) {
         return Fail(error, "bad minor variance");
     const GlyphDictionaryLayout layout = ComputeLayout(h);
     if (layout.total != h.totalSize) return Fail(error, "sections do not match the total size");
+    layout_ = layout;
 
     uint64_t stored;
     std::memcpy(&stored, base + layout.checksum, 8);
@@ -71,29 +72,28 @@ bool GlyphDictionary::Bind(const uint8_t *base, std::string *error) {
     prototypeClasses_ = reinterpret_cast<const uint16_t *>(base + layout.prototypeClasses);
     mean_ = reinterpret_cast<const float *>(base + layout.mean);
     projection_ = reinterpret_cast<const float *>(base + layout.projection);
-    prototypes_ = reinterpret_cast<const float *>(base + layout.prototypes);
-    classMeans_ = reinterpret_cast<const float *>(base + layout.classMeans);
-    axisWeights_ = reinterpret_cast<const float *>(base + layout.axisWeights);
-    logTerms_ = reinterpret_cast<const float *>(base + layout.logTerms);
-    axisScales_ = reinterpret_cast<const float *>(base + layout.axisScales);
-    axes_ = reinterpret_cast<const int8_t *>(base + layout.axes);
+    coarseBlocks_ = reinterpret_cast<const float *>(base + layout.coarseBlocks);
+    records_ = base + layout.records;
 
     for (uint32_t c = 0; c < h.classCount; ++c)
         if (codes_[c] == 0 || codes_[c] == 0xFFFF) return Fail(error, "bad class code");
     for (uint32_t p = 0; p < h.prototypeCount; ++p)
         if (prototypeClasses_[p] >= h.classCount) return Fail(error, "prototype class out of range");
+    const size_t coarseValues = size_t(h.prototypeCount + 7) / 8 * h.coarseDims * 8;
     if (!AllFinite(mean_, h.featureDims) || !AllFinite(projection_, size_t(h.projectedDims) * h.featureDims) ||
-        !AllFinite(prototypes_, size_t(h.prototypeCount) * h.projectedDims) ||
-        !AllFinite(classMeans_, size_t(h.classCount) * h.projectedDims) ||
-        !AllFinite(axisWeights_, size_t(h.classCount) * h.mqdfAxes) || !AllFinite(logTerms_, h.classCount) ||
-        !AllFinite(axisScales_, size_t(h.classCount) * h.mqdfAxes))
+        !AllFinite(coarseBlocks_, coarseValues))
         return Fail(error, "non-finite model value");
     // The discriminant must stay non-negative: weights in [0, 1/minor], log terms >= 0.
-    const float maxWeight = 1.0f / h.minorVariance;
-    for (size_t i = 0; i < size_t(h.classCount) * h.mqdfAxes; ++i)
-        if (axisWeights_[i] < 0.0f || axisWeights_[i] > maxWeight * 1.0001f) return Fail(error, "bad axis weight");
-    for (uint32_t c = 0; c < h.classCount; ++c)
-        if (logTerms_[c] < 0.0f) return Fail(error, "bad log term");
+    const float maxWeight = 1.0f / h.minorVariance * 1.0001f;
+    for (uint32_t c = 0; c < h.classCount; ++c) {
+        if (!AllFinite(ClassMean(c), h.projectedDims) || !AllFinite(AxisWeights(c), h.mqdfAxes) ||
+            !AllFinite(AxisScales(c), h.mqdfAxes) || !std::isfinite(LogTerm(c)))
+            return Fail(error, "non-finite model value");
+        const float *weights = AxisWeights(c);
+        for (uint32_t j = 0; j < h.mqdfAxes; ++j)
+            if (weights[j] < 0.0f || weights[j] > maxWeight) return Fail(error, "bad axis weight");
+        if (LogTerm(c) < 0.0f) return Fail(error, "bad log term");
+    }
     return true;
 }
 

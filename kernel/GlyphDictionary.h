@@ -27,31 +27,37 @@ public:
     uint16_t PrototypeClass(uint32_t proto) const { return prototypeClasses_[proto]; }
     const float *Mean() const { return mean_; }
     const float *Projection() const { return projection_; }
-    const float *Prototype(uint32_t proto) const { return prototypes_ + size_t(proto) * header_.projectedDims; }
+    // Leading dims of the prototypes in blocks of eight (GlyphDictionaryFormat.h).
+    const float *CoarseBlocks() const { return coarseBlocks_; }
     uint32_t MqdfAxes() const { return header_.mqdfAxes; }
     float MinorVariance() const { return header_.minorVariance; }
-    const float *ClassMean(uint32_t cls) const { return classMeans_ + size_t(cls) * header_.projectedDims; }
-    const float *AxisWeights(uint32_t cls) const { return axisWeights_ + size_t(cls) * header_.mqdfAxes; }
-    float LogTerm(uint32_t cls) const { return logTerms_[cls]; }
-    const float *AxisScales(uint32_t cls) const { return axisScales_ + size_t(cls) * header_.mqdfAxes; }
-    const int8_t *Axes(uint32_t cls) const { return axes_ + size_t(cls) * header_.mqdfAxes * header_.projectedDims; }
+    // Everything scoring one class reads lies in its record, a whole number
+    // of cache lines.
+    const uint8_t *Record(uint32_t cls) const { return records_ + size_t(cls) * layout_.recordSize; }
+    size_t RecordSize() const { return size_t(layout_.recordSize); }
+    const float *ClassMean(uint32_t cls) const { return reinterpret_cast<const float *>(Record(cls)); }
+    const int8_t *Axes(uint32_t cls) const { return reinterpret_cast<const int8_t *>(Record(cls) + layout_.recordAxes); }
+    float LogTerm(uint32_t cls) const { return *reinterpret_cast<const float *>(Record(cls) + layout_.recordLogTerm); }
+    const float *AxisWeights(uint32_t cls) const {
+        return reinterpret_cast<const float *>(Record(cls) + layout_.recordWeights);
+    }
+    const float *AxisScales(uint32_t cls) const {
+        return reinterpret_cast<const float *>(Record(cls) + layout_.recordScales);
+    }
 
 private:
     GlyphDictionary() = default;
     bool Bind(const uint8_t *base, std::string *error);
 
     GlyphDictionaryHeader header_{};
+    GlyphDictionaryLayout layout_{};
     std::unique_ptr<uint8_t[]> copy_;  // only when the caller's bytes are misaligned
     const uint16_t *codes_ = nullptr;
     const uint16_t *prototypeClasses_ = nullptr;
     const float *mean_ = nullptr;
     const float *projection_ = nullptr;
-    const float *prototypes_ = nullptr;
-    const float *classMeans_ = nullptr;
-    const float *axisWeights_ = nullptr;
-    const float *logTerms_ = nullptr;
-    const float *axisScales_ = nullptr;
-    const int8_t *axes_ = nullptr;
+    const float *coarseBlocks_ = nullptr;
+    const uint8_t *records_ = nullptr;
 };
 
 }  // namespace glyph

@@ -2,16 +2,23 @@
 //
 //   offset 0   header (64 bytes, GlyphDictionaryHeader)
 //   then, each section starting on a 16-byte boundary of the file:
-//     class codes        classCount    x uint16  (UTF-16 code of each class)
+//     class codes        classCount x uint16  (UTF-16 code of each class)
 //     prototype classes  prototypeCount x uint16 (class index of each prototype)
-//     feature mean       featureDims   x float32
+//     feature mean       featureDims x float32
 //     projection         projectedDims x featureDims float32 (row-major)
-//     prototypes         prototypeCount x projectedDims float32
-//     class means        classCount x projectedDims float32
-//     axis weights       classCount x mqdfAxes float32 (1/minor - 1/eigenvalue)
-//     log terms          classCount float32 (sum of log(eigenvalue / minor))
-//     axis scales        classCount x mqdfAxes float32 (int8 step of each axis)
-//     axes               classCount x mqdfAxes x projectedDims int8
+//     coarse blocks      ceil(prototypeCount / 8) blocks of coarseDims x 8
+//                        float32: the leading projected dims of eight
+//                        prototypes interleaved (dim k of prototype 8b+l at
+//                        block b, k * 8 + l), the pre-selection's only input;
+//                        slots past the last prototype hold kCoarsePadding
+//   then, on a 64-byte boundary, one record per class, each recordSize bytes
+//   (a multiple of 64) holding what scoring the class reads, in reading order:
+//     class mean         projectedDims float32
+//     axes               mqdfAxes x projectedDims int8, zero-padded to 4 bytes
+//     log term           float32 (sum of log(eigenvalue / minor))
+//     axis weights       mqdfAxes float32 (1/minor - 1/eigenvalue)
+//     axis scales        mqdfAxes float32 (int8 step of each axis)
+//     zero padding
 //   then an 8-byte checksum (GlyphChecksum of every byte before it).
 // totalSize in the header counts every byte including the checksum, so a
 // reader that holds only the start of the file knows how long it must be.
@@ -24,8 +31,10 @@
 namespace glyph {
 
 constexpr char kDictionaryMagic[8] = {'K', 'X', 'G', 'L', 'Y', 'P', 'H', 'D'};
-constexpr uint32_t kDictionaryVersion = 1;
+constexpr uint32_t kDictionaryVersion = 2;
 constexpr uint32_t kDictionaryHeaderSize = 64;
+// Distance of the padding slots of the last coarse block: never near a query.
+constexpr float kCoarsePadding = 1e15f;
 // Far above any real dictionary; refuses absurd sizes before touching memory.
 constexpr uint32_t kDictionaryMaxSize = 256u * 1024u * 1024u;
 
@@ -47,27 +56,30 @@ struct GlyphDictionaryHeader {
 static_assert(sizeof(GlyphDictionaryHeader) == kDictionaryHeaderSize, "header layout");
 
 struct GlyphDictionaryLayout {
-    uint64_t codes, prototypeClasses, mean, projection, prototypes, classMeans, axisWeights, logTerms, axisScales,
-        axes, checksum, total;
+    uint64_t codes, prototypeClasses, mean, projection, coarseBlocks, records, checksum, total;
+    // Byte offsets inside a class record, and its size.
+    uint64_t recordAxes, recordLogTerm, recordWeights, recordScales, recordSize;
 };
 
 inline uint64_t AlignSection(uint64_t offset) { return (offset + 15) & ~uint64_t(15); }
+inline uint64_t AlignLine(uint64_t offset) { return (offset + 63) & ~uint64_t(63); }
 
 // Offsets of every section for the counts of a header; 64-bit so that no
 // count from a corrupt header can overflow.
 inline GlyphDictionaryLayout ComputeLayout(const GlyphDictionaryHeader &h) {
     GlyphDictionaryLayout l{};
+    l.recordAxes = uint64_t(h.projectedDims) * 4;
+    l.recordLogTerm = (l.recordAxes + uint64_t(h.mqdfAxes) * h.projectedDims + 3) & ~uint64_t(3);
+    l.recordWeights = l.recordLogTerm + 4;
+    l.recordScales = l.recordWeights + uint64_t(h.mqdfAxes) * 4;
+    l.recordSize = AlignLine(l.recordScales + uint64_t(h.mqdfAxes) * 4);
     l.codes = kDictionaryHeaderSize;
     l.prototypeClasses = AlignSection(l.codes + uint64_t(h.classCount) * 2);
     l.mean = AlignSection(l.prototypeClasses + uint64_t(h.prototypeCount) * 2);
     l.projection = AlignSection(l.mean + uint64_t(h.featureDims) * 4);
-    l.prototypes = AlignSection(l.projection + uint64_t(h.projectedDims) * h.featureDims * 4);
-    l.classMeans = AlignSection(l.prototypes + uint64_t(h.prototypeCount) * h.projectedDims * 4);
-    l.axisWeights = AlignSection(l.classMeans + uint64_t(h.classCount) * h.projectedDims * 4);
-    l.logTerms = AlignSection(l.axisWeights + uint64_t(h.classCount) * h.mqdfAxes * 4);
-    l.axisScales = AlignSection(l.logTerms + uint64_t(h.classCount) * 4);
-    l.axes = AlignSection(l.axisScales + uint64_t(h.classCount) * h.mqdfAxes * 4);
-    l.checksum = AlignSection(l.axes + uint64_t(h.classCount) * h.mqdfAxes * h.projectedDims);
+    l.coarseBlocks = AlignSection(l.projection + uint64_t(h.projectedDims) * h.featureDims * 4);
+    l.records = AlignLine(l.coarseBlocks + (uint64_t(h.prototypeCount) + 7) / 8 * h.coarseDims * 8 * 4);
+    l.checksum = AlignSection(l.records + uint64_t(h.classCount) * l.recordSize);
     l.total = l.checksum + 8;
     return l;
 }

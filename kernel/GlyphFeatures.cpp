@@ -42,6 +42,14 @@ void BuildTaps(int srcStart, int srcCount, int outCount, std::vector<int> &start
     }
 }
 
+// Room for the widest filter of a resampling: a triangle of radius r spans
+// at most 2r + 1 source samples. Sized to the filter rather than to the
+// largest image, so that clearing the taps costs little.
+int TapStride(int srcCount, int outCount) {
+    const float radius = std::max(1.0f, float(srcCount) / float(outCount));
+    return int(std::ceil(2.0f * radius)) + 2;
+}
+
 }  // namespace
 
 GlyphFeatureExtractor::GlyphFeatureExtractor()
@@ -157,8 +165,8 @@ void GlyphFeatureExtractor::Normalise(int x0, int y0, int boxWidth, int boxHeigh
     const int offX = (kPlaneSize - outW) / 2, offY = (kPlaneSize - outH) / 2;
 
     std::fill(plane_.begin(), plane_.end(), 0.0f);
-    const int stride = 2 * kMaxImageSide + 4;
     // Horizontal pass: box rows onto outW columns.
+    int stride = TapStride(boxWidth, outW);
     BuildTaps(x0, boxWidth, outW, tapStart_, tapCount_, taps_, stride);
     rowPass_.resize(size_t(boxHeight) * outW);
     for (int y = 0; y < boxHeight; ++y) {
@@ -173,6 +181,7 @@ void GlyphFeatureExtractor::Normalise(int x0, int y0, int boxWidth, int boxHeigh
         }
     }
     // Vertical pass: outH rows into the plane.
+    stride = TapStride(boxHeight, outH);
     BuildTaps(0, boxHeight, outH, tapStart_, tapCount_, taps_, stride);
     for (int o = 0; o < outH; ++o) {
         const float *w = &taps_[size_t(o) * stride];

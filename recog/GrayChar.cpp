@@ -11,30 +11,15 @@
 CGrayChar::~CGrayChar() { Free(); }
 
 bool CGrayChar::ReadDictionary(const std::string &path) {
-    dictionary_.clear();
-    std::FILE *f = OpenFileUtf8(path, "rb");
-    if (!f) return false;
-    bool ok = false;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0 && static_cast<unsigned long>(size) <= kMaxDictionaryBytes &&
-            std::fseek(f, 0, SEEK_SET) == 0) {
-            dictionary_.resize(static_cast<size_t>(size));
-            ok = std::fread(dictionary_.data(), 1, dictionary_.size(), f) == dictionary_.size();
-        }
+    if (!dictionary_.Open(path, kMaxDictionaryBytes)) return false;
+    // The kernel trusts the size in the header, so a cut file must never
+    // reach it.
+    const uint64_t declared = DeclaredDictionarySize(dictionary_.Data(), dictionary_.Size());
+    if (declared == 0 || declared > dictionary_.Size()) {
+        dictionary_.Close();
+        return false;
     }
-    std::fclose(f);
-    if (ok) {
-        // The kernel trusts the size in the header, so a cut file must never
-        // reach it.
-        uint64_t declared = DeclaredDictionarySize(dictionary_.data(), dictionary_.size());
-        ok = declared != 0 && declared <= dictionary_.size();
-    }
-    if (!ok) {
-        dictionary_.clear();
-        dictionary_.shrink_to_fit();
-    }
-    return ok;
+    return true;
 }
 
 uint64_t CGrayChar::DeclaredDictionarySize(const uint8_t *bytes, size_t available) {
@@ -59,13 +44,13 @@ int CGrayChar::Init(const std::string &kernelPath, const std::string &dictionary
     if (!ReadDictionary(dictionaryPath)) return 1;
     if (!workspace_) workspace_.reset(new uint64_t[kWorkspaceBytes / sizeof(uint64_t)]());
     std::memset(workspace_.get(), 0, kWorkspaceBytes);
-    if ((kernelInit_(Workspace(), kWorkspaceBytes, dictionary_.data()) & 0xFFFF) != 0) {
-        dictionary_.clear();
+    if ((kernelInit_(Workspace(), kWorkspaceBytes, dictionary_.Data()) & 0xFFFF) != 0) {
+        dictionary_.Close();
         return 1;
     }
     if ((setRange_(255, Workspace()) & 0xFFFF) != 0) {
         kernelEnd_(Workspace());
-        dictionary_.clear();
+        dictionary_.Close();
         return 1;
     }
     ready_ = true;
@@ -75,8 +60,7 @@ int CGrayChar::Init(const std::string &kernelPath, const std::string &dictionary
 void CGrayChar::Free() {
     if (ready_ && kernelEnd_) kernelEnd_(Workspace());
     ready_ = false;
-    dictionary_.clear();
-    dictionary_.shrink_to_fit();
+    dictionary_.Close();
 }
 
 int CGrayChar::Recognize(const uint8_t *const *rows, int imageWidth, int imageHeight, int left,

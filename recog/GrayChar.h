@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/MappedFile.h"
 #include "platform/ModuleLoader.h"
 #include "kernel/GlyphCore.h"
 
 class CGrayChar {
 public:
     static constexpr int kWorkspaceBytes = ZYRAX_WORKSPACE_SIZE;
-    // Dictionaries are read whole; anything larger is not one of ours.
+    // Dictionaries are mapped whole; anything larger is not one of ours.
     static constexpr size_t kMaxDictionaryBytes = size_t(256) << 20;
 
     explicit CGrayChar(const char *dictionaryFile) : dictionaryFile_(dictionaryFile) {}
@@ -50,7 +51,7 @@ private:
     const char *dictionaryFile_;
     std::string dictionaryPath_;
     std::string kernelPath_;
-    std::vector<uint8_t> dictionary_;
+    CMappedFile dictionary_;  // read-only; the kernel uses it in place
     std::vector<uint8_t> boxPixels_;
     CModuleLoader module_;
     ZYRAX_KernelInitFn kernelInit_ = nullptr;

@@ -11,6 +11,7 @@
 #include "kernel/GlyphDictionaryFormat.h"
 #include "kernel/train/GlyphRenderer.h"
 #include "kernel/train/TrainingInputs.h"
+#include "platform/MappedFile.h"
 
 namespace {
 
@@ -79,21 +80,36 @@ void BM_RecogniseHanziGeneral(benchmark::State &state) { Recognise(state, "pntTV
 void BM_RecogniseLatinEnglishRange(benchmark::State &state) { Recognise(state, "pntTVPENPDAKX.lib", 256, true); }
 void BM_RecogniseHanziNames(benchmark::State &state) { Recognise(state, "talvrenxingkai.lib", 1, false); }
 
-// Reading the file whole and initialising the kernel, as the recogniser does.
+// Mapping the file and initialising the kernel, as the recogniser does
+// (warm page cache: every run after the first finds the file there).
 void BM_LoadDictionary(benchmark::State &state, const char *file) {
     const std::string path = DataDir() + "/" + file;
     alignas(8) static uint8_t workspace[ZYRAX_WORKSPACE_SIZE];
     size_t bytes = 0;
     for (auto _ : state) {
-        std::vector<uint8_t> dict = ReadFile(path);
-        bytes = dict.size();
-        if (dict.empty() || ZYRAX_KernelInit(workspace, sizeof workspace, dict.data()) != 0) {
+        CMappedFile dict;
+        if (!dict.Open(path, size_t(256) << 20) || ZYRAX_KernelInit(workspace, sizeof workspace, dict.Data()) != 0) {
+            state.SkipWithError("dictionary missing or refused (run tools/build-data.sh)");
+            return;
+        }
+        bytes = dict.Size();
+        ZYRAX_KernelEnd(workspace);
+    }
+    state.counters["file_MB"] = double(bytes) / 1e6;
+}
+
+// The same with the file read into memory: the path where no mapping exists.
+void BM_ReadDictionary(benchmark::State &state, const char *file) {
+    const std::string path = DataDir() + "/" + file;
+    alignas(8) static uint8_t workspace[ZYRAX_WORKSPACE_SIZE];
+    for (auto _ : state) {
+        CMappedFile dict;
+        if (!dict.Read(path, size_t(256) << 20) || ZYRAX_KernelInit(workspace, sizeof workspace, dict.Data()) != 0) {
             state.SkipWithError("dictionary missing or refused (run tools/build-data.sh)");
             return;
         }
         ZYRAX_KernelEnd(workspace);
     }
-    state.counters["file_MB"] = double(bytes) / 1e6;
 }
 
 // The kernel's own part of loading: validation and set-up on bytes in memory.
@@ -117,4 +133,5 @@ BENCHMARK(BM_RecogniseHanziNames);
 BENCHMARK_CAPTURE(BM_LoadDictionary, general, "pntTVPENPDAKX.lib")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadDictionary, names, "talvrenxingkai.lib")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadDictionary, company, "KXCompany.lib")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadDictionary, general, "pntTVPENPDAKX.lib")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KernelInit, general, "pntTVPENPDAKX.lib")->Unit(benchmark::kMillisecond);

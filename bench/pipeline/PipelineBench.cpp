@@ -1,7 +1,7 @@
 // One whole recognition run on a scanned and on a camera sample card, and the
 // same run stopped after each stage, so that the stage costs are the
 // differences: preprocessing, + layout, + line recognition, + field analysis
-// (the whole run).
+// (the whole run); and InitKarvex.
 //   build/bin/pipeline_bench --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "api/CardReading.h"
 #include "api/RecognitionPipeline.h"
+#include "karvex.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
 
@@ -75,6 +76,19 @@ void BM_WholeCard(benchmark::State &state) {
     state.counters["fields"] = stored;
 }
 
+// InitKarvex with every template of a capture source, then FreeKarvex;
+// dictionaries load on first use, so none is read here.
+void BM_InitKarvex(benchmark::State &state) {
+    const auto dir = Utf8ToUtf16(DataDir());
+    for (auto _ : state) {
+        if (InitKarvex(static_cast<int>(state.range(0)), dir.c_str()) != 0) {
+            state.SkipWithError("InitKarvex refused the data folder");
+            return;
+        }
+        FreeKarvex();
+    }
+}
+
 // Arguments: sample (0 scan, 1 camera), stage (0 preprocessed, 1 laid out,
 // 2 lines recognised).
 BENCHMARK(BM_Stage)
@@ -82,5 +96,6 @@ BENCHMARK(BM_Stage)
     ->ArgNames({"camera", "stage"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeCard)->Arg(0)->Arg(1)->ArgName("camera")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitKarvex)->Arg(0)->Arg(10)->ArgName("source")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -324,12 +324,21 @@ std::vector<uint8_t> DictionaryTrainer::Serialise() const {
     std::memcpy(&out[layout.prototypeClasses], prototypeClasses_.data(), prototypeClasses_.size() * 2);
     std::memcpy(&out[layout.mean], mean_.data(), mean_.size() * 4);
     std::memcpy(&out[layout.projection], projection_.data(), projection_.size() * 4);
-    std::memcpy(&out[layout.prototypes], prototypes_.data(), prototypes_.size() * 4);
-    std::memcpy(&out[layout.classMeans], classMeans_.data(), classMeans_.size() * 4);
-    std::memcpy(&out[layout.axisWeights], axisWeights_.data(), axisWeights_.size() * 4);
-    std::memcpy(&out[layout.logTerms], logTerms_.data(), logTerms_.size() * 4);
-    std::memcpy(&out[layout.axisScales], axisScales_.data(), axisScales_.size() * 4);
-    std::memcpy(&out[layout.axes], axes_.data(), axes_.size());
+    const size_t projected = size_t(options_.projectedDims), coarse = size_t(options_.coarseDims);
+    const size_t prototypeCount = prototypeClasses_.size();
+    std::vector<float> blocks((prototypeCount + 7) / 8 * coarse * 8, kCoarsePadding);
+    for (size_t p = 0; p < prototypeCount; ++p)
+        for (size_t k = 0; k < coarse; ++k) blocks[(p / 8) * coarse * 8 + k * 8 + p % 8] = prototypes_[p * projected + k];
+    std::memcpy(&out[layout.coarseBlocks], blocks.data(), blocks.size() * 4);
+    const size_t axes = size_t(mqdfAxes_);
+    for (size_t c = 0; c < classes_.size(); ++c) {
+        uint8_t *record = &out[layout.records + c * layout.recordSize];
+        std::memcpy(record, &classMeans_[c * projected], projected * 4);
+        std::memcpy(record + layout.recordAxes, &axes_[c * axes * projected], axes * projected);
+        std::memcpy(record + layout.recordLogTerm, &logTerms_[c], 4);
+        std::memcpy(record + layout.recordWeights, &axisWeights_[c * axes], axes * 4);
+        std::memcpy(record + layout.recordScales, &axisScales_[c * axes], axes * 4);
+    }
     const uint64_t checksum = GlyphChecksum(out.data(), size_t(layout.checksum));
     std::memcpy(&out[layout.checksum], &checksum, 8);
     return out;

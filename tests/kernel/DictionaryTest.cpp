@@ -88,10 +88,14 @@ TEST_F(DictionaryFile, CorruptionsAreRefused) {
         {"prototype class", true, [](auto &b, auto &l) { Put(b, l.prototypeClasses, uint16_t(60000)); }},
         {"NaN projection", true, [nan](auto &b, auto &l) { Put(b, l.projection + 40, nan); }},
         {"infinite mean", true, [](auto &b, auto &l) { Put(b, l.mean, std::numeric_limits<float>::infinity()); }},
-        {"NaN prototype", true, [nan](auto &b, auto &l) { Put(b, l.prototypes + 8, nan); }},
-        {"negative axis weight", true, [](auto &b, auto &l) { Put(b, l.axisWeights, -1.0f); }},
-        {"negative log term", true, [](auto &b, auto &l) { Put(b, l.logTerms, -5.0f); }},
-        {"flipped model byte", false, [](auto &b, auto &l) { b[l.prototypes + 5] ^= 0x10; }},
+        {"NaN coarse block", true, [nan](auto &b, auto &l) { Put(b, l.coarseBlocks + 8, nan); }},
+        {"NaN class mean", true, [nan](auto &b, auto &l) { Put(b, l.records + l.recordSize + 4, nan); }},
+        {"infinite axis scale", true,
+         [](auto &b, auto &l) { Put(b, l.records + l.recordScales, std::numeric_limits<float>::infinity()); }},
+        {"negative axis weight", true, [](auto &b, auto &l) { Put(b, l.records + l.recordWeights, -1.0f); }},
+        {"huge axis weight", true, [](auto &b, auto &l) { Put(b, l.records + 2 * l.recordSize + l.recordWeights, 1e9f); }},
+        {"negative log term", true, [](auto &b, auto &l) { Put(b, l.records + l.recordLogTerm, -5.0f); }},
+        {"flipped model byte", false, [](auto &b, auto &l) { b[l.records + 5] ^= 0x10; }},
         {"flipped checksum", false, [](auto &b, auto &l) { b[l.checksum] ^= 1; }},
     };
     for (const auto &c : cases) {

@@ -42,17 +42,19 @@ std::vector<uint8_t> Synthetic(uint32_t classes, uint32_t protosPerClass, uint32
             const uint16_t cls = uint16_t(c);
             std::memcpy(&out[l.prototypeClasses + 2 * (c * protosPerClass + p)], &cls, 2);
         }
-        putFloat(l.logTerms + 4 * c, 0.5f + next());
+        const uint64_t record = l.records + c * l.recordSize;
+        putFloat(record + l.recordLogTerm, 0.5f + next());
         for (uint32_t j = 0; j < axes; ++j) {
-            putFloat(l.axisWeights + 4 * (c * axes + j), 1.0f + next());
-            putFloat(l.axisScales + 4 * (c * axes + j), 0.01f);
+            putFloat(record + l.recordWeights + 4 * j, 1.0f + next());
+            putFloat(record + l.recordScales + 4 * j, 0.01f);
         }
+        for (uint32_t k = 0; k < projected; ++k) putFloat(record + 4 * k, next() * 4);
+        for (uint64_t k = 0; k < uint64_t(axes) * projected; ++k) out[record + l.recordAxes + k] = uint8_t(int8_t(next() * 250));
     }
     for (uint32_t k = 0; k < h.featureDims; ++k) putFloat(l.mean + 4 * k, 2.0f + next());
     for (uint64_t k = 0; k < uint64_t(projected) * h.featureDims; ++k) putFloat(l.projection + 4 * k, next() * 0.2f);
-    for (uint64_t k = 0; k < uint64_t(h.prototypeCount) * projected; ++k) putFloat(l.prototypes + 4 * k, next() * 4);
-    for (uint64_t k = 0; k < uint64_t(classes) * projected; ++k) putFloat(l.classMeans + 4 * k, next() * 4);
-    for (uint64_t k = 0; k < uint64_t(classes) * axes * projected; ++k) out[l.axes + k] = uint8_t(int8_t(next() * 250));
+    for (uint64_t k = 0; k < (uint64_t(h.prototypeCount) + 7) / 8 * h.coarseDims * 8; ++k)
+        putFloat(l.coarseBlocks + 4 * k, next() * 4);
     const uint64_t sum = glyph::GlyphChecksum(out.data(), size_t(l.checksum));
     std::memcpy(&out[l.checksum], &sum, 8);
     return out;
