@@ -28,5 +28,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ -f tools/run-fuzzers.sh ]; then
   echo "== fuzz targets"
-  bash tools/run-fuzzers.sh "${FUZZ_SECONDS:-30}"
+  # Ten seconds a target keeps the whole run inside the CI budget; a longer
+  # run: FUZZ_SECONDS=300 ./test.sh, or tools/run-fuzzers.sh SECONDS.
+  bash tools/run-fuzzers.sh "${FUZZ_SECONDS:-10}"
 fi
