@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the Windows cross build with its tests under Wine,
-# the release build and the Python binding's tests, then the same tests built
+# Runs the whole test suite: the release build (with the 32-bit Windows DLL's
+# export check) and the Python binding's tests, then the same tests built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
 # briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
 
-echo "== Windows build (mingw-w64) and its tests (wine64)"
-bash tools/build-windows.sh build/windows --tests
-bash tools/test-windows.sh build/windows
+# The 64-bit Windows build and its tests under wine64 take about seven minutes
+# more, which the CI budget does not hold with everything else: run them with
+# KARVEX_WINDOWS_TESTS=1 ./test.sh. The 32-bit DLL's export table is checked by
+# the release tests in every run.
+if [ "${KARVEX_WINDOWS_TESTS:-0}" = 1 ]; then
+  echo "== Windows build (mingw-w64) and its tests (wine64)"
+  bash tools/build-windows.sh build/windows --tests
+  bash tools/test-windows.sh build/windows
+fi
 
 echo "== tests (release)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

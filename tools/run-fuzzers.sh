@@ -33,23 +33,32 @@ mkdir -p "$artifacts"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-failed=()
-for target in $targets; do
-  work="$scratch/$target"
+# One target: its corpus copied to scratch, its log and artifacts kept.
+run_target() {
+  local target=$1 work="$scratch/$1" log="$artifacts/$1.log"
   mkdir -p "$work"
   if [ -d "tests/fuzz/corpus/$target" ]; then
     cp -R "tests/fuzz/corpus/$target/." "$work/"
   fi
-  log="$artifacts/$target.log"
-  echo "== $target (${SECONDS_EACH}s)"
   if "$BUILD_DIR/bin/$target" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=3072 \
        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$work" > "$log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^Done' "$log" | tail -2 || true
+    echo "== $target (${SECONDS_EACH}s): $(grep -E '^stat::number_of_executed_units' "$log" | tail -1)"
   else
     echo "run-fuzzers: $target failed; see $log" >&2
     grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -5 >&2 || true
-    failed+=("$target")
+    touch "$scratch/$target.failed"
   fi
+}
+export -f run_target
+export BUILD_DIR SECONDS_EACH artifacts scratch
+
+# Each fuzzer is single-threaded: one per core.
+# shellcheck disable=SC2086
+printf '%s\n' $targets | xargs -P "$JOBS" -I{} bash -c 'run_target "$1"' _ {}
+
+failed=()
+for target in $targets; do
+  if [ -e "$scratch/$target.failed" ]; then failed+=("$target"); fi
 done
 
 if ((${#failed[@]})); then
