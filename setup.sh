@@ -9,13 +9,15 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libopenjp2-7-dev libtiff-dev libgif-dev libwebp-dev
   libfreetype-dev libeigen3-dev
-  mingw-w64 wine64
+  mingw-w64
   python3-pytest python3-numpy python3-pil
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-ttf fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-lxgw-wenkai fonts-droid-fallback fonts-crosextra-carlito fonts-urw-base35 fonts-open-sans fonts-roboto-unhinted fonts-lato
 )
 
 missing=()
+# wine64 runs the Windows test suites, which test.sh runs only when asked.
+if [ "${KARVEX_WINDOWS_TESTS:-0}" = 1 ]; then PACKAGES+=(wine64); fi
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
