@@ -5,6 +5,7 @@
 #include "fields/FieldBase.h"
 #include "fields/KeywordMatching.h"
 #include "fields/LineChars.h"
+#include "fields/LineColumns.h"
 #include "fields/NeighbourhoodRules.h"
 #include "fields/TitleFields.h"
 #include "fields/WebFields.h"
@@ -117,16 +118,6 @@ std::vector<EdgeSlot> FreshSlots(const std::vector<EdgeSlot> &slots) {
         s.value = 0;
     }
     return fresh;
-}
-
-// Crops a line image to columns [from, to); empty stays empty.
-void CropColumns(CRawImage &image, int from, int to) {
-    if (image.IsEmpty()) return;
-    from = std::clamp(from, 0, image.width);
-    to = std::clamp(to, from, image.width);
-    CRawImage part;
-    if (to > from && image.Crop(&part, from, 0, to, image.height) == 1) image = part;
-    else image.Release();
 }
 
 // Sets a line's rectangle (card and recognition coordinates alike) to

@@ -4,8 +4,6 @@
 
 #include "fields/LineChars.h"
 
-namespace {
-
 void CropColumns(CRawImage &image, int from, int to) {
     if (image.IsEmpty()) return;
     from = std::clamp(from, 0, image.width);
@@ -14,8 +12,6 @@ void CropColumns(CRawImage &image, int from, int to) {
     if (to > from && image.Crop(&part, from, 0, to, image.height) == 1) image = part;
     else image.Release();
 }
-
-}  // namespace
 
 int LineWidth(const LineRecognition &line) { return std::max(line.lineRect.right - line.lineRect.left, 0); }
 

@@ -9,5 +9,10 @@
 // and the rectangle, fragments and line images shrink to the columns.
 void KeepColumns(LineResult &line, int from, int to);
 
+// Crops a line image to columns [from, to); an image that does not reach
+// them is dropped (the line is then read again from the card); empty stays
+// empty.
+void CropColumns(CRawImage &image, int from, int to);
+
 // Width of the line's image in columns.
 int LineWidth(const LineRecognition &line);

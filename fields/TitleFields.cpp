@@ -5,6 +5,7 @@
 
 #include "fields/KeywordTable.h"
 #include "fields/LineChars.h"
+#include "fields/LineColumns.h"
 #include "fields/NameFields.h"
 
 namespace {
@@ -299,17 +300,6 @@ void TrimTitle(LineRecognition &line) {
         }
     }
     if (n > 0 && OneOf(FirstCode(line, 0), separators)) EraseChars(line, 0, 1);
-}
-
-// Crops a line image to columns [from, to); an image that does not reach
-// them is dropped and the line is read again from the card.
-void CropColumns(CRawImage &image, int from, int to) {
-    if (image.IsEmpty()) return;
-    from = std::clamp(from, 0, image.width);
-    to = std::clamp(to, from, image.width);
-    CRawImage part;
-    if (to > from && image.Crop(&part, from, 0, to, image.height) == 1) image = part;
-    else image.Release();
 }
 
 // The integer mean of the considered gaps and the largest of them. A tiny
