@@ -14,8 +14,9 @@ chain crops and straightens the card (the guide chain does not crop at all),
 and is a little optimistic where a wrong line happens to resemble the truth.
 
 usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--style S]
-                      [--match box|text] [--json]
-(--style scan|camera|guide: only those cards)
+                      [--source N] [--match box|text] [--json]
+(--style scan|camera|guide: only those cards; --source N: read every card as
+capture source N instead of the one of its style)
 """
 import json
 import os
@@ -99,12 +100,14 @@ def main():
     with open(os.path.join(cards, "truth.jsonl"), encoding="utf-8") as f:
         truth = [json.loads(line) for line in f if line.strip()]
     only = args[args.index("--style") + 1] if "--style" in args else None
+    forced_source = args[args.index("--source") + 1] if "--source" in args else None
     for card in truth:
         if only and card["style"] != only:
             continue
         style = "scan" if card["style"] == "scan" else "camera"
         template = 3 if card["lang"] == "en" else 1
-        cmd = [binary, "ocr", "--json", "--source", str(SOURCE_OF_STYLE[card["style"]]),
+        cmd = [binary, "ocr", "--json", "--source",
+               forced_source or str(SOURCE_OF_STYLE[card["style"]]),
                "--template", str(template)] + extra + [os.path.join(cards, card["image"])]
         try:
             out = json.loads(subprocess.run(cmd, capture_output=True, timeout=120).stdout)

@@ -4,7 +4,8 @@
 //   measure_card_region [CARDS_DIR] [--out DIR]
 //
 // Camera and guide frames: FindCardRegion's rectangle against the bounding
-// box of the true corners (found = IoU >= 0.9). Scans: the rectangle kept by
+// box of the true corners (found = IoU >= 0.9), and its corners against the
+// true ones (worst corner, as a share of the frame diagonal). Scans: the rectangle kept by
 // gray conversion + border removal with the scanner limits, against the
 // same box. With --out, the cropped images are written as PNG for viewing.
 #include <algorithm>
@@ -46,6 +47,26 @@ bool ParseLine(const std::string &line, Card &card) {
     return true;
 }
 
+// Worst corner distance between the found corners (TL, TR, BL, BR) and the
+// true ones (clockwise from the card's own top-left), under the best of the
+// four ways to start the true order: a card lying on its side or upside
+// down is found with its corners in frame terms.
+double WorstCornerError(const CardRegionResult &found, const double truth[4][2]) {
+    if (!found.hasCorners) return 1e9;
+    const int clockwise[4] = {0, 1, 3, 2};  // found index of clockwise corner k
+    double best = 1e9;
+    for (int shift = 0; shift < 4; ++shift) {
+        double worst = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int f = clockwise[k];
+            const double *t = truth[(k + shift) % 4];
+            worst = std::max(worst, std::hypot(found.corners[2 * f] - t[0], found.corners[2 * f + 1] - t[1]));
+        }
+        best = std::min(best, worst);
+    }
+    return best;
+}
+
 double IoU(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2) {
     const double iw = std::max(0.0, std::min(r1, r2) - std::max(l1, l2));
     const double ih = std::max(0.0, std::min(b1, b2) - std::max(t1, t2));
@@ -69,7 +90,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     int cameraTotal = 0, cameraFound = 0, cameraHit = 0, scanTotal = 0, scanHit = 0;
-    int verticalFlags = 0, turnedFlags = 0;
+    int verticalFlags = 0, turnedFlags = 0, cornersWithin = 0;
+    double cornerErrorSum = 0;
     double cameraIoUSum = 0, scanIoUSum = 0, worstScan = 1;
     std::string line;
     while (std::getline(truth, line)) {
@@ -139,10 +161,15 @@ int main(int argc, char **argv) {
         cameraFound += code == kCardRegionFound;
         cameraHit += code == kCardRegionFound && iou >= 0.9;
         cameraIoUSum += iou;
+        const double diagonal = std::hypot(image.width, image.height);
+        const double cornerError = WorstCornerError(found, card.corners) / diagonal;
+        cornersWithin += cornerError <= 0.015;
+        if (found.hasCorners) cornerErrorSum += std::min(cornerError, 1.0);
         std::printf("%s %-6s %4dx%-4d code %d rect (%d,%d,%d,%d) truth (%.0f,%.0f,%.0f,%.0f) IoU %.3f "
-                    "skew %.3f flag %d %.1f ms\n",
+                    "corners %.2f%% skew %.3f flag %d %.1f ms\n",
                     card.id.c_str(), card.style.c_str(), image.width, image.height, code, rect.left,
-                    rect.top, rect.right, rect.bottom, l, t, r, b, iou, found.skew, found.layoutFlag, ms);
+                    rect.top, rect.right, rect.bottom, l, t, r, b, iou,
+                    found.hasCorners ? 100 * cornerError : -1.0, found.skew, found.layoutFlag, ms);
         if (!out.empty()) {
             // The frame at half size with the found rectangle in red and the
             // true corners' box in green.
@@ -162,6 +189,9 @@ int main(int argc, char **argv) {
     }
     std::printf("camera+guide: %d frames, region found %d, IoU >= 0.9: %d, mean IoU %.3f\n",
                 cameraTotal, cameraFound, cameraHit, cameraTotal ? cameraIoUSum / cameraTotal : 0.0);
+    std::printf("camera+guide: worst corner within 1.5%% of the diagonal: %d, mean worst-corner "
+                "error %.2f%% of the diagonal (frames with corners)\n",
+                cornersWithin, cameraFound ? 100 * cornerErrorSum / cameraFound : 0.0);
     std::printf("scan: %d cards, border IoU >= 0.95: %d, mean IoU %.3f, worst %.3f\n", scanTotal,
                 scanHit, scanTotal ? scanIoUSum / scanTotal : 0.0, worstScan);
     std::printf("layout flag: %d cards taken as vertical text (all are horizontal); "

@@ -38,10 +38,6 @@ int CKXAutoContrast::Process(CRawImage &image) {
     return 0;
 }
 
-namespace {
-constexpr long long kMaxEnlargedPixels = 64LL * 1000 * 1000;
-}
-
 int CKXReSizeImage::Process(CRawImage &image) {
     if (image.IsEmpty() || image.width <= 0 || image.height <= 0 || targetWidth <= 0 ||
         targetHeight <= 0)

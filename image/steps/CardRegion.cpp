@@ -24,6 +24,7 @@ constexpr int kEdgePercentile = 80;
 constexpr float kMinEdgeMagnitude = 20.0f;
 constexpr double kMinSideCoverage = 0.2;
 constexpr double kMinQuadScore = 0.25;
+constexpr int kMinPrintOutside = 10;
 constexpr double kPi = 3.14159265358979323846;
 
 struct WorkImage {
@@ -402,7 +403,40 @@ bool IsConvex(const std::array<Point, 4> &q) {
 struct Quad {
     std::array<Point, 4> corners;  // in order around the card
     double score = -1;
+    std::array<int, 4> lines = {-1, -1, -1, -1};  // the sides' line indices
+    double aspect = 0;                            // long pair over short pair
+    double area = 0;
 };
+
+// How far a side ratio lies from a business card's (90 x 54 mm).
+double AspectDistance(double aspect) { return std::fabs(std::log(aspect / (90.0 / 54.0))); }
+
+int SharedLines(const Quad &a, const Quad &b) {
+    int shared = 0;
+    for (int la : a.lines)
+        for (int lb : b.lines) shared += la == lb;
+    return shared;
+}
+
+// A band or panel printed across the card has edges as straight and sharp
+// as the card's own, so the best quadrilateral may stop at it. A larger
+// quadrilateral that keeps three of its sides, moves the fourth outward,
+// scores not much worse and has a card's proportions nearer is the card.
+// Beyond the card lie the edges of what it rests on and shadows along its
+// sides, so of several the score is weighed against the proportions.
+Quad ExtendOverPrintedPanel(const Quad &best, const std::vector<Quad> &candidates) {
+    Quad chosen = best;
+    for (const Quad &q : candidates) {
+        if (SharedLines(q, best) != 3 || q.area < best.area * 1.1) continue;
+        if (q.score < best.score * 0.5) continue;
+        if (AspectDistance(q.aspect) + 0.1 > AspectDistance(best.aspect)) continue;
+        auto weighed = [](const Quad &quad) {
+            return quad.score * std::exp(-2.0 * AspectDistance(quad.aspect));
+        };
+        if (chosen.lines == best.lines || weighed(q) > weighed(chosen)) chosen = q;
+    }
+    return chosen;
+}
 
 Quad BestQuad(const WorkImage &work, const EdgeMap &edges, const std::vector<Line> &lines) {
     const std::vector<uint16_t> near = NearbyDirections(edges);
@@ -420,6 +454,7 @@ Quad BestQuad(const WorkImage &work, const EdgeMap &edges, const std::vector<Lin
             if (AngleBetween(lines[i], lines[j]) < 30 * kPi / 180)
                 pairs.push_back({static_cast<int>(i), static_cast<int>(j)});
     Quad best;
+    std::vector<Quad> candidates;
     const double margin = 0.06;
     for (size_t p = 0; p < pairs.size(); ++p)
         for (size_t q = p + 1; q < pairs.size(); ++q) {
@@ -467,12 +502,17 @@ Quad BestQuad(const WorkImage &work, const EdgeMap &edges, const std::vector<Lin
             double contrast = 0;
             for (int i = 0; i < 4; ++i) contrast += side[i]->Contrast(c[i], c[(i + 1) % 4]) * sides[i];
             score *= contrast / perimeter;
-            if (score > best.score) {
-                best.corners = c;
-                best.score = score;
-            }
+            Quad found;
+            found.corners = c;
+            found.score = score;
+            found.lines = {pairs[p].a, pairs[p].b, pairs[q].a, pairs[q].b};
+            found.aspect = aspect;
+            found.area = area;
+            if (score > best.score) best = found;
+            if (score >= kMinQuadScore * 0.5) candidates.push_back(found);
         }
-    return best;
+    if (best.score < kMinQuadScore) return best;
+    return ExtendOverPrintedPanel(best, candidates);
 }
 
 // Components at least four times longer than thick along one direction,
@@ -563,6 +603,86 @@ int TextRunsVertically(const WorkImage &work, const std::array<Point, 4> &corner
     return down > 1.5 * across && down >= 3 ? 1 : 0;
 }
 
+bool InsideConvex(const std::array<Point, 4> &q, double x, double y) {
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point &a = q[i], &b = q[(i + 1) % 4];
+        const double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        const int s = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        else if (s != sign) return false;
+    }
+    return true;
+}
+
+// Print-sized marks darker than their surroundings, counted inside and
+// outside the quadrilateral. When a card fills the frame, no desk is seen
+// and the best quadrilateral is a logo, a panel or a frame of rules printed
+// on it: most of the card's text then lies outside. A card on a desk has
+// its text inside and desk grain, not print, around it.
+void CountPrintMarks(const WorkImage &work, const std::array<Point, 4> &quad, int &inside,
+                     int &outside) {
+    inside = outside = 0;
+    const int w = work.width, h = work.height;
+    std::vector<double> integral(static_cast<size_t>(w + 1) * (h + 1), 0.0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] =
+                work.gray[static_cast<size_t>(y) * w + x] + integral[static_cast<size_t>(y) * (w + 1) + x + 1] +
+                integral[static_cast<size_t>(y + 1) * (w + 1) + x] - integral[static_cast<size_t>(y) * (w + 1) + x];
+    CRawImage mask;
+    if (!mask.Create(w, h, 1, 300)) return;
+    const int radius = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, w);
+            const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, h);
+            const double sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] -
+                               integral[static_cast<size_t>(y0) * (w + 1) + x1] -
+                               integral[static_cast<size_t>(y1) * (w + 1) + x0] +
+                               integral[static_cast<size_t>(y0) * (w + 1) + x0];
+            const double local = sum / ((x1 - x0) * (y1 - y0));
+            if (work.gray[static_cast<size_t>(y) * w + x] < local - 25) mask.SetBit(x, y, true);
+        }
+    ComponentLimits limits;
+    limits.minSide = 3;
+    limits.maxSide = 30;
+    limits.maxLabels = 20000;
+    for (const LabelledComponent &mark : FindComponents(mask, limits)) {
+        const int mw = mark.box.Width(), mh = mark.box.Height();
+        // Letters and ideographs: compact, a few pixels to a few dozen.
+        if (mw > 30 || mh > 30 || mw > 5 * mh || mh > 5 * mw) continue;
+        const double cx = (mark.box.left + mark.box.right) / 2.0;
+        const double cy = (mark.box.top + mark.box.bottom) / 2.0;
+        (InsideConvex(quad, cx, cy) ? inside : outside) += 1;
+    }
+}
+
+// The quadrilateral's corners in warp order (see CardRegionResult), scaled
+// to frame pixels.
+void StoreCorners(const std::array<Point, 4> &quad, double factor, CardRegionResult &result) {
+    std::array<Point, 4> c = quad;
+    // Clockwise on screen (y down) means a positive shoelace sum.
+    if (PolygonArea(c) < 0) std::swap(c[1], c[3]);
+    // Of the two opposite sides nearest the horizontal, the upper one is the
+    // top; it runs from corner `start` to `start + 1` clockwise.
+    auto slope = [&](int i) {
+        const Point &a = c[i], &b = c[(i + 1) % 4];
+        return std::fabs(b.y - a.y) / std::max(std::fabs(b.x - a.x), 1e-9);
+    };
+    const int pair = slope(0) + slope(2) <= slope(1) + slope(3) ? 0 : 1;
+    auto middleY = [&](int i) { return c[i].y + c[(i + 1) % 4].y; };
+    const int start = middleY(pair) <= middleY(pair + 2) ? pair : pair + 2;
+    const Point &tl = c[start], &tr = c[(start + 1) % 4], &br = c[(start + 2) % 4],
+                &bl = c[(start + 3) % 4];
+    const Point ordered[4] = {tl, tr, bl, br};
+    for (int i = 0; i < 4; ++i) {
+        result.corners[2 * i] = static_cast<float>(ordered[i].x * factor + factor / 2.0);
+        result.corners[2 * i + 1] = static_cast<float>(ordered[i].y * factor + factor / 2.0);
+    }
+    result.hasCorners = true;
+}
+
 }  // namespace
 
 int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int width,
@@ -584,6 +704,13 @@ int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int widt
     const std::vector<Line> lines = HoughLines(edges, minVotes);
     const Quad quad = BestQuad(work, edges, lines);
     if (quad.score < kMinQuadScore) return kCardRegionNotFound;
+    // A card that fills the frame is kept whole rather than cut to what is
+    // printed on it (on the sample cards' desks, print outside the card
+    // stays below a third of the print inside).
+    int printInside = 0, printOutside = 0;
+    CountPrintMarks(work, quad.corners, printInside, printOutside);
+    if (printOutside >= kMinPrintOutside && printOutside > printInside * 0.6)
+        return kCardRegionNotFound;
 
     // Corners in frame pixels; the rectangle encloses the whole card.
     const double f = work.factor;
@@ -616,6 +743,7 @@ int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int widt
     result.skew = skewCount > 0 ? skewSum / skewCount : 0.0;
 
     result.layoutFlag = TextRunsVertically(work, quad.corners, result.skew);
+    StoreCorners(quad.corners, f, result);
     return kCardRegionFound;
 }
 

@@ -16,6 +16,12 @@ struct CardRegionResult {
     std::vector<PixelRect> rects;
     int layoutFlag = 0;                 // 1 when the card's text runs vertically
     double skew = 0.0;                  // radians, for RotateEx
+    // With kCardRegionFound: the card's four corners in frame pixels, in the
+    // order a perspective warp takes them (x, y of top-left, top-right,
+    // bottom-left, bottom-right). "Top" is the upper of the two sides
+    // nearest the horizontal, so a card lying on its side keeps lying on it.
+    bool hasCorners = false;
+    float corners[8] = {};
 };
 
 // Result codes of the search.

@@ -26,6 +26,30 @@ void CropToRegion(CRawImage &image, const CardRegionResult &found) {
     static_cast<void>(image.Crop(nullptr, left, top, right, bottom));
 }
 
+double Distance(const float *corners, int a, int b) {
+    return std::hypot(corners[2 * b] - corners[2 * a], corners[2 * b + 1] - corners[2 * a + 1]);
+}
+
+// Maps the card's four corners onto an upright rectangle of the card's own
+// proportions: a card turned or tilted in perspective then reads as if
+// scanned. The rectangle is sized the way the chain's resize step would size
+// it, so the card is resampled once. False (image untouched) without corners
+// or when the warp cannot run.
+bool WarpToCorners(CRawImage &image, const CardRegionResult &found, int targetWidth,
+                   int targetHeight) {
+    if (!found.hasCorners || (image.bitsPerPixel != 8 && image.bitsPerPixel != 24)) return false;
+    const float *c = found.corners;  // TL, TR, BL, BR
+    const double width = (Distance(c, 0, 1) + Distance(c, 2, 3)) / 2;
+    const double height = (Distance(c, 0, 2) + Distance(c, 1, 3)) / 2;
+    if (!(width >= 16 && height >= 16)) return false;
+    double scale = std::max(targetWidth / width, targetHeight / height);
+    if (scale >= 0.8 && scale <= 1.4) scale = 1.0;
+    scale = std::min(scale, 10.0);
+    const int w = static_cast<int>(width * scale + 0.5), h = static_cast<int>(height * scale + 0.5);
+    if (static_cast<long long>(w) * h > kMaxEnlargedPixels) return false;
+    return image.WarpPerspective(nullptr, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], w, h);
+}
+
 }  // namespace
 
 int CKXTiltCorrection::Process(CRawImage &image) {
@@ -111,15 +135,19 @@ int CKXAutoProcess::ProcessWithJudge(CRawImage &image, const OrientationJudge *j
     if (image.IsEmpty()) return 0;
     CardRegionResult found;
     FindCardRegion(image, found);
-    CropToRegion(image, found);
     int layoutFlag = found.layoutFlag;
     double skew = found.skew;
-    if (found.rects.empty()) {
-        layoutFlag = 0;
-        skew = 0.0;
+    if (WarpToCorners(image, found, kWorkWidth, kWorkHeight)) {
+        skew = 0.0;  // the warp has straightened the card
+    } else {
+        CropToRegion(image, found);
+        if (found.rects.empty()) {
+            layoutFlag = 0;
+            skew = 0.0;
+        }
     }
 
-    CKXReSizeImage(1400, 800).Process(image);
+    CKXReSizeImage(kWorkWidth, kWorkHeight).Process(image);
 
     int hint = orientationHint;
     if (layoutFlag == 0) {

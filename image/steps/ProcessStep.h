@@ -174,6 +174,9 @@ public:
     int Process(CRawImage &image) override;
 };
 
+// No step enlarges a card beyond this many pixels, whatever its target.
+constexpr long long kMaxEnlargedPixels = 64LL * 1000 * 1000;
+
 // Id 15: bring the card to a working size.
 class CKXReSizeImage : public CKXProcessImgBase {
 public:
@@ -236,6 +239,9 @@ public:
     // Without a judge the card keeps its orientation.
     int Process(CRawImage &image) override { return ProcessWithJudge(image, nullptr); }
     int ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) override;
+    // The size the found card is brought to (see CKXReSizeImage).
+    static constexpr int kWorkWidth = 1400;
+    static constexpr int kWorkHeight = 800;
     int orientationHint;
     bool keepSize;
     int whiteFill;

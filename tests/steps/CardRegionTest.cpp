@@ -9,6 +9,10 @@
 
 namespace {
 
+bool CardInkAt(int x, int y, const CRawImage &frame) {
+    return synth::CardInk((x + 0.5) / frame.width, (y + 0.5) / frame.height);
+}
+
 struct FrameCase {
     int width, height;
     synth::CardPlacement card;
@@ -30,6 +34,15 @@ TEST_P(CardRegionFrames, FindsTheCardRectangleAndItsSkew) {
         << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
     EXPECT_NEAR(found.skew, c.card.angle, 0.03);
     EXPECT_EQ(found.layoutFlag, 0);
+    // Corners in warp order: top-left, top-right, bottom-left, bottom-right.
+    ASSERT_TRUE(found.hasCorners);
+    const double uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        double x, y;
+        synth::CardPoint(c.card, uv[i][0], uv[i][1], x, y);
+        EXPECT_NEAR(found.corners[2 * i], x, 8) << "corner " << i;
+        EXPECT_NEAR(found.corners[2 * i + 1], y, 8) << "corner " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,7 +50,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FrameCase{1280, 720, {640, 360, 700, 420, 0.0}},
                       FrameCase{1280, 720, {600, 380, 760, 456, 0.12}},
                       FrameCase{1920, 1080, {960, 540, 1000, 600, -0.2}},
-                      FrameCase{800, 600, {400, 300, 500, 300, 0.05}}));
+                      FrameCase{800, 600, {400, 300, 500, 300, 0.05}},
+                      FrameCase{1280, 720, {640, 380, 800, 480, 0.08, 0.25}}));
+
+// A card filling the frame shows no desk: what has edges is printed on it
+// (here a dark logo block). The search must not cut the card down to it.
+TEST(CardRegion, CardFillingTheFrameIsKeptWhole) {
+    CRawImage frame;
+    ASSERT_TRUE(frame.Create(1280, 760, 24, 300));
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const bool logo = x >= 120 && x < 380 && y >= 120 && y < 380;
+            const bool ink = CardInkAt(x, y, frame);
+            const uint8_t v = logo ? 60 : (ink ? 40 : 230);
+            for (int k = 0; k < 3; ++k) frame.rows[y][3 * x + k] = v;
+        }
+    CardRegionResult found;
+    EXPECT_EQ(FindCardRegion(frame, found), kCardRegionNotFound);
+    ASSERT_EQ(found.rects.size(), 1u);
+    EXPECT_EQ(found.rects[0].right, 1279);
+    EXPECT_FALSE(found.hasCorners);
+}
 
 TEST(CardRegion, SmallFramesGiveTheWholeImage) {
     struct Case {
@@ -100,14 +133,40 @@ TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
     synth::MakeFrame(frame, 1920, 1080, card);
     CKXAutoProcess step(0, false, 1, 0.006, 0.3);
     EXPECT_EQ(step.Process(frame), 0);
-    // Cropped near 1040 x 690, not resized (f = 1.35), then turned back by
-    // 0.1 rad into a larger canvas.
-    EXPECT_GT(frame.width, 1000);
-    EXPECT_LT(frame.width, 1300);
+    // Warped onto the card's own 5:3 proportions, brought to the working
+    // size (1000 x 600 would be enlarged by 1.4).
+    EXPECT_NEAR(frame.width, 1400, 20);
+    EXPECT_NEAR(frame.height, 840, 20);
     CRawImage gray, binary;
     ASSERT_TRUE(frame.ColorToGray(&gray, kGrayDropRedStamps));
     ASSERT_TRUE(gray.GrayToBinary(&binary, kBinaryBlockContrast));
     EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
+}
+
+// Whether the pixel is the synthetic desk's brown rather than the card's gray.
+bool IsDesk(const CRawImage &image, int x, int y) {
+    const uint8_t *p = image.rows[y] + 3 * x;
+    return p[2] - p[0] > 30;
+}
+
+// A card turned 23 degrees and seen in perspective: the axis-parallel
+// rectangle around it would keep desk in its corners and the text slanted
+// beyond what deskewing takes back; the warp onto its corners keeps neither.
+TEST(AutoProcess, StraightensACardSeenInPerspective) {
+    CRawImage frame;
+    synth::CardPlacement card{640, 380, 760, 456, 0.4, 0.25};
+    synth::MakeFrame(frame, 1280, 720, card);
+    ASSERT_FALSE(frame.IsEmpty());
+    CKXAutoProcess(0, false, 1, 0.006, 0.3).Process(frame);
+    ASSERT_EQ(frame.bitsPerPixel, 24);
+    const int insetX = frame.width / 50, insetY = frame.height / 50;
+    for (int y : {insetY, frame.height - 1 - insetY})
+        for (int x : {insetX, frame.width - 1 - insetX})
+            EXPECT_FALSE(IsDesk(frame, x, y)) << x << "," << y;
+    CRawImage gray, binary;
+    ASSERT_TRUE(frame.ColorToGray(&gray, kGrayDropRedStamps));
+    ASSERT_TRUE(gray.GrayToBinary(&binary, kBinaryBlockContrast));
+    EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.02);
 }
 
 // Records the hint it is asked with and answers a half turn.

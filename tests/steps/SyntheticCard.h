@@ -14,7 +14,21 @@ struct CardPlacement {
     double centreX, centreY;  // frame pixels
     double width, height;     // card size in frame pixels
     double angle;             // radians, counter-clockwise as seen
+    // Perspective seen as a trapezoid: the card's top edge is this share
+    // shorter than its bottom edge (0: a flat view).
+    double keystone = 0.0;
 };
+
+// Width scale of the card's row at v (0 top .. 1 bottom).
+inline double RowScale(const CardPlacement &card, double v) { return 1.0 - card.keystone * (1.0 - v); }
+
+// Frame position of the card point (u, v), each 0..1.
+inline void CardPoint(const CardPlacement &card, double u, double v, double &x, double &y) {
+    const double c = std::cos(card.angle), s = std::sin(card.angle);
+    const double cu = (u - 0.5) * card.width * RowScale(card, v), cv = (v - 0.5) * card.height;
+    x = card.centreX + cu * c + cv * s;
+    y = card.centreY - cu * s + cv * c;
+}
 
 inline uint32_t Hash(uint32_t x) {
     x ^= x >> 16;
@@ -51,7 +65,8 @@ inline void MakeFrame(CRawImage &img, int width, int height, const CardPlacement
             // y pointing down in the frame).
             const double dx = x - card.centreX, dy = y - card.centreY;
             const double cu = dx * c - dy * s, cv = dx * s + dy * c;
-            const double u = cu / card.width + 0.5, v = cv / card.height + 0.5;
+            const double v = cv / card.height + 0.5;
+            const double u = cu / (card.width * RowScale(card, v)) + 0.5;
             int b, g, r;
             if (u >= 0 && u <= 1 && v >= 0 && v <= 1) {
                 const bool ink = CardInk(u, v, verticalText);
