@@ -2,7 +2,7 @@
 """Field accuracy of `karvex recognize` on sample card folders.
 
     tools/score-fields.py [--cli build/bin/karvex] [--data build/data]
-                          [--jobs 2] [--keep DIR] [--json] FOLDER...
+                          [--jobs 2] [--keep DIR] [--json] [--live] FOLDER...
 
 For every FOLDER (holding truth.jsonl, the card images and, in the parent
 folder or itself, score.py), runs
@@ -14,6 +14,11 @@ the prediction format of score.py ({"id", "fields": {key: [texts]}, "seconds"})
 and prints score.py's report for the folder: per-field precision, recall,
 F1 and character error rate, split by language and style. --keep writes the
 raw JSON lines and the predictions there.
+
+--live reads the guide-style cards on the live camera road instead, each
+with its own guide frame from the truth (`capture.guide`):
+
+    karvex recognize --json --roi L,T,R,B --template auto IMAGE
 """
 import argparse
 import json
@@ -54,6 +59,22 @@ def run_recognize(cli, data, images, jobs):
     return lines
 
 
+def run_live(cli, data, folder, cards):
+    """Guide-style cards through the live road, one run per guide frame."""
+    lines = []
+    for c in cards:
+        roi = ",".join(str(v) for v in c["capture"]["guide"])
+        cmd = [cli, "recognize", "--json", "--roi", roi, "--template", "auto"]
+        if data:
+            cmd += ["--data", data]
+        p = subprocess.run(cmd + [os.path.join(folder, c["image"])], capture_output=True,
+                           text=True)
+        if p.stderr.strip():
+            sys.stderr.write(p.stderr)
+        lines += [l for l in p.stdout.splitlines() if l.startswith("{")]
+    return lines
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("folders", nargs="+")
@@ -62,14 +83,18 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--keep")
     ap.add_argument("--json", action="store_true", help="pass --json to score.py")
+    ap.add_argument("--live", action="store_true",
+                    help="read guide-style cards on the live road (--roi from the truth)")
     args = ap.parse_args()
 
     for folder in args.folders:
         truth_path = os.path.join(folder, "truth.jsonl")
         cards = [json.loads(l) for l in open(truth_path, encoding="utf-8") if l.strip()]
-        images = [os.path.join(folder, c["image"]) for c in cards]
+        live = [c for c in cards if args.live and c["style"] == "guide"]
+        images = [os.path.join(folder, c["image"]) for c in cards if c not in live]
         by_image = {os.path.abspath(os.path.join(folder, c["image"])): c["id"] for c in cards}
         raw = run_recognize(args.cli, args.data, images, max(1, args.jobs))
+        raw += run_live(args.cli, args.data, folder, live)
         predictions = []
         for line in raw:
             d = json.loads(line)

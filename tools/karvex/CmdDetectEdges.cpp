@@ -16,23 +16,9 @@
 #include "sideline/EdgeSegments.h"
 #include "sideline/SideLineDetector.h"
 #include "tools/karvex/Cli.h"
+#include "tools/karvex/HostFrame.h"
 
 namespace {
-
-bool ParseRoi(const std::string &text, int roi[4]) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    if (parts.size() != 4) return false;
-    for (int i = 0; i < 4; ++i)
-        if (!cli::ParseInt(parts[static_cast<size_t>(i)], roi[i])) return false;
-    return true;
-}
 
 const char *SideName(int side) {
     switch (side) {
@@ -69,20 +55,6 @@ void TurnRoi(int turn, int width, int height, int roi[4]) {
     roi[1] = std::min(y0, y1);
     roi[2] = std::max(x0, x1);
     roi[3] = std::max(y0, y1);
-}
-
-// The frame as a host hands it over: 8 or 24 bits, rows padded to 4 bytes,
-// turned by `turn` quarter turns clockwise.
-bool HostFrame(const std::string &path, int turn, CRawImage &frame) {
-    CRawImage loaded;
-    if (!loaded.Load(KxFromUtf8(path).c_str()) || loaded.IsEmpty()) return false;
-    if (loaded.bitsPerPixel == 1 && !loaded.BinaryToGray(nullptr)) return false;
-    if (turn != 0 && !loaded.Rotate(nullptr, turn, 0.0)) return false;
-    if (loaded.bitsPerPixel != 8 && loaded.bitsPerPixel != 24) return false;
-    if (!frame.Create(loaded.width, loaded.height, loaded.bitsPerPixel, 300)) return false;
-    const size_t bytes = static_cast<size_t>(loaded.width) * (loaded.bitsPerPixel / 8);
-    for (int y = 0; y < loaded.height; ++y) std::copy(loaded.rows[y], loaded.rows[y] + bytes, frame.rows[y]);
-    return true;
 }
 
 // Blurs each channel along rows (dx = 1) or columns with the weights given
@@ -228,7 +200,7 @@ int DetectEdges(cli::Options &o) {
         return cli::Fail("--motion-blur takes 0..99 pixels", 2);
     if (!ok) return 2;
     int givenRoi[4] = {0, 0, 0, 0};
-    if (!hasRoi || !ParseRoi(roiText, givenRoi))
+    if (!hasRoi || !cli::ParseRoi(roiText, givenRoi))
         return cli::Fail("detect-edges needs --roi L,T,R,B", 2);
     if (o.args.empty()) return cli::Fail("detect-edges takes one or more IMAGE arguments", 2);
     for (const std::string &a : o.args)
@@ -240,7 +212,7 @@ int DetectEdges(cli::Options &o) {
     for (size_t i = 0; i < o.args.size(); ++i) {
         const std::string &path = o.args[i];
         CRawImage frame;
-        if (!HostFrame(path, turn, frame)) {
+        if (!cli::LoadHostFrame(path, turn, frame)) {
             // Scripts still get one line for each image named.
             if (o.json)
                 std::printf("{\"image\":%s,\"found\":false,\"corners\":[0,0,0,0,0,0,0,0],"

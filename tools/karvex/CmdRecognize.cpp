@@ -1,15 +1,19 @@
 // recognize: reads business cards through the public interface only
 // (InitKarvex, RecogImage and the Obtain exports) and prints their fields as
-// text, JSON lines or vCards.
+// text, JSON lines or vCards. With --roi it takes the live camera road
+// instead: SetCardROI, DetectSideLine and RecogSideLineImage on each frame.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "image/RawImage.h"
 #include "karvex.h"
 #include "platform/TextConvert.h"
 #include "tools/karvex/BatchRunner.h"
 #include "tools/karvex/Cli.h"
+#include "tools/karvex/HostFrame.h"
 #include "tools/karvex/ImageShape.h"
 
 namespace {
@@ -72,14 +76,31 @@ std::string BoxJson(const Box &b) {
            std::to_string(b.right) + "," + std::to_string(b.bottom) + "]";
 }
 
+// What the live road found of the card's edges before reading it.
+struct EdgeFinding {
+    bool asked = false;  // false: the card was read as a whole image
+    bool found = false;
+    int corners[8] = {};  // card's top-left, top-right, bottom-left, bottom-right
+};
+
+std::string CornersText(const EdgeFinding &edges, const char *separator) {
+    std::string out;
+    for (int k = 0; k < 8; ++k) out += (k ? separator : "") + std::to_string(edges.corners[k]);
+    return out;
+}
+
 std::string CardJson(const std::string &image, int status, double seconds, const CardFields &card,
-                     const std::string &error) {
+                     const std::string &error, const EdgeFinding &edges) {
     char time[32];
     std::snprintf(time, sizeof time, "%.4f", seconds);
     std::string out = "{\"image\":" + cli::JsonString(image) + ",\"status\":" +
                       std::to_string(status) + ",\"error\":" +
                       (error.empty() ? std::string("null") : cli::JsonString(error)) +
-                      ",\"seconds\":" + time + ",\"fields\":{";
+                      ",\"seconds\":" + time;
+    if (edges.asked)
+        out += std::string(",\"found\":") + (edges.found ? "true" : "false") + ",\"corners\":[" +
+               CornersText(edges, ",") + "]";
+    out += ",\"fields\":{";
     for (int f = 0; f < kFieldCount; ++f) {
         out += std::string(f ? "," : "") + "\"" + kFieldKeys[f] + "\":[";
         for (size_t i = 0; i < card.fields[f].size(); ++i) {
@@ -173,8 +194,12 @@ std::string CardVcard(const CardFields &card) {
     return out + VcardLine("END:VCARD");
 }
 
-std::string CardText(const std::string &image, int status, const CardFields &card) {
+std::string CardText(const std::string &image, int status, const CardFields &card,
+                     const EdgeFinding &edges) {
     std::string out = image + "\n";
+    if (edges.asked)
+        out += edges.found ? "  corners: " + CornersText(edges, " ") + "\n"
+                           : std::string("  corners: not found (guide frame read)\n");
     if (status != 0) return out + "  (not read)\n";
     for (int f = 0; f < kFieldCount; ++f)
         for (const FieldValue &v : card.fields[f])
@@ -213,10 +238,13 @@ struct Reading {
     CardFields card;
 };
 
-Reading Recognise(const KXString &path, int templateId) {
+// Reads the card with one template; answers as RecogImage.
+using CardReader = std::function<int(int templateId)>;
+
+Reading Recognise(const CardReader &read, int templateId) {
     Reading r;
     const auto start = std::chrono::steady_clock::now();
-    r.status = RecogImage(path.c_str(), templateId);
+    r.status = read(templateId);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (r.status == 0) r.card = ReadResults();
     return r;
@@ -227,12 +255,12 @@ Reading Recognise(const KXString &path, int templateId) {
 // English card: the few ideographs are misreadings), or with nothing
 // reported, is read again as an English card, and the English reading is
 // kept when it reports at least as many characters.
-Reading RecogniseAuto(const KXString &path) {
-    Reading chinese = Recognise(path, kChineseTemplate);
+Reading RecogniseAuto(const CardReader &read) {
+    Reading chinese = Recognise(read, kChineseTemplate);
     if (chinese.status != 0) return chinese;
     const bool looksEnglish = chinese.card.latinLetters > 3 * chinese.card.ideographs;
     if (!looksEnglish && chinese.card.characters > 0) return chinese;
-    Reading english = Recognise(path, kEnglishTemplate);
+    Reading english = Recognise(read, kEnglishTemplate);
     english.seconds += chinese.seconds;
     if (english.status == 0 && (looksEnglish || english.card.characters >= chinese.card.characters))
         return english;
@@ -258,8 +286,36 @@ struct RecognizeSettings {
     int fixedSource = -1;  // -1: decided per image
     int templateId = -1;   // -1: auto
     bool json = false, vcard = false;
+    bool live = false;     // --roi: the live camera road
+    int roi[4] = {};
     std::string dataDir;
 };
+
+// The live road on one frame: the guide frame is set and the card's edges
+// searched as for a preview frame, then the same frame is straightened and
+// read. False when the image cannot be read as a frame.
+bool ReadLiveFrame(const std::string &image, const RecognizeSettings &settings, Reading &r,
+                   EdgeFinding &edges) {
+    CRawImage frame;
+    if (!cli::LoadHostFrame(image, 0, frame)) return false;
+    const auto start = std::chrono::steady_clock::now();
+    SetCardROI(settings.roi[0], settings.roi[1], settings.roi[2], settings.roi[3]);
+    float angles[4];
+    edges.asked = true;
+    edges.found = DetectSideLine(frame.pixels, frame.width, frame.height, frame.bitsPerPixel,
+                                 &angles[0], &angles[1], &angles[2], &angles[3]) == 1;
+    int *c = edges.corners;
+    GetSideLinePos(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    const double detection =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const CardReader read = [&](int templateId) {
+        return RecogSideLineImage(frame.pixels, frame.width, frame.height, frame.bitsPerPixel,
+                                  templateId);
+    };
+    r = settings.templateId < 0 ? RecogniseAuto(read) : Recognise(read, settings.templateId);
+    r.seconds += detection;
+    return true;
+}
 
 // One image: the text to print and whether it failed. Each process keeps
 // its own engine between images.
@@ -267,43 +323,54 @@ cli::JobResult ReadOne(const std::string &image, const RecognizeSettings &settin
     static Engine engine(settings.dataDir);
     cli::JobResult out;
     int source = settings.fixedSource;
-    if (source < 0) {
+    if (source < 0 && settings.live) {
+        source = 11;  // the guide-frame source of live camera hosts
+    } else if (source < 0) {
         cli::ImageShape shape;
         source = cli::ReadImageShape(image, shape) ? cli::CaptureSourceForShape(shape) : 0;
     }
     Reading r;
+    EdgeFinding edges;
     std::string error;
     if (!engine.Use(source)) {
         error = "capture source " + std::to_string(source) + " is not supported";
+    } else if (settings.live) {
+        if (!ReadLiveFrame(image, settings, r, edges)) error = cli::DescribeUnreadableImage(image);
+        else if (r.status != 0) error = "the frame could not be read";
     } else {
         const KXString path = Utf8ToUtf16(image);
-        r = settings.templateId < 0 ? RecogniseAuto(path) : Recognise(path, settings.templateId);
+        const CardReader read = [&](int templateId) { return RecogImage(path.c_str(), templateId); };
+        r = settings.templateId < 0 ? RecogniseAuto(read) : Recognise(read, settings.templateId);
         if (r.status != 0) error = cli::DescribeUnreadableImage(image);
     }
     out.failed = r.status != 0;
     if (out.failed) out.error = "karvex: cannot read " + image + ": " + error + "\n";
     if (settings.json) {
-        out.output = CardJson(image, r.status, r.seconds, r.card, out.failed ? error : "") + "\n";
+        out.output =
+            CardJson(image, r.status, r.seconds, r.card, out.failed ? error : "", edges) + "\n";
     } else if (settings.vcard) {
         if (!out.failed) out.output = CardVcard(r.card);
     } else {
-        out.output = CardText(image, r.status, r.card);
+        out.output = CardText(image, r.status, r.card, edges);
     }
     return out;
 }
 
 int Recognize(cli::Options &o) {
     bool ok = true;
-    std::string sourceText = "auto", templateText = "auto", jobsText = "1";
+    std::string sourceText = "auto", templateText = "auto", jobsText = "1", roiText;
     cli::TakeOption(o.args, "--source", sourceText, ok);
     cli::TakeOption(o.args, "--template", templateText, ok);
     cli::TakeOption(o.args, "--jobs", jobsText, ok);
     RecognizeSettings settings;
+    settings.live = cli::TakeOption(o.args, "--roi", roiText, ok);
     settings.vcard = cli::TakeFlag(o.args, "--vcard");
     settings.json = o.json;
     settings.dataDir = cli::DataDir(o);
     if (!ok) return 2;
     if (settings.vcard && settings.json) return cli::Fail("choose one of --json and --vcard", 2);
+    if (settings.live && !cli::ParseRoi(roiText, settings.roi))
+        return cli::Fail("--roi takes L,T,R,B", 2);
     int jobs = 1;
     if (!cli::ParseInt(jobsText, jobs) || jobs < 1 || jobs > 64)
         return cli::Fail("--jobs takes 1..64", 2);
@@ -338,7 +405,11 @@ int Recognize(cli::Options &o) {
 }
 
 KARVEX_COMMAND(recognizeCmd, "recognize",
-               "[--source N|auto] [--template T|auto] [--jobs N] [--json | --vcard] IMAGE|FOLDER...",
-               "read business cards and print their fields", Recognize);
+               "[--source N|auto] [--template T|auto] [--jobs N] [--roi L,T,R,B] "
+               "[--json | --vcard] IMAGE|FOLDER...",
+               "read business cards and print their fields; --roi takes the live camera "
+               "road (guide frame, card edges, straightened card; source 11 unless given) "
+               "and reports the corners found",
+               Recognize);
 
 }  // namespace
