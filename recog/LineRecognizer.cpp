@@ -7,6 +7,7 @@
 #include "recog/CandidateScoring.h"
 #include "recog/GeneralRecog.h"
 #include "recog/LineComponents.h"
+#include "recog/TouchingLetters.h"
 
 namespace {
 
@@ -323,6 +324,7 @@ int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
     std::vector<PixelRect> inkBoxes = rec.charBoxes;
     for (PixelRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
     RecognizeChars(rec);
+    SplitTouchingLetters(rec, inkBoxes);
     ApplyLineContext(rec, inkBoxes);
     return rc;
 }

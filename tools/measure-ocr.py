@@ -14,9 +14,10 @@ chain crops and straightens the card (the guide chain does not crop at all),
 and is a little optimistic where a wrong line happens to resemble the truth.
 
 usage: measure-ocr.py KARVEX_BINARY CARDS_DIR [--data DIR] [--errors N] [--style S]
-                      [--source N] [--match box|text] [--json]
+                      [--source N] [--match box|text] [--worst N] [--json]
 (--style scan|camera|guide: only those cards; --source N: read every card as
-capture source N instead of the one of its style)
+capture source N instead of the one of its style; --worst N: list the N
+lines that lose the most characters, with what was read)
 """
 import json
 import os
@@ -97,6 +98,7 @@ def main():
     totals = defaultdict(lambda: [0, 0])  # key -> [edits, length]
     errors = Counter()
     missed = Counter()
+    worst_lines = []  # (edits, card id, truth, read)
     with open(os.path.join(cards, "truth.jsonl"), encoding="utf-8") as f:
         truth = [json.loads(line) for line in f if line.strip()]
     only = args[args.index("--style") + 1] if "--style" in args else None
@@ -153,6 +155,7 @@ def main():
             if by_text:
                 got = closest_stretch(want, line_texts)
             edits, ops = align(want, got)
+            worst_lines.append((min(edits, len(want)), card["id"], want, got))
             script = "chinese" if is_chinese(want) else "latin"
             for key in (script, style + "/" + script, "all"):
                 totals[key][0] += min(edits, len(want))
@@ -174,6 +177,10 @@ def main():
         return 0
     for k in report:
         print(f"{k:20s} accuracy {report[k]:.4f}  ({lengths[k]} chars)")
+    if "--worst" in args:
+        count = int(args[args.index("--worst") + 1])
+        for edits, card_id, want, got in sorted(worst_lines, key=lambda w: -w[0])[:count]:
+            print(f"  {edits:3d}  {card_id}  {want}  ->  {got}")
     print("lines with nothing recognised:", dict(missed))
     print(f"{top} most frequent errors (truth -> recognised, cause):")
     for e in top_errors:

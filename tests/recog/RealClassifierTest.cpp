@@ -118,4 +118,37 @@ TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
     EXPECT_TRUE(upsideDown);
 }
 
+// Camera blur and JPEG join neighbouring letters into one component, about
+// as wide as it is tall, that the classifier takes for an ideograph (ti as
+// 廿). Inside a run of letters such a box is cut and read as letters.
+TEST_F(RealClassifierTest, LettersRunTogetherAreNotReadAsIdeographs) {
+    for (const char *text : {"International Trading Partner", "Consulting Management"}) {
+        CRawImage img;
+        ASSERT_TRUE(RenderTextLine(latin_, text, 30, 6, img));
+        // Thicken the ink sideways by one pixel: letters a pixel apart touch.
+        CRawImage thick;
+        ASSERT_TRUE(thick.CopyFrom(img));
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 1; x + 1 < img.width; ++x)
+                thick.rows[y][x] = std::min({img.rows[y][x - 1], img.rows[y][x], img.rows[y][x + 1]});
+        TemplateRecord tpl;
+        ASSERT_TRUE(BuildTemplateFor(0, 1, tpl));
+        LineResult line = tpl.generalLine;
+        line.recognition.ScaleToImage(1063, 638);
+        line.rect = PixelRect{0, 0, thick.width, thick.height};
+        RecognizeLine(line, thick);
+        const KXString got = line.Text();
+        int ideographs = 0;
+        for (KXChar c : got) ideographs += c >= 0x4E00 && c <= 0x9FA5;
+        EXPECT_EQ(ideographs, 0) << text << " read as " << KxToUtf8(got);
+        KXString want;
+        for (KXChar ch : KxFromUtf8(text))
+            if (ch != u' ') want.push_back(ch);
+        const double accuracy = 1.0 - static_cast<double>(EditDistance(want, got)) / want.size();
+        // Joined letters stay hard ("rn" as "m"); without the cut the
+        // ideographs alone cost a third of the line.
+        EXPECT_GE(accuracy, 0.7) << text << " read as " << KxToUtf8(got);
+    }
+}
+
 }  // namespace

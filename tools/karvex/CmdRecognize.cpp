@@ -25,6 +25,9 @@ const char *const kFieldKeys[kFieldCount] = {"name",    "title", "mobile", "comp
                                              "phone",   "fax",   "email",  "website", "postcode"};
 constexpr int kChineseTemplate = 1;
 constexpr int kEnglishTemplate = 3;
+// Misread ideographs in a Chinese-template reading of an English card stay
+// below this (at most 7 on the 200 sample cards; mixed cards hold 18 or more).
+constexpr int kFewIdeographs = 12;
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -251,14 +254,16 @@ Reading Recognise(const CardReader &read, int templateId) {
 }
 
 // Template choice for --template auto: read as a Chinese card; a reading
-// whose Latin letters outnumber its Chinese characters three to one (an
-// English card: the few ideographs are misreadings), or with nothing
-// reported, is read again as an English card, and the English reading is
-// kept when it reports at least as many characters.
+// whose Latin letters outnumber its Chinese characters three to one and that
+// holds only a few of them (an English card: the few ideographs are
+// misreadings; a mixed card has a Chinese name, company or address), or with
+// nothing reported, is read again as an English card, and the English
+// reading is kept when it reports at least as many characters.
 Reading RecogniseAuto(const CardReader &read) {
     Reading chinese = Recognise(read, kChineseTemplate);
     if (chinese.status != 0) return chinese;
-    const bool looksEnglish = chinese.card.latinLetters > 3 * chinese.card.ideographs;
+    const bool looksEnglish = chinese.card.latinLetters > 3 * chinese.card.ideographs &&
+                              chinese.card.ideographs < kFewIdeographs;
     if (!looksEnglish && chinese.card.characters > 0) return chinese;
     Reading english = Recognise(read, kEnglishTemplate);
     english.seconds += chinese.seconds;
