@@ -173,6 +173,10 @@ bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
 }
 
+bool IsLatinAlnum(uint16_t c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
 bool IsAlnumOrIdeograph(uint16_t c) {
     return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
            (c >= 0x4E00 && c <= 0x9FA5);
@@ -555,6 +559,7 @@ void BestPathMerge(LineRecognition &rec) {
     std::vector<int> single(n, 0);
     std::vector<CharChoice> singleChoice(n);
     std::vector<bool> singleRead(n, false);
+    std::vector<uint16_t> singleCode(n, 0);
     for (int i = 0; i < n; ++i) {
         const PixelRect &b = boxes[i];
         bool ok = b.Width() >= rec.minCharWidth && b.Height() >= rec.minCharHeight &&
@@ -563,6 +568,19 @@ void BestPathMerge(LineRecognition &rec) {
             ok = false;
         single[i] = ok ? (byRecognition ? 100 : ShapeScore(rec, b, typical, 1)) : 0;
     }
+    // A full stop or comma beside a letter (the dots of "www.x.com") reads
+    // as part of it, and the letter alone reads no worse: the merge would
+    // swallow the mark. Marks on the baseline at a group's edge stay apart
+    // from a Latin letter or digit (the pieces of an ideograph may join).
+    std::vector<int> bottoms;
+    for (const PixelRect &b : boxes) bottoms.push_back(b.bottom);
+    std::nth_element(bottoms.begin(), bottoms.begin() + n / 2, bottoms.end());
+    const int baseline = bottoms[static_cast<size_t>(n / 2)];
+    auto isStop = [&](int k) {
+        const PixelRect &b = boxes[k];
+        return 4 * std::max(b.Width(), b.Height()) <= typical &&
+               b.bottom >= baseline - std::max(1, typical / 10) && 2 * b.top > baseline;
+    };
     std::vector<int> group(static_cast<size_t>(n) * (kMaxGroup + 1), 0);
     std::vector<CharChoice> groupChoice(static_cast<size_t>(n) * (kMaxGroup + 1));
     auto at = [](int i, int len) { return static_cast<size_t>(i) * (kMaxGroup + 1) + len; };
@@ -598,7 +616,11 @@ void BestPathMerge(LineRecognition &rec) {
                     RecognizeBoxWithSettings(rec, sc, HeightenBox(boxes[k], imageHeight), sr);
                 singleChoice[k] = sc;
                 single[k] = readSingle ? sc.score : 0;
+                singleCode[k] = readSingle ? sr.codes[0] : 0;
             }
+            if ((isStop(i) && boxes[i].right <= boxes[i + 1].left + 1 && IsLatinAlnum(singleCode[i + 1])) ||
+                (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLatinAlnum(singleCode[j - 1])))
+                group[at(i, len)] = 0;
             int lastGap = boxes[j].left - boxes[j - 1].right;
             if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
         }
@@ -859,9 +881,49 @@ void PlaceSmallMarks(LineRecognition &rec, const std::vector<PixelRect> &ink, si
 
 }  // namespace
 
+namespace {
+
+// Whether the ink of `box` is a stroke with a dot above it: a row without
+// ink in the upper half of the box, ink above and below it.
+bool HasDotAbove(const CRawImage &binary, const PixelRect &box) {
+    if (binary.IsEmpty() || binary.bitsPerPixel != 1 || box.Height() < 8) return false;
+    const PixelRect b = ClipTo(box, binary.width, binary.height);
+    bool inkAbove = false;
+    for (int y = b.top; y < b.top + b.Height() / 2; ++y) {
+        bool ink = false;
+        for (int x = b.left; x < b.right && !ink; ++x) ink = binary.GetBit(x, y);
+        if (ink) inkAbove = true;
+        else if (inkAbove) return true;
+    }
+    return false;
+}
+
+// A dotted stroke is i (j when it reaches below the baseline) however the
+// classifier read it: blur makes the dot faint and small, and the stroke
+// alone reads as l, I, 1 or a quotation mark.
+void ReadDottedStrokes(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes, size_t n) {
+    std::vector<int> bottoms;
+    for (size_t i = 0; i < n; ++i)
+        if (IsLetter(rec.charResults[i].codes[0]) || IsDigit(rec.charResults[i].codes[0]))
+            bottoms.push_back(inkBoxes[i].bottom);
+    if (bottoms.size() < 3) return;
+    const int baseline = Median(bottoms);
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t &c = rec.charResults[i].codes[0];
+        if (c != 'l' && c != 'I' && c != '1' && c != '|' && c != '\'') continue;
+        const PixelRect &ink = inkBoxes[i];
+        // Narrow: a dotted stroke, not a letter with a dot beside it.
+        if (2 * ink.Width() > ink.Height() || !HasDotAbove(rec.binaryLine, ink)) continue;
+        c = 6 * (ink.bottom - baseline) > ink.Height() ? u'j' : u'i';
+    }
+}
+
+}  // namespace
+
 void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes) {
     size_t n = std::min(rec.charResults.size(), inkBoxes.size());
     if (n == 0) return;
+    ReadDottedStrokes(rec, inkBoxes, n);
     // Reference heights: capitals, digits and ascenders stand at cap height;
     // a e m n r u at x-height.
     std::vector<int> capHeights, xHeights;

@@ -20,6 +20,10 @@ protected:
                                  {MakeRule(1, 100), MakeRule(5, 50), MakeRule(10, 200, "-")});
     }
     void TearDown() override { FreeRecognizers(); }
+    // Latin letters and digits only (the stand-in reads o and 1).
+    void SetUpLatinLine() {
+        recogtest::SetUpTestLine(line_.recognition, 256, {MakeRule(5, 50)});
+    }
     // Places the line over the whole image and recognises it.
     int Recognize(const CRawImage &card) {
         line_.rect = PixelRect{0, 0, card.width, card.height};
@@ -45,6 +49,16 @@ TEST_F(LineFixture, SplitCharacterIsMergedByRecognition) {
     // Boxes were heightened for reading (top - 1, bottom + 2).
     EXPECT_EQ(rec.charBoxes[0].top, 4);
     EXPECT_EQ(rec.charBoxes[0].bottom, 27);
+}
+
+// Blur makes the dot of an i faint: the stroke alone reads as l or 1, but a
+// stroke with a dot above it (its own component, merged into its box) is i.
+TEST_F(LineFixture, StrokeWithADotAboveIsI) {
+    SetUpLatinLine();
+    CRawImage card = recogtest::DrawBoxes(
+        120, 34, {{5, 8, 9, 28}, {20, 8, 24, 28}, {35, 8, 39, 28}, {50, 3, 54, 7}, {50, 11, 54, 28}});
+    ASSERT_EQ(Recognize(card), 0);
+    EXPECT_EQ(KxToUtf8(line_.Text()), "111i");
 }
 
 TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
