@@ -22,6 +22,8 @@ constexpr int kMaxLines = 32;
 constexpr int kMaxLinesPerSector = 10;  // of 30 degrees: desk grain cannot crowd out the card
 constexpr int kEdgePercentile = 80;
 constexpr float kMinEdgeMagnitude = 20.0f;
+constexpr int kWeakEdgePercentile = 70;
+constexpr float kMinWeakEdgeMagnitude = 8.0f;
 constexpr double kMinSideCoverage = 0.2;
 constexpr double kMinQuadScore = 0.25;
 constexpr int kMinPrintOutside = 10;
@@ -116,7 +118,7 @@ void Sobel(const std::vector<float> &p, int w, int h, int x, int y, float &gx, f
 
 // Edges: the stronger of the gray and colour gradients, thinned across the
 // edge and kept above a threshold relative to the frame's own contrast.
-EdgeMap FindEdges(const WorkImage &work) {
+EdgeMap FindEdges(const WorkImage &work, int percentile, float minMagnitude) {
     const int w = work.width, h = work.height;
     EdgeMap edges;
     edges.width = w;
@@ -145,9 +147,9 @@ EdgeMap FindEdges(const WorkImage &work) {
     std::vector<float> sorted;
     sorted.reserve(n / 4 + 1);
     for (size_t i = 0; i < n; i += 4) sorted.push_back(edges.magnitude[i]);
-    const size_t k = sorted.size() * kEdgePercentile / 100;
+    const size_t k = sorted.size() * static_cast<size_t>(percentile) / 100;
     std::nth_element(sorted.begin(), sorted.begin() + k, sorted.end());
-    const float threshold = std::max(kMinEdgeMagnitude, sorted[k]);
+    const float threshold = std::max(minMagnitude, sorted[k]);
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
@@ -699,10 +701,15 @@ int FindCardRegion(int bitsPerPixel, int height, const uint8_t *pixels, int widt
     if (!Reduce(bitsPerPixel, width, height, pixels, work)) return kCardRegionNotFound;
     Blur(work.gray, work.width, work.height);
     if (bitsPerPixel == 24) Blur(work.chroma, work.width, work.height);
-    const EdgeMap edges = FindEdges(work);
     const int minVotes = std::max(10, std::min(work.width, work.height) / 10);
-    const std::vector<Line> lines = HoughLines(edges, minVotes);
-    const Quad quad = BestQuad(work, edges, lines);
+    EdgeMap edges = FindEdges(work, kEdgePercentile, kMinEdgeMagnitude);
+    Quad quad = BestQuad(work, edges, HoughLines(edges, minVotes));
+    // A white card on white or ruled paper: its sides are fainter than the
+    // paper's own lines. Weaker edges are tried before giving up.
+    if (quad.score < kMinQuadScore) {
+        edges = FindEdges(work, kWeakEdgePercentile, kMinWeakEdgeMagnitude);
+        quad = BestQuad(work, edges, HoughLines(edges, minVotes));
+    }
     if (quad.score < kMinQuadScore) return kCardRegionNotFound;
     // A card that fills the frame is kept whole rather than cut to what is
     // printed on it (on the sample cards' desks, print outside the card

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
+#include "tests/TestPrerequisites.h"
 #include "tests/steps/SyntheticCard.h"
 
 namespace {
@@ -52,6 +54,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{1920, 1080, {960, 540, 1000, 600, -0.2}},
                       FrameCase{800, 600, {400, 300, 500, 300, 0.05}},
                       FrameCase{1280, 720, {640, 380, 800, 480, 0.08, 0.25}}));
+
+// A white card on ruled white paper (a sample photo): the paper's lines are
+// stronger edges than the card's own sides, which a second, weaker look at
+// the edges finds.
+TEST(CardRegion, WhiteCardOnRuledPaperIsFound) {
+    CRawImage frame;
+    const KXString path = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/dev/dev_0102.jpg");
+    if (!frame.Load(path.c_str())) KX_SKIP_UNLESS_CI() << "sample card not readable";
+    CardRegionResult found;
+    ASSERT_EQ(FindCardRegion(frame, found), kCardRegionFound);
+    ASSERT_TRUE(found.hasCorners);
+    // The true corners in warp order (top-left, top-right, bottom-left,
+    // bottom-right of the card as it lies in the frame).
+    const double truth[4][2] = {{257.7, 299.0}, {889.3, 16.6}, {427.3, 664.6}, {1059.8, 420.0}};
+    const double tolerance = 0.015 * std::hypot(1280.0, 720.0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(std::hypot(found.corners[2 * i] - truth[i][0], found.corners[2 * i + 1] - truth[i][1]),
+                  tolerance)
+            << "corner " << i << " at " << found.corners[2 * i] << "," << found.corners[2 * i + 1];
+}
 
 // A card filling the frame shows no desk: what has edges is printed on it
 // (here a dark logo block). The search must not cut the card down to it.
