@@ -517,6 +517,32 @@ Quad BestQuad(const WorkImage &work, const EdgeMap &edges, const std::vector<Lin
     return ExtendOverPrintedPanel(best, candidates);
 }
 
+// 1 where a pixel of the w x h plane is darker by more than `margin` than the
+// mean of the 15 x 15 window around it (cut at the plane's edges).
+std::vector<uint8_t> DarkerThanSurroundings(const std::vector<float> &plane, int w, int h,
+                                            double margin) {
+    std::vector<double> integral(static_cast<size_t>(w + 1) * (h + 1), 0.0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] =
+                plane[static_cast<size_t>(y) * w + x] + integral[static_cast<size_t>(y) * (w + 1) + x + 1] +
+                integral[static_cast<size_t>(y + 1) * (w + 1) + x] - integral[static_cast<size_t>(y) * (w + 1) + x];
+    const int radius = 7;
+    std::vector<uint8_t> dark(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, w);
+            const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, h);
+            const double sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] -
+                               integral[static_cast<size_t>(y0) * (w + 1) + x1] -
+                               integral[static_cast<size_t>(y1) * (w + 1) + x0] +
+                               integral[static_cast<size_t>(y0) * (w + 1) + x0];
+            const double local = sum / ((x1 - x0) * (y1 - y0));
+            dark[static_cast<size_t>(y) * w + x] = plane[static_cast<size_t>(y) * w + x] < local - margin;
+        }
+    return dark;
+}
+
 // Components at least four times longer than thick along one direction,
 // after bridging gaps of up to three pixels along it.
 int LongComponents(const std::vector<uint8_t> &ink, int nu, int nv, bool horizontal) {
@@ -579,25 +605,7 @@ int TextRunsVertically(const WorkImage &work, const std::array<Point, 4> &corner
         }
     // Ink is what is darker than its surroundings, so that coloured bands
     // and large dark panels do not count as text.
-    std::vector<double> integral(static_cast<size_t>(nu + 1) * (nv + 1), 0.0);
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i)
-            integral[static_cast<size_t>(j + 1) * (nu + 1) + i + 1] =
-                grid[static_cast<size_t>(j) * nu + i] + integral[static_cast<size_t>(j) * (nu + 1) + i + 1] +
-                integral[static_cast<size_t>(j + 1) * (nu + 1) + i] - integral[static_cast<size_t>(j) * (nu + 1) + i];
-    const int radius = 7;
-    std::vector<uint8_t> ink(static_cast<size_t>(nu) * nv, 0);
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i) {
-            const int i0 = std::max(i - radius, 0), i1 = std::min(i + radius + 1, nu);
-            const int j0 = std::max(j - radius, 0), j1 = std::min(j + radius + 1, nv);
-            const double sum = integral[static_cast<size_t>(j1) * (nu + 1) + i1] -
-                               integral[static_cast<size_t>(j0) * (nu + 1) + i1] -
-                               integral[static_cast<size_t>(j1) * (nu + 1) + i0] +
-                               integral[static_cast<size_t>(j0) * (nu + 1) + i0];
-            const double local = sum / ((i1 - i0) * (j1 - j0));
-            ink[static_cast<size_t>(j) * nu + i] = grid[static_cast<size_t>(j) * nu + i] < local - 20;
-        }
+    const std::vector<uint8_t> ink = DarkerThanSurroundings(grid, nu, nv, 20.0);
     // Letters of a line merge when gaps along the line are bridged; lines
     // then show as long thin components in their own direction only.
     const int across = LongComponents(ink, nu, nv, true);
@@ -626,26 +634,12 @@ void CountPrintMarks(const WorkImage &work, const std::array<Point, 4> &quad, in
                      int &outside) {
     inside = outside = 0;
     const int w = work.width, h = work.height;
-    std::vector<double> integral(static_cast<size_t>(w + 1) * (h + 1), 0.0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] =
-                work.gray[static_cast<size_t>(y) * w + x] + integral[static_cast<size_t>(y) * (w + 1) + x + 1] +
-                integral[static_cast<size_t>(y + 1) * (w + 1) + x] - integral[static_cast<size_t>(y) * (w + 1) + x];
+    const std::vector<uint8_t> ink = DarkerThanSurroundings(work.gray, w, h, 25.0);
     CRawImage mask;
     if (!mask.Create(w, h, 1, 300)) return;
-    const int radius = 7;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::max(x - radius, 0), x1 = std::min(x + radius + 1, w);
-            const int y0 = std::max(y - radius, 0), y1 = std::min(y + radius + 1, h);
-            const double sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] -
-                               integral[static_cast<size_t>(y0) * (w + 1) + x1] -
-                               integral[static_cast<size_t>(y1) * (w + 1) + x0] +
-                               integral[static_cast<size_t>(y0) * (w + 1) + x0];
-            const double local = sum / ((x1 - x0) * (y1 - y0));
-            if (work.gray[static_cast<size_t>(y) * w + x] < local - 25) mask.SetBit(x, y, true);
-        }
+        for (int x = 0; x < w; ++x)
+            if (ink[static_cast<size_t>(y) * w + x]) mask.SetBit(x, y, true);
     ComponentLimits limits;
     limits.minSide = 3;
     limits.maxSide = 30;
