@@ -878,6 +878,14 @@ int FormatOneLandline(LineRecognition &line, int start, int end, int W) {
     }
     if (r < end && (Code(line, r) == u')' || Code(line, r) == u'≠')) SetFirstCode(line, r, u'/');
 
+    // A second full number after '/' ("0512-81273429/0512-66411740") is
+    // formatted on its own; the slash stays to part the two.
+    if (r < end && Code(line, r) == u'/') {
+        size_t digitsAfter = 0;
+        for (int j = r + 1; j < end; ++j) digitsAfter += IsDigit(Code(line, j)) ? 1 : 0;
+        if (CPhoneNumberSplitter::OpensExtension(digitsAfter)) return r;
+    }
+
     // An extension after '/': the number runs on to its end.
     if (r < end && Code(line, r) == u'/' && r + 1 < end) {
         const uint16_t marker = Code(line, r + 1);

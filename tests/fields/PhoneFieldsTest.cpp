@@ -19,6 +19,7 @@
 #include "fields/PhoneNumberSplitter.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
+#include "recog/GeneralRecog.h"
 #include "tests/TestPrerequisites.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -566,6 +567,10 @@ TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
     if (!card.Load(KxFromUtf8(path).c_str())) KX_SKIP_UNLESS_CI() << "sample card missing";
 
+    // The real classifier beside the test, whatever an earlier test of this
+    // process pointed the facade at.
+    FreeRecognizers();
+    SetKernelModuleFolder(ExecutableFolder());
     CRecogEngine engine;
     ASSERT_EQ(engine.Init(0, KxFromUtf8(data).c_str()), 0);
     ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
@@ -579,6 +584,31 @@ TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
     EXPECT_EQ(texts(kFieldFax), std::vector<std::string>{"0510-38920902"});
     EXPECT_EQ(texts(kFieldMobile), (std::vector<std::string>{"18262158309", "18795328739"}));
     EXPECT_EQ(texts(kFieldPostcode), std::vector<std::string>{"214388"});
+    engine.ReleaseAll();
+}
+
+// A phone photo whose telephone line holds two landlines parted by a slash
+// that stands apart from both: "电话 Tel：0512-81273429 / 0512-66411740".
+// Each number is reported on its own, with its area code.
+TEST(SampleCardNumbers, TwoLandlinesPartedByASlashComeOutApart) {
+    const std::string data = ExecutableFolder() + "../data/";
+    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
+        !std::ifstream(ExecutableFolder() + "libGlyphCore.so").good())
+        KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+    CRawImage card;
+    const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0018.jpg";
+    if (!card.Load(KxFromUtf8(path).c_str())) KX_SKIP_UNLESS_CI() << "sample card missing";
+
+    FreeRecognizers();
+    SetKernelModuleFolder(ExecutableFolder());
+    CRecogEngine engine;
+    ASSERT_EQ(engine.Init(10, KxFromUtf8(data).c_str()), 0);
+    ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
+    std::vector<std::string> phones;
+    for (const KXString &t : engine.results[static_cast<size_t>(kFieldPhone)].texts)
+        phones.push_back(Utf16ToUtf8(t));
+    std::sort(phones.begin(), phones.end());
+    EXPECT_EQ(phones, (std::vector<std::string>{"0512-66411740", "0512-81273429"}));
     engine.ReleaseAll();
 }
 
