@@ -81,17 +81,8 @@ int InkInColumn(const CRawImage &img, int x, int top, int bottom) {
 // Shrinks a box to the black pixels inside it; unchanged when it has none.
 PixelRect TightenToInk(const CRawImage &img, PixelRect box) {
     if (img.IsEmpty() || img.bitsPerPixel != 1) return box;
-    int l = box.right, r = box.left, t = box.bottom, b = box.top;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (img.GetBit(x, y)) {
-                l = std::min(l, x);
-                r = std::max(r, x + 1);
-                t = std::min(t, y);
-                b = std::max(b, y + 1);
-            }
-    if (l >= r || t >= b) return box;
-    return PixelRect{l, t, r, b};
+    const PixelRect ink = InkBoxWithin(img, box);
+    return ink.IsEmpty() ? box : ink;
 }
 
 PixelRect ClipTo(const PixelRect &box, int width, int height) {
@@ -171,10 +162,6 @@ bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
     CharChoice choice;
     return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) &&
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
-}
-
-bool IsLatinAlnum(uint16_t c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
 
 bool IsAlnumOrIdeograph(uint16_t c) {
@@ -294,6 +281,20 @@ bool RunStrategySteps(const SegmentStrategy &strategy, const CRawImage &lineImag
 }
 
 }  // namespace
+
+PixelRect InkBoxWithin(const CRawImage &binary, const PixelRect &box) {
+    int l = box.right, r = box.left, t = box.bottom, b = box.top;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (binary.GetBit(x, y)) {
+                l = std::min(l, x);
+                r = std::max(r, x + 1);
+                t = std::min(t, y);
+                b = std::max(b, y + 1);
+            }
+    if (l >= r || t >= b) return PixelRect{};
+    return PixelRect{l, t, r, b};
+}
 
 PixelRect HeightenBox(const PixelRect &box, int imageHeight) {
     PixelRect r = box;
@@ -618,8 +619,8 @@ void BestPathMerge(LineRecognition &rec) {
                 single[k] = readSingle ? sc.score : 0;
                 singleCode[k] = readSingle ? sr.codes[0] : 0;
             }
-            if ((isStop(i) && boxes[i].right <= boxes[i + 1].left + 1 && IsLatinAlnum(singleCode[i + 1])) ||
-                (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLatinAlnum(singleCode[j - 1])))
+            if ((isStop(i) && boxes[i].right <= boxes[i + 1].left + 1 && IsLatinLetterOrDigit(singleCode[i + 1])) ||
+                (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLatinLetterOrDigit(singleCode[j - 1])))
                 group[at(i, len)] = 0;
             int lastGap = boxes[j].left - boxes[j - 1].right;
             if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;

@@ -45,6 +45,10 @@ int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box,
 // were heightened for reading.
 void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes);
 
+// The box around the ink of a 1-bit image inside `box`; empty when it holds
+// none.
+PixelRect InkBoxWithin(const CRawImage &binary, const PixelRect &box);
+
 // The box grown as recognition reads it: boxes taller than 10 pixels gain a
 // row above and two below, within the line image.
 PixelRect HeightenBox(const PixelRect &box, int imageHeight);

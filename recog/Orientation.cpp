@@ -14,12 +14,6 @@ bool IsAmbiguous(uint16_t code) {
     return false;
 }
 
-bool IsDigitOrLatin(uint16_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-
 bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const PixelRect &box,
              CharResult &result) {
     RecogRequest request;
@@ -66,12 +60,12 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
             int dn = n.distances[0], dt = t.distances[0];
             if (!(dn < 20001 || dt <= 20000)) continue;
             if (dt < dn && Margin(t) > 0.2)
-                turnedWins += IsDigitOrLatin(t.codes[0]) ? 1 : 2;
+                turnedWins += IsLatinLetterOrDigit(t.codes[0]) ? 1 : 2;
             else if (dt >= dn && Margin(n) > 0.2)
-                normalWins += IsDigitOrLatin(n.codes[0]) ? 1 : 2;
+                normalWins += IsLatinLetterOrDigit(n.codes[0]) ? 1 : 2;
         } else {
-            bool nCounts = IsDigitOrLatin(n.codes[0]) || IsIdeograph(n.codes[0]);
-            bool tCounts = IsDigitOrLatin(t.codes[0]) || IsIdeograph(t.codes[0]);
+            bool nCounts = IsLatinLetterOrDigit(n.codes[0]) || IsCjkIdeograph(n.codes[0]);
+            bool tCounts = IsLatinLetterOrDigit(t.codes[0]) || IsCjkIdeograph(t.codes[0]);
             double mn = nCounts ? Margin(n) : 0.0, mt = tCounts ? Margin(t) : 0.0;
             if (mt > mn && mt > 0.2) ++turnedWins;
             else if (mn > mt && mn > 0.2) ++normalWins;

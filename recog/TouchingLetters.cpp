@@ -11,27 +11,9 @@ namespace {
 constexpr int kMaxCuts = 8;
 constexpr int kMaxPieces = 5;
 
-bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-bool IsLatinAlnum(uint16_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 // Marks that run into the letters of e-mail addresses, web addresses and
 // company names.
 bool IsWordMark(uint16_t c) { return c == '.' || c == ',' || c == '-' || c == '_' || c == '@'; }
-
-// The box shrunk to the ink inside it; empty when it holds none.
-PixelRect InkOf(const CRawImage &binary, const PixelRect &box) {
-    PixelRect ink{box.right, box.bottom, box.left, box.top};
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (binary.GetBit(x, y)) {
-                ink.left = std::min(ink.left, x);
-                ink.right = std::max(ink.right, x + 1);
-                ink.top = std::min(ink.top, y);
-                ink.bottom = std::max(ink.bottom, y + 1);
-            }
-    return ink.right > ink.left ? ink : PixelRect{};
-}
 
 // Columns where letters may join: local minima of the ink count that stay
 // well below the box's fullest column, thinnest first, at most kMaxCuts,
@@ -67,7 +49,7 @@ std::vector<int> CutCandidates(const CRawImage &binary, const PixelRect &box) {
 // when its distance is within 15 % of the leading candidate's.
 bool TakeLetterCandidate(CharResult &result) {
     for (int k = 1; k < kCandidateCount && result.codes[k] != 0; ++k) {
-        if (result.codes[k] == kRejectedCode || !IsLatinAlnum(result.codes[k])) continue;
+        if (result.codes[k] == kRejectedCode || !IsLatinLetterOrDigit(result.codes[k])) continue;
         if (static_cast<long>(result.distances[k]) * 100 > static_cast<long>(result.distances[0]) * 115)
             return false;
         std::swap(result.codes[0], result.codes[k]);
@@ -100,7 +82,7 @@ std::vector<Piece> ReadAsLetters(LineRecognition &rec, const CRawImage &binary, 
         for (int b = a + 1; b < m; ++b) {
             if (a == 0 && b == m - 1) continue;  // the whole box
             Piece &p = piece[a][b];
-            p.ink = InkOf(binary, PixelRect{points[a], box.top, points[b], box.bottom});
+            p.ink = InkBoxWithin(binary, PixelRect{points[a], box.top, points[b], box.bottom});
             // A letter is at most about as wide as the line is tall.
             if (p.ink.Width() <= 0 || p.ink.Width() > box.Height()) continue;
             if (!RecognizeBoxWithSettings(rec, p.choice, HeightenBox(p.ink, binary.height), p.result))
@@ -111,7 +93,7 @@ std::vector<Piece> ReadAsLetters(LineRecognition &rec, const CRawImage &binary, 
             const bool markFits = a > 0 && IsWordMark(c) &&
                                   (c == '@' ? 2 * p.ink.Height() >= box.Height()
                                             : 2 * p.ink.Height() <= box.Height());
-            p.letter = IsLatinAlnum(c) || markFits || TakeLetterCandidate(p.result);
+            p.letter = IsLatinLetterOrDigit(c) || markFits || TakeLetterCandidate(p.result);
         }
     // sum[b][k]: least distance sum of k letters from the box's left to point b.
     std::vector<std::vector<long>> sum(m, std::vector<long>(kMaxPieces + 1, LONG_MAX));
@@ -154,7 +136,7 @@ std::vector<Piece> ReadAsLetters(LineRecognition &rec, const CRawImage &binary, 
 uint16_t NeighbourCode(const LineRecognition &rec, size_t i, int step) {
     for (long k = static_cast<long>(i) + step; k >= 0 && k < static_cast<long>(rec.charResults.size()); k += step) {
         const uint16_t c = rec.charResults[static_cast<size_t>(k)].codes[0];
-        if (IsLatinAlnum(c) || IsIdeograph(c)) return c;
+        if (IsLatinLetterOrDigit(c) || IsCjkIdeograph(c)) return c;
     }
     return 0;
 }
@@ -170,7 +152,7 @@ int SplitTouchingLetters(LineRecognition &rec, std::vector<PixelRect> &inkBoxes)
     // The height of the line's tall letters and digits (capitals, ascenders).
     std::vector<int> heights;
     for (size_t i = 0; i < n; ++i)
-        if (IsLatinAlnum(rec.charResults[i].codes[0])) heights.push_back(inkBoxes[i].Height());
+        if (IsLatinLetterOrDigit(rec.charResults[i].codes[0])) heights.push_back(inkBoxes[i].Height());
     if (heights.size() < 3) return 0;
     std::sort(heights.begin(), heights.end());
     const int letterHeight = heights[heights.size() * 3 / 4];
@@ -186,9 +168,9 @@ int SplitTouchingLetters(LineRecognition &rec, std::vector<PixelRect> &inkBoxes)
         // An ideograph among letters on both sides (or at the line's end),
         // no taller than the letters: a Chinese word beside a Latin one has
         // an ideograph on one side at least.
-        const bool amongLetters = (IsLatinAlnum(left) || left == 0) &&
-                                  (IsLatinAlnum(right) || right == 0) && (left != 0 || right != 0);
-        const bool suspect = IsIdeograph(whole.codes[0]) && amongLetters &&
+        const bool amongLetters = (IsLatinLetterOrDigit(left) || left == 0) &&
+                                  (IsLatinLetterOrDigit(right) || right == 0) && (left != 0 || right != 0);
+        const bool suspect = IsCjkIdeograph(whole.codes[0]) && amongLetters &&
                              2 * ink.Height() <= 3 * letterHeight && 2 * ink.Width() >= ink.Height();
         long mean = 0;
         std::vector<Piece> letters;
