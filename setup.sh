@@ -16,8 +16,8 @@ PACKAGES=(
 )
 
 missing=()
-# wine64 runs the Windows test suites, which test.sh runs only when asked.
-if [ "${KARVEX_WINDOWS_TESTS:-0}" = 1 ]; then PACKAGES+=(wine64); fi
+# wine64 runs the Windows build's tests; KARVEX_WINDOWS_TESTS=0 does without.
+if [ "${KARVEX_WINDOWS_TESTS:-1}" = 1 ]; then PACKAGES+=(wine64); fi
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

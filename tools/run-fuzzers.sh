@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and runs every
-# fuzz_* target for SECONDS (default 30) on a scratch copy of its seed corpus
-# (tests/fuzz/corpus/<target>/). Fails when any target finds a crash, a leak,
-# undefined behaviour or a timeout; the reproducer is kept in
-# build-fuzz/fuzz-artifacts/.
+# Builds the libFuzzer targets with clang into build-fuzz/ (or FUZZ_BUILD_DIR)
+# and runs every fuzz_* target for SECONDS (default 30) on a scratch copy of
+# its seed corpus (tests/fuzz/corpus/<target>/). Fails when any target finds a
+# crash, a leak, undefined behaviour or a timeout; the reproducer is kept in
+# <build dir>/fuzz-artifacts/.
 #   tools/run-fuzzers.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +17,12 @@ if ! command -v clang++ > /dev/null; then
   exit 1
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKARVEX_FUZZ=ON -DKARVEX_TESTS=ON -DKARVEX_BENCH=OFF -DKARVEX_SANITIZE=OFF > /dev/null
+# A tree already configured with clang and KARVEX_FUZZ (test.sh's sanitizer
+# tree) is used as it is; anything else is configured here.
+if ! grep -q '^KARVEX_FUZZ:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2> /dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKARVEX_FUZZ=ON -DKARVEX_TESTS=ON -DKARVEX_BENCH=OFF -DKARVEX_SANITIZE=OFF > /dev/null
+fi
 
 targets=$(cmake --build "$BUILD_DIR" --target help | sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\).*/\1/p' | sort -u)
 if [ -z "$targets" ]; then
