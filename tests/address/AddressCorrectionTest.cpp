@@ -74,11 +74,11 @@ TEST_F(AddressCorrection, LeavesOtherWordsBetweenMatchedCharacters) {
 // them decides, and the text takes that candidate.
 TEST_F(AddressCorrection, OtherCandidatesDecideBetweenTiedNames) {
     std::vector<AddressChar> chars = Chars("江苏省苏州市吴口区人民路");
-    chars[7].codes[1] = u'中';
-    chars[7].codes[2] = u'江';
+    chars[7].codes[1] = KX_TEXT('中');
+    chars[7].codes[2] = KX_TEXT('江');
     CorrectAddressChars(*dict_, chars);
     EXPECT_EQ(Utf8(chars), "江苏省苏州市吴中区人民路");
-    EXPECT_EQ(chars[7].codes[1], u'中');  // the other candidates stay
+    EXPECT_EQ(chars[7].codes[1], KX_TEXT('中'));  // the other candidates stay
 }
 
 TEST_F(AddressCorrection, MatchKeepsTheChainOfDivisions) {
@@ -114,7 +114,7 @@ TEST_F(AddressCorrection, LineKeepsItsListsInStep) {
     for (size_t i = 0; i < text.size(); ++i) {
         CharResult r;
         r.codes[0] = text[i];
-        r.codes[1] = u'X';
+        r.codes[1] = KX_TEXT('X');
         r.box.left = int32_t(10 * i);
         line.charResults.push_back(r);
         line.charBoxes.push_back(PixelRect{int(10 * i), 0, int(10 * i + 9), 9});
@@ -133,7 +133,7 @@ TEST_F(AddressCorrection, LineKeepsItsListsInStep) {
         EXPECT_EQ(line.charResults[i].box.left, int32_t(10 * (i + 1)));
         EXPECT_EQ(line.charBoxes[i].left, int(10 * (i + 1)));
         EXPECT_EQ(line.charChoices[i].score, int(i + 1));
-        EXPECT_EQ(line.charResults[i].codes[1], u'X');
+        EXPECT_EQ(line.charResults[i].codes[1], KX_TEXT('X'));
     }
 }
 

@@ -97,7 +97,7 @@ TEST(AddressDictionaryParse, ReadingStopsAtTheEndOrAtAZeroUnit) {
 TEST(AddressDictionaryParse, TheUnitAfterACarriageReturnIsSkippedUnread) {
     // CR followed by a name's first character instead of LF: that character
     // is lost, as the line feed would have been.
-    KXString text = u"\xFEFF:江苏省\r苏州市\r\n\\吴中区";
+    KXString text = KX_TEXT("\xFEFF:江苏省\r苏州市\r\n\\吴中区");
     std::vector<uint8_t> bytes;
     for (KXChar c : text) {
         bytes.push_back(uint8_t(c));

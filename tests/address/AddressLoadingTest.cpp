@@ -43,8 +43,8 @@ TEST(AddressDictionaryLoad, FilesThatCannotBeReadLeaveTheContent) {
     }
     CAddressDictionary d;
     EXPECT_EQ(d.LoadFromFolder(nullptr), 1);
-    EXPECT_EQ(d.LoadFromFolder(u""), 1);
-    const KXString huge(100000, u'a');
+    EXPECT_EQ(d.LoadFromFolder(KX_TEXT("")), 1);
+    const KXString huge(100000, KX_TEXT('a'));
     EXPECT_EQ(d.LoadFromFolder(huge.c_str()), 1);
 }
 
@@ -80,7 +80,7 @@ TEST(LoadAddressDictionaryDeathTest, MissingFileIsTriedAgain) {
         EXPECT_EQ(LoadAddressDictionary(Wide(dir).c_str()), 0);
         EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         // Loaded: another folder is not read.
-        EXPECT_EQ(LoadAddressDictionary(u"/nonexistent/"), 0);
+        EXPECT_EQ(LoadAddressDictionary(KX_TEXT("/nonexistent/")), 0);
         EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
     });
 }
@@ -140,7 +140,7 @@ TEST(InitKarvexAddressDeathTest, AnyDataDirectoryInitialises) {
 
 TEST(InitKarvexAddressDeathTest, DataDirectoryThatDoesNotExist) {
     IN_CHILD({
-        EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, u"/nonexistent/karvex/data"), 0);
+        EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, KX_TEXT("/nonexistent/karvex/data")), 0);
         EXPECT_TRUE(AddressDictionary().Empty());
         FreeKarvex();
         // The next InitKarvex tries again and finds the file.
@@ -151,7 +151,7 @@ TEST(InitKarvexAddressDeathTest, DataDirectoryThatDoesNotExist) {
         FreeKarvex();
         // Kept after FreeKarvex, not reloaded by a later InitKarvex.
         EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
-        EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, u"/nonexistent/"), 0);
+        EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, KX_TEXT("/nonexistent/")), 0);
         EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         FreeKarvex();
     });

@@ -10,7 +10,7 @@ namespace addresstest {
 
 std::vector<uint8_t> FileImage(const std::vector<std::string> &utf8Lines) {
     KXString text(1, KXChar(0xFEFF));
-    for (const std::string &line : utf8Lines) text += KxFromUtf8(line) + u"\r\n";
+    for (const std::string &line : utf8Lines) text += KxFromUtf8(line) + KX_TEXT("\r\n");
     std::vector<uint8_t> bytes;
     for (KXChar c : text) {
         bytes.push_back(uint8_t(c & 0xFF));

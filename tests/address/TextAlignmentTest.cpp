@@ -9,35 +9,35 @@
 namespace {
 
 struct ScoreCase {
-    const char16_t *a;
-    const char16_t *b;
+    const KXChar *a;
+    const KXChar *b;
     int score;
 };
 
 TEST(AlignmentScore, HundredPerCharacterOfTheLongestCommonSubsequence) {
     const ScoreCase cases[] = {
-        {u"", u"", 0},
-        {u"", u"北京市", 0},
-        {u"北京市", u"", 0},
-        {u"北京市", u"北京市", 300},
-        {u"北京市", u"上海市", 100},
-        {u"江苏省苏州市", u"苏州市吴中区", 300},
-        {u"com", u"c0m.cn", 200},
-        {u"abc", u"xyz", 0},
-        {u"ababab", u"bababa", 500},
+        {KX_TEXT(""), KX_TEXT(""), 0},
+        {KX_TEXT(""), KX_TEXT("北京市"), 0},
+        {KX_TEXT("北京市"), KX_TEXT(""), 0},
+        {KX_TEXT("北京市"), KX_TEXT("北京市"), 300},
+        {KX_TEXT("北京市"), KX_TEXT("上海市"), 100},
+        {KX_TEXT("江苏省苏州市"), KX_TEXT("苏州市吴中区"), 300},
+        {KX_TEXT("com"), KX_TEXT("c0m.cn"), 200},
+        {KX_TEXT("abc"), KX_TEXT("xyz"), 0},
+        {KX_TEXT("ababab"), KX_TEXT("bababa"), 500},
     };
     for (const ScoreCase &c : cases) {
         TextAlignment al;
         EXPECT_EQ(AlignmentScore(c.a, c.b), c.score) << KxToUtf8(c.a) << " / " << KxToUtf8(c.b);
         EXPECT_EQ(AlignmentScore(c.a, c.b, &al), c.score);
         EXPECT_EQ(al.MatchedCount() * 100, c.score);
-        EXPECT_EQ(al.positionInB.size(), std::char_traits<char16_t>::length(c.a));
+        EXPECT_EQ(al.positionInB.size(), std::char_traits<KXChar>::length(c.a));
     }
 }
 
 TEST(AlignmentScore, PositionsPairEqualCharactersInOrder) {
     std::mt19937 rng(7);
-    const char16_t alphabet[] = u"区市省北京海淀";
+    const KXChar alphabet[] = KX_TEXT("区市省北京海淀");
     for (int round = 0; round < 300; ++round) {
         KXString a, b;
         for (int i = int(rng() % 12); i > 0; --i) a.push_back(alphabet[rng() % 7]);
@@ -61,13 +61,13 @@ TEST(AlignmentScore, PositionsPairEqualCharactersInOrder) {
 
 TEST(AlignmentScore, SpansAreTheFirstAndLastAlignedPositions) {
     TextAlignment al;
-    AlignmentScore(u"xx海淀yy区", u"北京市海淀区", &al);
+    AlignmentScore(KX_TEXT("xx海淀yy区"), KX_TEXT("北京市海淀区"), &al);
     EXPECT_EQ(al.firstA, 2);
     EXPECT_EQ(al.lastA, 6);
     EXPECT_EQ(al.firstB, 3);
     EXPECT_EQ(al.lastB, 5);
 
-    AlignmentScore(u"abc", u"xyz", &al);
+    AlignmentScore(KX_TEXT("abc"), KX_TEXT("xyz"), &al);
     EXPECT_EQ(al.firstA, -1);
     EXPECT_EQ(al.lastA, -1);
     EXPECT_EQ(al.firstB, -1);
@@ -79,21 +79,21 @@ TEST(AlignmentScore, SpansAreTheFirstAndLastAlignedPositions) {
 // short as the name.
 TEST(AlignmentScore, NameTakesTheLatestPlaceThatSpellsIt) {
     TextAlignment al;
-    EXPECT_EQ(AlignmentScore(u"江宁区", u"江苏省南京市江宁区", &al), 300);
+    EXPECT_EQ(AlignmentScore(KX_TEXT("江宁区"), KX_TEXT("江苏省南京市江宁区"), &al), 300);
     EXPECT_EQ(al.positionInB[0], 6);
     EXPECT_EQ(al.firstB, 6);
     EXPECT_EQ(al.lastB, 8);
 
     // The text as the first argument: the district's characters still take
     // the later ones.
-    EXPECT_EQ(AlignmentScore(u"广东省东莞市东城街道", u"东城区", &al), 200);
+    EXPECT_EQ(AlignmentScore(KX_TEXT("广东省东莞市东城街道"), KX_TEXT("东城区"), &al), 200);
     EXPECT_EQ(al.firstA, 6);
     EXPECT_EQ(al.lastA, 7);
 }
 
 TEST(AlignmentScore, UpdateSpansFollowsUnmarkedPositions) {
     TextAlignment al;
-    AlignmentScore(u"北京市海淀区", u"北京市海淀区", &al);
+    AlignmentScore(KX_TEXT("北京市海淀区"), KX_TEXT("北京市海淀区"), &al);
     al.positionInB[5] = -1;
     al.positionInB[0] = -1;
     al.UpdateSpans();
@@ -106,7 +106,7 @@ TEST(AlignmentScore, UpdateSpansFollowsUnmarkedPositions) {
 }
 
 TEST(AlignmentScore, LongTextsBeyondTheStackRows) {
-    const KXString a(3000, u'路'), b(500, u'路');
+    const KXString a(3000, KX_TEXT('路')), b(500, KX_TEXT('路'));
     TextAlignment al;
     EXPECT_EQ(AlignmentScore(a, b), 50000);
     EXPECT_EQ(AlignmentScore(b, a, &al), 50000);

@@ -10,7 +10,7 @@ namespace {
 
 class PhoneSplit : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(InitKarvex(0, u"/tmp/"), 0); }
+    void SetUp() override { ASSERT_EQ(InitKarvex(0, KX_TEXT("/tmp/")), 0); }
     void TearDown() override { FreeKarvex(); }
 
     static std::vector<std::string> Split(const std::string &text) {
@@ -53,13 +53,13 @@ TEST_F(PhoneSplit, SplitsAsAHostExpects) {
 TEST_F(PhoneSplit, ObtainOneNumberRespectsTheBufferLength) {
     Split("01062345678");
     KXChar buf[16];
-    std::fill(std::begin(buf), std::end(buf), u'#');
+    std::fill(std::begin(buf), std::end(buf), KX_TEXT('#'));
     EXPECT_EQ(ObtainOnePhoneNumber(0, buf, 10), 11);  // one unit too short
     for (int i = 0; i < 10; ++i) EXPECT_EQ(buf[i], 0);
-    EXPECT_EQ(buf[10], u'#');
+    EXPECT_EQ(buf[10], KX_TEXT('#'));
     EXPECT_EQ(ObtainOnePhoneNumber(0, buf, 11), 11);  // exact fit: no terminator
-    EXPECT_EQ(KXString(buf, 11), KXString(u"01062345678"));
-    EXPECT_EQ(buf[11], u'#');
+    EXPECT_EQ(KXString(buf, 11), KXString(KX_TEXT("01062345678")));
+    EXPECT_EQ(buf[11], KX_TEXT('#'));
     for (int index : {1, -1, 1 << 30}) EXPECT_EQ(ObtainOnePhoneNumber(index, buf, 16), 0);
     EXPECT_EQ(ObtainOnePhoneNumber(0, nullptr, 16), 11);
     EXPECT_EQ(ObtainOnePhoneNumber(0, buf, -5), 11);

@@ -31,7 +31,7 @@ TEST_F(RecognitionExports, RunReportsConsistentRecords) {
     ASSERT_EQ(RecogImage(card.c_str(), 1), 0);
     KXChar name[20] = {0};
     EXPECT_EQ(ObtainFieldName(0, name, 20), 2);
-    EXPECT_EQ(KXString(name), u"姓名");
+    EXPECT_EQ(KXString(name), KX_TEXT("姓名"));
     EXPECT_EQ(ObtainResultCount(12), -1);  // "other" is never reported
     for (int f = 0; f < 10; ++f) {
         const int count = ObtainResultCount(f);
@@ -56,7 +56,7 @@ TEST_F(RecognitionExports, FailedRunsKeepThePreviousResults) {
     ASSERT_EQ(RecogImage(card.c_str(), 1), 0);
     int counts[10];
     for (int f = 0; f < 10; ++f) counts[f] = ObtainResultCount(f);
-    EXPECT_EQ(RecogImage(u"/nonexistent/card.jpg", 1), 1);
+    EXPECT_EQ(RecogImage(KX_TEXT("/nonexistent/card.jpg"), 1), 1);
     EXPECT_EQ(RecogImage(nullptr, 1), 1);
     EXPECT_EQ(RecogImage(card.c_str(), 4), 1);  // no template 4
     EXPECT_EQ(RecogImage(card.c_str(), -1), 1);

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "fields/AddressDictionary.h"
 #include "fields/AddressFields.h"
 #include "fields/KeywordMatching.h"
@@ -390,11 +388,19 @@ TEST(AddressCorrections, KnownMisreadings) {
     }
 }
 
-TEST(AddressCorrections, AppliedByPostProcessingWithAnEmptyDictionary) {
-    ASSERT_TRUE(AddressDictionary().Empty());
+// The process-wide dictionary is loaded once and kept, so the tests that need
+// it empty, or holding their own, run in a fresh process of their own.
+void CorrectWithEmptyDictionary() {
+    EXPECT_TRUE(AddressDictionary().Empty());
     std::vector<FieldRecord> run = {Address("北京市海淀区中关村科妓园2号楼"), Address("大原", 135)};
-    ASSERT_EQ(PostProcess(run, 0, 1), 0);
+    EXPECT_EQ(PostProcess(run, 0, 1), 0);
     EXPECT_EQ(TextOf(run[0]), "北京市海淀区中关村科技园2号楼大厦");
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(AddressCorrectionsDeathTest, AppliedByPostProcessingWithAnEmptyDictionary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CorrectWithEmptyDictionary(), ::testing::ExitedWithCode(0), "");
 }
 
 // An "Address.txt" image: byte-order mark, UTF-16LE lines ending in CR LF.
@@ -403,7 +409,7 @@ void WriteDictionary(const std::string &path, const std::vector<std::string> &li
     ASSERT_NE(f, nullptr);
     std::vector<uint8_t> bytes = {0xFF, 0xFE};
     for (const std::string &l : lines) {
-        for (KXChar c : Utf8ToUtf16(l) + u"\r\n") {
+        for (KXChar c : Utf8ToUtf16(l) + KX_TEXT("\r\n")) {
             bytes.push_back(static_cast<uint8_t>(c & 0xFF));
             bytes.push_back(static_cast<uint8_t>(c >> 8));
         }
@@ -415,14 +421,11 @@ void WriteDictionary(const std::string &path, const std::vector<std::string> &li
 // Loads a small dictionary into this process and post-processes a run
 // that misreads a district; exits with 0 when all went well.
 void LoadAndCorrect() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("karvex-address-fields-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    WriteDictionary((dir / "Address.txt").string(),
+    const std::string dir = recogtest::MakeScratchFolder("address-fields");
+    WriteDictionary(dir + "Address.txt",
                     {":北京市", "海淀区", "\\中关村街道", "朝阳区", "\\建外街道", ":江苏省", "无锡市",
                      "\\新吴区", "\\梁溪区", "苏州市", "\\吴中区"});
-    const KXString folder = Utf8ToUtf16(dir.string() + "/");
-    EXPECT_EQ(LoadAddressDictionary(folder.c_str()), 0);
+    EXPECT_EQ(LoadAddressDictionary(Utf8ToUtf16(dir).c_str()), 0);
     std::filesystem::remove_all(dir);
     // The district's name is cut by the line break and misread in the
     // second line: it is put right once the lines are one text.
@@ -433,6 +436,7 @@ void LoadAndCorrect() {
 }
 
 TEST(AddressDictionaryStepDeathTest, JoinedAddressIsAlignedWithTheDivisions) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoadAndCorrect(), ::testing::ExitedWithCode(0), "");
 }
 
@@ -550,16 +554,16 @@ TEST_F(AddressSplitting, FlatPieceReadsAsDash) {
     LineResult line = InkedLine({{"中"}});
     LineRecognition &rec = line.recognition;
     CharResult r = CharResultAt(rec, 0);
-    r.codes[0] = u'口';
+    r.codes[0] = KX_TEXT('口');
     InsertChar(rec, 1, PixelRect{30, 20, 50, 26}, r, CharChoice{0, 0, 40});
     CAddressKX analyser;
     EXPECT_EQ(analyser.CharConfidence(rec, 1), 90);
-    EXPECT_EQ(FirstCode(rec, 1), u'口');  // reading it changes nothing
+    EXPECT_EQ(FirstCode(rec, 1), KX_TEXT('口'));  // reading it changes nothing
     EXPECT_EQ(AcceptAddressPiece(rec, 1), 90);
-    EXPECT_EQ(FirstCode(rec, 1), u'-');
+    EXPECT_EQ(FirstCode(rec, 1), KX_TEXT('-'));
     // A narrow ideograph counts only as a unit character.
     EXPECT_EQ(analyser.CharConfidence(rec, 0), 0);
-    SetFirstCode(rec, 0, u'室');
+    SetFirstCode(rec, 0, KX_TEXT('室'));
     EXPECT_EQ(analyser.CharConfidence(rec, 0), 80);
     EXPECT_EQ(analyser.CharConfidence(rec, 7), 0);
 }

@@ -61,7 +61,7 @@ TEST(Patterns, FindPatternTable) {
 
 TEST(Patterns, SecondCandidateOnlyForLongerPatterns) {
     // "0" read first as 'O' with '0' second.
-    const CharCodes chars = CharCodes::FromCandidates({u"1", u"O0", u"1"});
+    const CharCodes chars = CharCodes::FromCandidates({KX_TEXT("1"), KX_TEXT("O0"), KX_TEXT("1")});
     const FieldKeyword longer = Keyword("101", 7, 5, 0, 0);
     const FieldKeyword single = Keyword("0", 7, 5, 0, 0);
     int s = 0, e = 0;
@@ -69,19 +69,19 @@ TEST(Patterns, SecondCandidateOnlyForLongerPatterns) {
     EXPECT_EQ(FindPattern(0, chars, false, longer.text, s, e, false), 1);
     EXPECT_EQ(FindPattern(0, chars, false, single.text, s, e, true), 1);
     EXPECT_EQ(FindPattern(3, chars, false, single.text, s, e, true), 0);  // explicit count
-    EXPECT_EQ(FindLastPattern(CharCodes::FromText(u"ab ab ab"), false, Keyword("ab", 7, 5, 0, 0).text, s, e), 0);
+    EXPECT_EQ(FindLastPattern(CharCodes::FromText(KX_TEXT("ab ab ab")), false, Keyword("ab", 7, 5, 0, 0).text, s, e), 0);
     EXPECT_EQ(s, 6);
-    EXPECT_EQ(ContainsText(u"公司", u"东峰公司"), 0);
-    EXPECT_EQ(ContainsText(u"公司", u"东峰公司", 3), -1);
+    EXPECT_EQ(ContainsText(KX_TEXT("公司"), KX_TEXT("东峰公司")), 0);
+    EXPECT_EQ(ContainsText(KX_TEXT("公司"), KX_TEXT("东峰公司"), 3), -1);
 }
 
 TEST(Patterns, KeywordWithoutNormalisingKeepsBackslashLiteral) {
     const FieldKeyword raw = Keyword("\\D", 7, 5, 0, /*normalise=*/0);
-    EXPECT_EQ(raw.text[0], u'\\');
-    EXPECT_EQ(raw.text[1], u'D');
+    EXPECT_EQ(raw.text[0], KX_TEXT('\\'));
+    EXPECT_EQ(raw.text[1], KX_TEXT('D'));
     int s = 0, e = 0;
-    EXPECT_EQ(MatchKeyword(raw, CharCodes::FromText(u"a5b"), s, e), -1);
-    EXPECT_EQ(MatchKeyword(raw, CharCodes::FromText(u"a\\Db"), s, e), 2);
+    EXPECT_EQ(MatchKeyword(raw, CharCodes::FromText(KX_TEXT("a5b")), s, e), -1);
+    EXPECT_EQ(MatchKeyword(raw, CharCodes::FromText(KX_TEXT("a\\Db")), s, e), 2);
 }
 
 TEST(Patterns, MatchKeywordPositions) {
@@ -89,18 +89,18 @@ TEST(Patterns, MatchKeywordPositions) {
     // Positions 1 (line start only): an occurrence inside is passed over and
     // the search goes on after it.
     const FieldKeyword atStart = Keyword("tel", FieldKeyword::kAtStart);
-    EXPECT_EQ(MatchKeyword(atStart, CharCodes::FromText(u"my tel"), s, e), -1);
-    EXPECT_EQ(MatchKeyword(atStart, CharCodes::FromText(u"tel tel"), s, e), 1);
+    EXPECT_EQ(MatchKeyword(atStart, CharCodes::FromText(KX_TEXT("my tel")), s, e), -1);
+    EXPECT_EQ(MatchKeyword(atStart, CharCodes::FromText(KX_TEXT("tel tel")), s, e), 1);
     const FieldKeyword atEnd = Keyword("公司", FieldKeyword::kAtEnd, 10, 0, 1, -2, 0);
-    EXPECT_EQ(MatchKeyword(atEnd, CharCodes::FromText(u"东峰有限公司"), s, e), 4);
+    EXPECT_EQ(MatchKeyword(atEnd, CharCodes::FromText(KX_TEXT("东峰有限公司")), s, e), 4);
     EXPECT_EQ(s, 2);  // the start adjustment reaches back over two characters
-    EXPECT_EQ(MatchKeyword(atEnd, CharCodes::FromText(u"公司地址"), s, e), -1);
+    EXPECT_EQ(MatchKeyword(atEnd, CharCodes::FromText(KX_TEXT("公司地址")), s, e), -1);
     const FieldKeyword inside = Keyword("@", FieldKeyword::kInside);
-    EXPECT_EQ(MatchKeyword(inside, CharCodes::FromText(u"a@b"), s, e), 2);
-    EXPECT_EQ(MatchKeyword(inside, CharCodes::FromText(u"@ab"), s, e), -1);
+    EXPECT_EQ(MatchKeyword(inside, CharCodes::FromText(KX_TEXT("a@b")), s, e), 2);
+    EXPECT_EQ(MatchKeyword(inside, CharCodes::FromText(KX_TEXT("@ab")), s, e), -1);
     // A negative end adjustment cannot make the search stand still.
     const FieldKeyword backwards = Keyword("x", FieldKeyword::kAtStart, 5, 0, 1, 0, -3);
-    EXPECT_EQ(MatchKeyword(backwards, CharCodes::FromText(u"axxxxxx"), s, e), -1);
+    EXPECT_EQ(MatchKeyword(backwards, CharCodes::FromText(KX_TEXT("axxxxxx")), s, e), -1);
 }
 
 std::vector<FieldRecord> Records(const std::vector<std::pair<int, std::vector<FieldKeyword>>> &keywords) {
@@ -245,12 +245,12 @@ TEST(Labels, StripLabelCutsUpToTheTextStart) {
 
 TEST(CharRoutines, ToDigitTable) {
     struct Case {
-        const char16_t *candidates;
-        char16_t expected;
+        const KXChar *candidates;
+        KXChar expected;
     } cases[] = {
-        {u"A", u'4'},  {u"o", u'0'},    {u"l", u'1'},   {u"S", u'5'},   {u"O", u'O'},
-        {u"g", u'9'},  {u"gq9", u'9'},  {u"xO", u'0'},  {u"xO7", u'7'}, {u"xI", u'1'},
-        {u"7", u'7'},  {u"中", u'中'},
+        {KX_TEXT("A"), KX_TEXT('4')},  {KX_TEXT("o"), KX_TEXT('0')},    {KX_TEXT("l"), KX_TEXT('1')},   {KX_TEXT("S"), KX_TEXT('5')},   {KX_TEXT("O"), KX_TEXT('O')},
+        {KX_TEXT("g"), KX_TEXT('9')},  {KX_TEXT("gq9"), KX_TEXT('9')},  {KX_TEXT("xO"), KX_TEXT('0')},  {KX_TEXT("xO7"), KX_TEXT('7')}, {KX_TEXT("xI"), KX_TEXT('1')},
+        {KX_TEXT("7"), KX_TEXT('7')},  {KX_TEXT("中"), KX_TEXT('中')},
     };
     for (const Case &c : cases) {
         CharResult r;

@@ -12,7 +12,7 @@ LineResult MakeLineWithCandidates(const std::vector<std::string> &candidates, in
     int x = 0;
     for (const std::string &c : candidates) {
         const KXString codes = Utf8ToUtf16(c);
-        if (codes == u" ") {
+        if (codes == KX_TEXT(" ")) {
             x += width;
             continue;
         }

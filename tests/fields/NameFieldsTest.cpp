@@ -62,7 +62,7 @@ TEST(Surnames, CheckSurnameTable) {
     // The compound surnames stand as single characters.
     for (const char *s : {"欧", "阳", "诸", "葛", "司", "马"})
         EXPECT_TRUE(IsSurname(Utf8ToUtf16(s)[0])) << s;
-    EXPECT_FALSE(IsSurname(u'A'));
+    EXPECT_FALSE(IsSurname(KX_TEXT('A')));
     EXPECT_FALSE(IsSurname(0));
 }
 
@@ -111,8 +111,8 @@ TEST(NameRepairs, CharacterRepairTable) {
         if (c.confidentChar >= 0) {
             // distances 100 / 1000 / 1000: confidence (2100 - 100) * 100 / 2100 = 95
             CharResult r = CharResultAt(line, c.confidentChar);
-            r.codes[1] = u'口';
-            r.codes[2] = u'日';
+            r.codes[1] = KX_TEXT('口');
+            r.codes[2] = KX_TEXT('日');
             r.distances[0] = 100;
             r.distances[1] = r.distances[2] = 1000;
             SetReading(line, c.confidentChar, r);

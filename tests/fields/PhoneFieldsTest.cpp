@@ -18,6 +18,7 @@
 #include "fields/PhoneFields.h"
 #include "fields/PhoneNumberSplitter.h"
 #include "platform/ExecutablePath.h"
+#include "platform/ModuleLoader.h"
 #include "platform/TextConvert.h"
 #include "recog/GeneralRecog.h"
 #include "tests/TestPrerequisites.h"
@@ -35,11 +36,11 @@ LineResult Realistic(LineResult line) {
     LineRecognition &rec = line.recognition;
     for (int i = 0; i < CharCount(rec); ++i) {
         PixelRect box = CharBox(rec, i);
-        if (FirstCode(rec, i) == u'-') {
+        if (FirstCode(rec, i) == KX_TEXT('-')) {
             box.top += box.Height() / 2 - 2;
             box.bottom = box.top + 4;
-        } else if (FirstCode(rec, i) == u'.' || FirstCode(rec, i) == u'\'' ||
-                   FirstCode(rec, i) == u'·') {
+        } else if (FirstCode(rec, i) == KX_TEXT('.') || FirstCode(rec, i) == KX_TEXT('\'') ||
+                   FirstCode(rec, i) == KX_TEXT('·')) {
             box.top = box.bottom - 4;
             box.right = box.left + 4;
         }
@@ -152,11 +153,11 @@ TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
 
 TEST(PhoneRules, LocalNumberLength) {
     struct Case {
-        const char16_t *code;
+        const KXChar *code;
         int length;
     } cases[] = {
-        {u"", 7},      {u"0571", 100}, {u"0898", 100}, {u"0311", 100}, {u"0999", 7},
-        {u"010", 8},   {u"021", 8},    {u"022", 8},    {u"025", 100},  {u"02", 100},
+        {KX_TEXT(""), 7},      {KX_TEXT("0571"), 100}, {KX_TEXT("0898"), 100}, {KX_TEXT("0311"), 100}, {KX_TEXT("0999"), 7},
+        {KX_TEXT("010"), 8},   {KX_TEXT("021"), 8},    {KX_TEXT("022"), 8},    {KX_TEXT("025"), 100},  {KX_TEXT("02"), 100},
     };
     for (const Case &c : cases) EXPECT_EQ(LocalNumberLength(c.code), c.length) << Utf16ToUtf8(c.code);
 }
@@ -193,8 +194,8 @@ TEST(PhoneRules, ClassifyPhoneText) {
 }
 
 TEST(PhoneRules, ExtraChars) {
-    for (char16_t c : std::u16string(u"#()/EXex×专内几分或机至车转")) EXPECT_TRUE(IsPhoneExtraChar(c));
-    for (char16_t c : std::u16string(u"0-+.:电话aZ ")) EXPECT_FALSE(IsPhoneExtraChar(c));
+    for (KXChar c : KXString(KX_TEXT("#()/EXex×专内几分或机至车转"))) EXPECT_TRUE(IsPhoneExtraChar(c));
+    for (KXChar c : KXString(KX_TEXT("0-+.:电话aZ "))) EXPECT_FALSE(IsPhoneExtraChar(c));
     EXPECT_FALSE(IsPhoneExtraChar(0));
 }
 
@@ -456,9 +457,9 @@ TEST_F(NumberFieldTest, HostileLines) {
                 EXPECT_LE(kept.size(), text.size() + 8) << text;
                 bool hasDigit = false;
                 for (KXChar c : kept) {
-                    hasDigit = hasDigit || (c >= u'0' && c <= u'9');
-                    EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u'/' ||
-                                c == u'+' || IsPhoneExtraChar(c))
+                    hasDigit = hasDigit || (c >= KX_TEXT('0') && c <= KX_TEXT('9'));
+                    EXPECT_TRUE((c >= KX_TEXT('0') && c <= KX_TEXT('9')) || c == KX_TEXT('-') || c == KX_TEXT(' ') || c == KX_TEXT('/') ||
+                                c == KX_TEXT('+') || IsPhoneExtraChar(c))
                         << text << " kept " << Utf16ToUtf8(kept);
                 }
                 EXPECT_TRUE(hasDigit) << text;
@@ -479,7 +480,7 @@ TEST_F(NumberFieldTest, HostileLines) {
 // of every number field and of the postcode never reads or writes outside
 // the line, and keeps only number characters.
 TEST_F(NumberFieldTest, RandomLinesAreHarmless) {
-    const KXString alphabet = u"0123456789+-()/. :;,|丨·'O oIlSs]转分机电话传真手机邮编TelFaxMob86一口囗";
+    const KXString alphabet = KX_TEXT("0123456789+-()/. :;,|丨·'O oIlSs]转分机电话传真手机邮编TelFaxMob86一口囗");
     std::mt19937 random(20240614);
     for (int round = 0; round < 200; ++round) {
         const int n = static_cast<int>(random() % 40);
@@ -505,8 +506,8 @@ TEST_F(NumberFieldTest, RandomLinesAreHarmless) {
             for (const FieldRecord &r : records) {
                 if (r.fieldType == kFieldNone) continue;
                 for (KXChar c : LineText(r.secondaryLine.recognition))
-                    EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u'/' ||
-                                c == u'+' || c == u'.' || c == u'(' || c == u')' || IsPhoneExtraChar(c))
+                    EXPECT_TRUE((c >= KX_TEXT('0') && c <= KX_TEXT('9')) || c == KX_TEXT('-') || c == KX_TEXT(' ') || c == KX_TEXT('/') ||
+                                c == KX_TEXT('+') || c == KX_TEXT('.') || c == KX_TEXT('(') || c == KX_TEXT(')') || IsPhoneExtraChar(c))
                         << "type " << type << " round " << round;
             }
         }
@@ -549,7 +550,7 @@ TEST_F(NumberFieldTest, PictogramInFrontOfTheNumber) {
 TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
     EXPECT_FALSE(CPhoneNumberSplitter::OpensExtension(4));
     EXPECT_TRUE(CPhoneNumberSplitter::OpensExtension(7));
-    const std::vector<KXString> numbers = CPhoneNumberSplitter::Split(u"0510-38920916-123");
+    const std::vector<KXString> numbers = CPhoneNumberSplitter::Split(KX_TEXT("0510-38920916-123"));
     ASSERT_EQ(numbers.size(), 1u);
     EXPECT_EQ(Utf16ToUtf8(numbers[0]), "051038920916ext123");
 }
@@ -561,7 +562,7 @@ TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
 TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
     const std::string data = ExecutableFolder() + "../data/";
     if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
-        !std::ifstream(ExecutableFolder() + "libGlyphCore.so").good())
+        !std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good())
         KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     CRawImage card;
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
@@ -593,7 +594,7 @@ TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
 TEST(SampleCardNumbers, TwoLandlinesPartedByASlashComeOutApart) {
     const std::string data = ExecutableFolder() + "../data/";
     if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
-        !std::ifstream(ExecutableFolder() + "libGlyphCore.so").good())
+        !std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good())
         KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     CRawImage card;
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0018.jpg";

@@ -137,7 +137,7 @@ TEST(Distribution, TooShortRunsAreDroppedAndLongTextsCut) {
 
 class EngineRuns : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(engine.Init(0, u"/nonexistent-data-dir/"), 0); }
+    void SetUp() override { ASSERT_EQ(engine.Init(0, KX_TEXT("/nonexistent-data-dir/")), 0); }
     void TearDown() override { engine.ReleaseAll(); }
     int Run(int templateId) {
         std::vector<uint8_t> blank(static_cast<size_t>(HostRowStride(301, 8)) * 180, 255);
@@ -150,9 +150,9 @@ TEST_F(EngineRuns, SameTemplateReusesRecordsAnotherRebuildsThem) {
     ASSERT_EQ(Run(1), kRunCompleted);
     ASSERT_EQ(engine.results.size(), 10u);
     EXPECT_EQ(engine.lastTemplateId, 1);
-    engine.results[0].fieldName[0] = u'X';  // mark the record
+    engine.results[0].fieldName[0] = KX_TEXT('X');  // mark the record
     ASSERT_EQ(Run(1), kRunCompleted);
-    EXPECT_EQ(engine.results[0].fieldName[0], u'X');
+    EXPECT_EQ(engine.results[0].fieldName[0], KX_TEXT('X'));
     ASSERT_EQ(Run(3), kRunCompleted);
     EXPECT_EQ(engine.lastTemplateId, 3);
     EXPECT_EQ(Utf16ToUtf8(engine.results[0].fieldName), "姓名");
@@ -160,7 +160,7 @@ TEST_F(EngineRuns, SameTemplateReusesRecordsAnotherRebuildsThem) {
 
 TEST_F(EngineRuns, RefusedRunsLeaveResultsAlone) {
     ASSERT_EQ(Run(1), kRunCompleted);
-    engine.results[2].texts.push_back(u"13800000000");
+    engine.results[2].texts.push_back(KX_TEXT("13800000000"));
     const uint8_t px[64] = {0};
     EXPECT_EQ(Run(7), kRunRefused);     // no such template
     EXPECT_EQ(Run(-1), kRunRefused);
@@ -190,7 +190,7 @@ TEST(HostBuffers, RowsArePaddedToFourBytes) {
 // touching a byte beyond it (the sanitizer run checks the bound).
 TEST(HostBuffers, ExactSizeBufferIsEnough) {
     CRecogEngine engine;
-    ASSERT_EQ(engine.Init(0, u"/nonexistent-data-dir/"), 0);
+    ASSERT_EQ(engine.Init(0, KX_TEXT("/nonexistent-data-dir/")), 0);
     std::vector<uint8_t> exact(104 * 61, 255);
     EXPECT_EQ(RecognizeHostBuffer(engine, exact.data(), 101, 61, 8, 1), kRunCompleted);
     std::vector<uint8_t> colour(304 * 61, 255);

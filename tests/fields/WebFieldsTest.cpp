@@ -23,25 +23,25 @@ using fieldtest::Text;
 // 6 below; narrow, normal and wide letters; small dots, flat dashes.
 PixelRect TypesetBox(KXChar c, int x) {
     int w = 10, top = 6, bottom = 20;
-    if (KXString(u"iljtfrI1|!").find(c) != KXString::npos) w = 5;
-    if (KXString(u"mwMW@").find(c) != KXString::npos) w = 16;
-    if (KXString(u"bdfhklt0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/|@").find(c) != KXString::npos) top = 0;
-    if (c == u'i' || c == u'j') top = 1;
-    if (KXString(u"gjpqy").find(c) != KXString::npos) bottom = 26;
-    if (c == u'.' || c == u',') {
+    if (KXString(KX_TEXT("iljtfrI1|!")).find(c) != KXString::npos) w = 5;
+    if (KXString(KX_TEXT("mwMW@")).find(c) != KXString::npos) w = 16;
+    if (KXString(KX_TEXT("bdfhklt0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/|@")).find(c) != KXString::npos) top = 0;
+    if (c == KX_TEXT('i') || c == KX_TEXT('j')) top = 1;
+    if (KXString(KX_TEXT("gjpqy")).find(c) != KXString::npos) bottom = 26;
+    if (c == KX_TEXT('.') || c == KX_TEXT(',')) {
         w = 3;
         top = 17;
     }
-    if (c == u'-') {
+    if (c == KX_TEXT('-')) {
         w = 7;
         top = 11;
         bottom = 13;
     }
-    if (c == u'_') {
+    if (c == KX_TEXT('_')) {
         top = 21;
         bottom = 23;
     }
-    if (c == u':') {
+    if (c == KX_TEXT(':')) {
         w = 3;
         top = 8;
     }
@@ -56,12 +56,12 @@ LineResult AddressLine(const std::string &utf8, int gap = 2) {
     LineResult line;
     int x = 0;
     for (KXChar c : Utf8ToUtf16(utf8)) {
-        if (c == u' ') {
+        if (c == KX_TEXT(' ')) {
             x += 10;
             continue;
         }
         CharResult r;
-        const KXString codes = KXString(1, c) + u"~^`'";
+        const KXString codes = KXString(1, c) + KX_TEXT("~^`'");
         for (size_t k = 0; k < codes.size(); ++k) {
             r.codes[k] = static_cast<uint16_t>(codes[k]);
             r.distances[k] = static_cast<uint16_t>(1000 + 1000 * k);

@@ -9,6 +9,7 @@
 
 #include "api/RecogEngine.h"
 #include "platform/ExecutablePath.h"
+#include "platform/ModuleLoader.h"
 #include "image/RawImage.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/GeneralRecog.h"
@@ -21,7 +22,7 @@ std::string BuildData() { return ExecutableFolder() + "../data/"; }
 
 bool HaveClassifier() {
     return std::ifstream(BuildData() + "pntTVPENPDAKX.lib").good() &&
-           std::ifstream(ExecutableFolder() + "libGlyphCore.so").good();
+           std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good();
 }
 
 CRawImage Blank(int width, int height, int bits) {

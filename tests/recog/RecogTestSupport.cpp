@@ -1,6 +1,11 @@
 #include "RecogTestSupport.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +46,8 @@ std::string UseFakeRecognizers() {
         for (const char *name : {"pntTVPENPDAKX.lib", "talvrenxingkai.lib", "KXCompany.lib"})
             WriteDictionary(folder + name, 4096, 4096);
     }
+    // Whatever an earlier test of this process loaded is let go first.
+    FreeRecognizers();
     SetKernelModuleFolder(RECOG_FAKE_KERNEL_DIR);
     SetRecognizerDataFolder(folder);
     return folder;

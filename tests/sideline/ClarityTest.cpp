@@ -92,7 +92,7 @@ TEST(Clarity, TheExportJudgesInsideTheLastCardFound) {
     ResetSideLineState();
     const std::vector<uint8_t> frame = Ramp(64, 48, 3, 3, 0);
     EXPECT_EQ(CheckPicIsClearKX(frame.data(), 64, 48, 8), 0);  // no engine
-    EXPECT_EQ(InitKarvex(5, u"/tmp/"), 1);
+    EXPECT_EQ(InitKarvex(5, KX_TEXT("/tmp/")), 1);
     EXPECT_EQ(CheckPicIsClearKX(frame.data(), 64, 48, 8), 0);  // not initialised
     ASSERT_EQ(InitKarvex(KX_SOURCE_GUIDE_FRAME, KxFromUtf8(BuildData()).c_str()), 0);
     // Right after InitKarvex no card has been found: never clear.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ExecutablePath.h"
+#include "platform/ModuleLoader.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
 
@@ -199,7 +200,7 @@ std::string BuildData() { return ExecutableFolder() + "../data/"; }
 
 bool UseBuildDictionary() {
     if (!std::ifstream(BuildData() + "pntTVPENPDAKX.lib").good() ||
-        !std::ifstream(ExecutableFolder() + "libGlyphCore.so").good())
+        !std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good())
         return false;
     SetRecognizerDataFolder(BuildData());
     return true;

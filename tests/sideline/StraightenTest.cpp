@@ -193,7 +193,7 @@ protected:
 TEST_F(RecogSideLineExport, AnswersForEachStateAndDepth) {
     std::vector<uint8_t> frame(64 * 48 * 3, 200);
     EXPECT_EQ(RecogSideLineImage(frame.data(), 64, 48, 24, 1), -1);  // no engine
-    EXPECT_EQ(InitKarvex(5, u"/tmp/"), 1);                          // engine, not initialised
+    EXPECT_EQ(InitKarvex(5, KX_TEXT("/tmp/")), 1);                          // engine, not initialised
     EXPECT_EQ(RecogSideLineImage(frame.data(), 64, 48, 16, 1), 2);
     EXPECT_EQ(RecogSideLineImage(frame.data(), 64, 48, 24, 1), 1);
     ASSERT_EQ(InitKarvex(KX_SOURCE_GUIDE_FRAME, KxFromUtf8(BuildData()).c_str()), 0);

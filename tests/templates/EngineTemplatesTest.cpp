@@ -18,7 +18,7 @@ protected:
     static std::vector<TemplateRecord> &Templates() { return ProcessState().engine->templates; }
     static KXString SavePath(const TemplateRecord &t) {
         auto *save = dynamic_cast<const CKXSaveImage *>(t.steps.FindFirst(kStepSaveImage));
-        return save ? KXString(save->path, KxLength(save->path, CKXSaveImage::kPathUnits)) : u"(none)";
+        return save ? KXString(save->path, KxLength(save->path, CKXSaveImage::kPathUnits)) : KX_TEXT("(none)");
     }
 };
 
@@ -38,15 +38,15 @@ TEST_F(EngineTemplates, UnknownSourceBuildsNothingUntilAKnownOne) {
     EXPECT_EQ(InitKarvex(5, kDataDir.c_str()), 1);
     ASSERT_NE(ProcessState().engine, nullptr);
     EXPECT_TRUE(Templates().empty());
-    EXPECT_EQ(SetSaveImagePath(u"/tmp/card.png"), 0);  // nothing to reach
+    EXPECT_EQ(SetSaveImagePath(KX_TEXT("/tmp/card.png")), 0);  // nothing to reach
     EXPECT_EQ(InitKarvex(KX_SOURCE_SERVER, kDataDir.c_str()), 0);
     ASSERT_EQ(Templates().size(), 4u);
     EXPECT_EQ(Templates()[0].steps[0].first, kStepAutoProcess);
-    for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), u"");
+    for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), KX_TEXT(""));
 }
 
 TEST_F(EngineTemplates, RefusedDataDirectoryLeavesNoTemplates) {
-    KXString tooLong(KX_MAX_DATA_DIR + 1, u'a');
+    KXString tooLong(KX_MAX_DATA_DIR + 1, KX_TEXT('a'));
     EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, tooLong.c_str()), 1);
     EXPECT_TRUE(Templates().empty());
     EXPECT_FALSE(ProcessState().engine->initialised);
@@ -56,37 +56,37 @@ TEST_F(EngineTemplates, SaveImagePathReachesEveryTemplatesSaveStep) {
     for (int source : {0, 1, 10, 11, 12}) {
         SCOPED_TRACE(source);
         ASSERT_EQ(InitKarvex(source, kDataDir.c_str()), 0);
-        EXPECT_EQ(SetSaveImagePath(u"/tmp/kx-save/card.jpg"), 0);
-        for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), u"/tmp/kx-save/card.jpg");
-        EXPECT_EQ(SetSaveImagePath(u""), 0);  // an empty path turns saving off
-        for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), u"");
+        EXPECT_EQ(SetSaveImagePath(KX_TEXT("/tmp/kx-save/card.jpg")), 0);
+        for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), KX_TEXT("/tmp/kx-save/card.jpg"));
+        EXPECT_EQ(SetSaveImagePath(KX_TEXT("")), 0);  // an empty path turns saving off
+        for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), KX_TEXT(""));
         FreeKarvex();
     }
 }
 
 TEST_F(EngineTemplates, SaveImagePathRefusesWhatDoesNotFit) {
     ASSERT_EQ(InitKarvex(KX_SOURCE_DESKTOP_CAMERA, kDataDir.c_str()), 0);
-    ASSERT_EQ(SetSaveImagePath(u"/tmp/a.png"), 0);
+    ASSERT_EQ(SetSaveImagePath(KX_TEXT("/tmp/a.png")), 0);
     for (size_t n : {size_t(KX_MAX_SAVE_PATH + 1), size_t(4000)}) {
-        KXString path(n, u'p');
+        KXString path(n, KX_TEXT('p'));
         EXPECT_EQ(SetSaveImagePath(path.c_str()), -1) << n;
     }
     EXPECT_EQ(SetSaveImagePath(nullptr), -1);
-    for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), u"/tmp/a.png");
+    for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), KX_TEXT("/tmp/a.png"));
 }
 
 TEST_F(EngineTemplates, LongestAcceptedSavePathReachesTheStepWhole) {
     // The step's field must hold every path SetSaveImagePath accepts.
     ASSERT_GT(CKXSaveImage::kPathUnits, KX_MAX_SAVE_PATH);
     ASSERT_EQ(InitKarvex(KX_SOURCE_SCANNER, kDataDir.c_str()), 0);
-    KXString longest(KX_MAX_SAVE_PATH, u'q');
+    KXString longest(KX_MAX_SAVE_PATH, KX_TEXT('q'));
     EXPECT_EQ(SetSaveImagePath(longest.c_str()), 0);
     for (const TemplateRecord &t : Templates()) EXPECT_EQ(SavePath(t), longest);
 }
 
 TEST_F(EngineTemplates, SaveImagePathWithoutEngine) {
     FreeKarvex();
-    EXPECT_EQ(SetSaveImagePath(u"/tmp/a.png"), -1);
+    EXPECT_EQ(SetSaveImagePath(KX_TEXT("/tmp/a.png")), -1);
 }
 
 // Run under the sanitizers: any template memory kept after FreeKarvex is a
@@ -96,7 +96,7 @@ TEST_F(EngineTemplates, InitFreeCyclesReleaseEverything) {
     for (int i = 0; i < 250; ++i) {
         ASSERT_EQ(InitKarvex(sources[i % 5], kDataDir.c_str()), 0) << i;
         ASSERT_EQ(Templates().size(), 4u);
-        if (i % 3 == 0) SetSaveImagePath(u"/tmp/x.png");
+        if (i % 3 == 0) SetSaveImagePath(KX_TEXT("/tmp/x.png"));
         FreeKarvex();
         ASSERT_EQ(ProcessState().engine, nullptr);
     }

@@ -119,14 +119,14 @@ TEST(NormaliseKeywords, EscapesAndCaseOnlyWhenMarked) {
         int normalise;
         KXString expected;
     } cases[] = {
-        {"13\\D\\D", 1, u"13" + D + D},
-        {"13\\D\\D", 0, u"13\\D\\D"},  // unmarked: the backslash stays literal
-        {"Tel\\E", 1, u"tel" + E},
+        {"13\\D\\D", 1, KX_TEXT("13") + D + D},
+        {"13\\D\\D", 0, KX_TEXT("13\\D\\D")},  // unmarked: the backslash stays literal
+        {"Tel\\E", 1, KX_TEXT("tel") + E},
         {"\\C\\L\\S\\T", 1, C + L + S + T},
-        {"\\d\\x", 1, u"\\d\\x"},       // lower-case escape letters are no escapes
-        {"E-MAIL\\", 1, u"e-mail\\"},   // a last backslash stays
-        {"传真**", 1, u"传真**"},
-        {"\\\\D", 1, u"\\" + D},        // the first backslash has no escape letter
+        {"\\d\\x", 1, KX_TEXT("\\d\\x")},       // lower-case escape letters are no escapes
+        {"E-MAIL\\", 1, KX_TEXT("e-mail\\")},   // a last backslash stays
+        {"传真**", 1, KX_TEXT("传真**")},
+        {"\\\\D", 1, KX_TEXT("\\") + D},        // the first backslash has no escape letter
     };
     for (const Case &c : cases) {
         std::vector<FieldKeyword> list = {Keyword(c.text, c.normalise)};
@@ -138,7 +138,7 @@ TEST(NormaliseKeywords, EscapesAndCaseOnlyWhenMarked) {
 
 TEST(NormaliseKeywords, FullFieldWithoutTerminatorStaysInside) {
     FieldKeyword k;
-    for (int i = 0; i < FieldKeyword::kTextUnits; ++i) k.text[i] = i % 2 ? u'D' : u'\\';
+    for (int i = 0; i < FieldKeyword::kTextUnits; ++i) k.text[i] = i % 2 ? KX_TEXT('D') : KX_TEXT('\\');
     k.normalise = 1;
     std::vector<FieldKeyword> list = {k};
     NormaliseKeywords(list);

@@ -2,8 +2,6 @@
 # file names, the module folder, loading by absolute path, the code pages,
 # a missing classifier module and a missing data folder; image files through
 # the platform imaging library, hostile ones included.
-set(KARVEX_WINDOWS_TEST_DATA ${KARVEX_ROOT}/build/data CACHE PATH
-    "Dictionaries and Address.txt for the Windows tests (the Linux build's data folder)")
 karvex_test(windows_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowsPlatformTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/WindowsCodecTest.cpp
