@@ -32,6 +32,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The sources of OpenJPEG and libwebp, which the Windows build cross compiles
+# (Debian's source packages, pinned and checked; fetched once).
+bash tools/windows-codec-deps.sh fetch
+
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -8,6 +8,10 @@ find_program(CMAKE_RC_COMPILER NAMES ${_triple}-windres windres)
 find_program(CMAKE_OBJDUMP NAMES ${_triple}-objdump objdump)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+# The codecs Windows lacks, cross built by tools/windows-codec-deps.sh.
+if(KARVEX_WINDOWS_DEPS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${KARVEX_WINDOWS_DEPS})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,9 +1,14 @@
-// Image files through the platform imaging library: what is written reads
+// Image files through the platform imaging library, and JPEG 2000 and WebP
+// through the OpenJPEG and libwebp built into the DLL: what is written reads
 // back, and cut, garbage and oversized files are refused without decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +20,7 @@ namespace {
 
 CRawImage Pattern(int width, int height, int bitsPerPixel) {
     CRawImage image;
-    image.Create(width, height, bitsPerPixel, 300);
+    EXPECT_TRUE(image.Create(width, height, bitsPerPixel, 300));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (bitsPerPixel == 1) {
@@ -46,14 +51,30 @@ bool SamePixels(const CRawImage &a, const CRawImage &b) {
     return true;
 }
 
+int MaxDifference(const CRawImage &a, const CRawImage &b) {
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width * a.bitsPerPixel / 8; ++x)
+            worst = std::max(worst, std::abs(a.rows[y][x] - b.rows[y][x]));
+    return worst;
+}
+
+std::vector<uint8_t> FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::vector<uint8_t> Encoded(const std::string &format, int depth = 24) {
     const CRawImage image = Pattern(48, 32, depth);
     std::vector<uint8_t> out;
-    if (format == "jpeg") EncodeJpeg(image, 90, out);
-    else if (format == "png") EncodePng(image, out);
-    else if (format == "tiff") EncodeTiff(image, TiffCompression::Lzw, out);
-    else if (format == "gif") EncodeGif(image, out);
-    else if (format == "bmp") EncodeBmp(image, out);
+    bool written = false;
+    if (format == "jpeg") written = EncodeJpeg(image, 90, out);
+    else if (format == "png") written = EncodePng(image, out);
+    else if (format == "tiff") written = EncodeTiff(image, TiffCompression::Lzw, out);
+    else if (format == "gif") written = EncodeGif(image, out);
+    else if (format == "bmp") written = EncodeBmp(image, out);
+    else if (format == "j2k") written = EncodeJ2k(image, out);
+    EXPECT_TRUE(written) << format;
     return out;
 }
 
@@ -128,6 +149,35 @@ TEST(WindowsCodecs, LosslessFormatsReadBackExactlyInEveryDepth) {
     }
 }
 
+TEST(WindowsCodecs, Jpeg2000AndWebpAreReadThoughWindowsLacksThem) {
+    for (int depth : {8, 24}) {
+        SCOPED_TRACE(depth);
+        const CRawImage original = Pattern(45, 31, depth);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodeJ2k(original, bytes));
+        CRawImage back;
+        ImageHeader header;
+        ASSERT_TRUE(DecodeAnyFormat(bytes.data(), bytes.size(), &back, header));
+        ASSERT_EQ(back.width, 45);
+        ASSERT_EQ(back.height, 31);
+        ASSERT_EQ(back.bitsPerPixel, depth);
+        EXPECT_LE(MaxDifference(original, back), 12);
+    }
+    // Written by libwebp's encoder on Linux: one lossless, one lossy.
+    for (const char *name : {"lossless.webp", "lossy.webp"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes =
+            FileBytes(std::string(KARVEX_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_webp/" + name);
+        ASSERT_FALSE(bytes.empty());
+        CRawImage image;
+        ImageHeader header;
+        ASSERT_TRUE(DecodeAnyFormat(bytes.data(), bytes.size(), &image, header));
+        EXPECT_EQ(image.width, 16);
+        EXPECT_EQ(image.height, 16);
+        EXPECT_EQ(image.bitsPerPixel, 24);
+    }
+}
+
 TEST(WindowsCodecs, TwoLevelGifReadsBackAsBlackAndWhiteGray) {
     const CRawImage original = Pattern(45, 31, 1);
     std::vector<uint8_t> bytes;
@@ -188,6 +238,7 @@ TEST(WindowsCodecs, HostileFilesAreRefusedAndLeaveTheImageEmpty) {
              std::memcpy(b.data(), "II*\0\xF0\xFF\xFF\x7F", 8);
              return b;
          }},
+        {"j2k_truncated", [] { auto b = Encoded("j2k"); b.resize(b.size() / 2); return b; }},
         {"j2k", [] {
              std::vector<uint8_t> b(64, 0);
              const uint8_t magic[] = {0xFF, 0x4F, 0xFF, 0x51};
@@ -212,6 +263,6 @@ TEST(WindowsCodecs, HostileFilesAreRefusedAndLeaveTheImageEmpty) {
     ImageHeader header;
     EXPECT_FALSE(DecodeAnyFormat(nullptr, 0, nullptr, header));
     std::vector<uint8_t> out;
-    EXPECT_FALSE(EncodeJ2k(Pattern(8, 8, 24), out));
+    EXPECT_FALSE(EncodeJ2k(CRawImage(), out));
     EXPECT_FALSE(EncodePng(CRawImage(), out));
 }

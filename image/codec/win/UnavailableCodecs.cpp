@@ -1,6 +1,6 @@
-// JPEG 2000 and WebP have no decoder on Windows: the platform imaging library
-// reads neither, and the build carries no third-party codec. Such files are
-// refused like any unreadable file.
+// A Windows build made without OpenJPEG and libwebp (tools/build-windows.sh
+// always has them) has no decoder for JPEG 2000 and WebP: the platform imaging
+// library reads neither. Such files are refused like any unreadable file.
 #include "image/RawImage.h"
 #include "image/codec/FormatCodecs.h"
 
