@@ -6,14 +6,29 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/ExecutablePath.h"
+#include "platform/ModuleLoader.h"
 
 namespace testenv {
 
 inline bool RunningInCi() {
     const char *ci = std::getenv("CI");
     return ci != nullptr && (std::strcmp(ci, "true") == 0 || std::strcmp(ci, "1") == 0);
+}
+
+// The dictionaries the build trained, in <build>/data/ beside bin/.
+inline std::string BuildDataFolder() { return ExecutableFolder() + "../data/"; }
+
+// Whether the real classifier can run: the build's dictionary, and the
+// classifier module beside the test program.
+inline bool HaveBuildClassifier() {
+    return std::ifstream(BuildDataFolder() + "pntTVPENPDAKX.lib").good() &&
+           std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good();
 }
 
 }  // namespace testenv

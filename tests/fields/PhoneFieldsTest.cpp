@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,7 +17,6 @@
 #include "fields/PhoneFields.h"
 #include "fields/PhoneNumberSplitter.h"
 #include "platform/ExecutablePath.h"
-#include "platform/ModuleLoader.h"
 #include "platform/TextConvert.h"
 #include "recog/GeneralRecog.h"
 #include "tests/TestPrerequisites.h"
@@ -555,25 +553,31 @@ TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
     EXPECT_EQ(Utf16ToUtf8(numbers[0]), "051038920916ext123");
 }
 
+// Sample cards read end to end with the real classifier beside the test,
+// whatever an earlier test of this process pointed the facade at.
+class SampleCardNumbers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testenv::HaveBuildClassifier())
+            KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+        FreeRecognizers();
+        SetKernelModuleFolder(ExecutableFolder());
+    }
+    static bool LoadCard(const char *name, CRawImage &card) {
+        return card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/" + name).c_str());
+    }
+    static KXString Data() { return KxFromUtf8(testenv::BuildDataFolder()); }
+};
+
 // A scanned card read end to end: every number comes out with its digits
 // and separators as printed, though line recognition loses the dash of
 // "0510-38920916" (it touches the 0, and the cut through the joined pair
 // falls inside the 0).
-TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
-    const std::string data = ExecutableFolder() + "../data/";
-    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
-        !std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good())
-        KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+TEST_F(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
     CRawImage card;
-    const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg";
-    if (!card.Load(KxFromUtf8(path).c_str())) KX_SKIP_UNLESS_CI() << "sample card missing";
-
-    // The real classifier beside the test, whatever an earlier test of this
-    // process pointed the facade at.
-    FreeRecognizers();
-    SetKernelModuleFolder(ExecutableFolder());
+    if (!LoadCard("public_0002.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     CRecogEngine engine;
-    ASSERT_EQ(engine.Init(0, KxFromUtf8(data).c_str()), 0);
+    ASSERT_EQ(engine.Init(0, Data().c_str()), 0);
     ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
     auto texts = [&](int type) {
         std::vector<std::string> out;
@@ -591,19 +595,11 @@ TEST(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
 // A phone photo whose telephone line holds two landlines parted by a slash
 // that stands apart from both: "电话 Tel：0512-81273429 / 0512-66411740".
 // Each number is reported on its own, with its area code.
-TEST(SampleCardNumbers, TwoLandlinesPartedByASlashComeOutApart) {
-    const std::string data = ExecutableFolder() + "../data/";
-    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
-        !std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good())
-        KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+TEST_F(SampleCardNumbers, TwoLandlinesPartedByASlashComeOutApart) {
     CRawImage card;
-    const std::string path = std::string(KARVEX_CARDS_DIR) + "/public_0018.jpg";
-    if (!card.Load(KxFromUtf8(path).c_str())) KX_SKIP_UNLESS_CI() << "sample card missing";
-
-    FreeRecognizers();
-    SetKernelModuleFolder(ExecutableFolder());
+    if (!LoadCard("public_0018.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     CRecogEngine engine;
-    ASSERT_EQ(engine.Init(10, KxFromUtf8(data).c_str()), 0);
+    ASSERT_EQ(engine.Init(10, Data().c_str()), 0);
     ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
     std::vector<std::string> phones;
     for (const KXString &t : engine.results[static_cast<size_t>(kFieldPhone)].texts)

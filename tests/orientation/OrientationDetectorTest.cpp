@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "api/RecogEngine.h"
 #include "platform/ExecutablePath.h"
-#include "platform/ModuleLoader.h"
 #include "image/RawImage.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/GeneralRecog.h"
@@ -18,12 +16,9 @@
 
 namespace {
 
-std::string BuildData() { return ExecutableFolder() + "../data/"; }
+using testenv::HaveBuildClassifier;
 
-bool HaveClassifier() {
-    return std::ifstream(BuildData() + "pntTVPENPDAKX.lib").good() &&
-           std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good();
-}
+std::string BuildData() { return testenv::BuildDataFolder(); }
 
 CRawImage Blank(int width, int height, int bits) {
     CRawImage img;
@@ -86,8 +81,8 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
         {"1x1 gray", Blank(1, 1, 8), 3, 1},
         {"1x1 colour", Blank(1, 1, 24), 2, 1},
         {"tiny 1-bit", Blank(9, 7, 1), 1, 1},
-        {"blank colour card", Blank(300, 180, 24), 3, HaveClassifier() ? 0 : 1},
-        {"all black 1-bit card", Blank(320, 200, 1), 3, HaveClassifier() ? 0 : 1},
+        {"blank colour card", Blank(300, 180, 24), 3, HaveBuildClassifier() ? 0 : 1},
+        {"all black 1-bit card", Blank(320, 200, 1), 3, HaveBuildClassifier() ? 0 : 1},
         {"hint 0 tests nothing", Blank(1, 1, 8), 0, 0},
         {"hint below range", Blank(300, 180, 8), -1, 1},
         {"hint above range", Blank(300, 180, 8), 4, 1},
@@ -108,7 +103,7 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
 // a hint that already says "on its side" or "horizontal" only leaves the
 // upside-down question open.
 TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
-    if (!HaveClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+    if (!HaveBuildClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     const std::string data = BuildData();
     struct Case {
         const char *card;
@@ -141,7 +136,7 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
 // The rotate step uses the strict vote: an upside-down card is turned, an
 // upright one is not.
 TEST_F(OrientationTest, RotateStepTurnsOnlyUpsideDownCards) {
-    if (!HaveClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
+    if (!HaveBuildClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     const CardOrientationJudge judge(BuildData());
     CRawImage card;
     if (!LoadCard("public_0009.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";

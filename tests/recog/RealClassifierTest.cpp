@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/ExecutablePath.h"
@@ -44,13 +43,10 @@ CRawImage HalfTurn(const CRawImage &img) {
 class RealClassifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string bin = ExecutableFolder();
-        std::string data = bin + "../data/";
-        if (!std::ifstream(data + "pntTVPENPDAKX.lib").good() ||
-            !std::ifstream(bin + "libGlyphCore.so").good())
+        if (!testenv::HaveBuildClassifier())
             KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
-        SetKernelModuleFolder(bin);
-        SetRecognizerDataFolder(data);
+        SetKernelModuleFolder(ExecutableFolder());
+        SetRecognizerDataFolder(testenv::BuildDataFolder());
         chinese_ = FindFont({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                              "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"});
         latin_ = FindFont({"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ExecutablePath.h"
-#include "platform/ModuleLoader.h"
+#include "tests/TestPrerequisites.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
 
@@ -196,12 +196,10 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
     return false;
 }
 
-std::string BuildData() { return ExecutableFolder() + "../data/"; }
+std::string BuildData() { return testenv::BuildDataFolder(); }
 
 bool UseBuildDictionary() {
-    if (!std::ifstream(BuildData() + "pntTVPENPDAKX.lib").good() ||
-        !std::ifstream(ExecutableFolder() + ModuleFileName("GlyphCore")).good())
-        return false;
+    if (!testenv::HaveBuildClassifier()) return false;
     SetRecognizerDataFolder(BuildData());
     return true;
 }
