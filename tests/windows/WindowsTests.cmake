@@ -36,11 +36,12 @@ set(KARVEX_WINDOWS_TEST_DATA ${KARVEX_ROOT}/build/data CACHE PATH
 file(REMOVE ${CMAKE_BINARY_DIR}/data)
 file(CREATE_LINK ${KARVEX_WINDOWS_TEST_DATA} ${CMAKE_BINARY_DIR}/data SYMBOLIC)
 
-set(KARVEX_WINDOWS_SUITES image layout steps recog api templates address sideline fields orientation)
+set(KARVEX_WINDOWS_SUITES image layout steps recog api templates address sideline fields orientation
+    linereader)
 foreach(child ${KARVEX_WINDOWS_SUITES})
   add_subdirectory(${child})
 endforeach()
 include(${CMAKE_CURRENT_SOURCE_DIR}/windows/PlatformTests.cmake)
 add_custom_target(karvex_windows_tests DEPENDS image_tests layout_tests steps_tests api_tests
                   template_tests address_tests sideline_tests fields_tests orientation_tests
-                  windows_tests)
+                  windows_tests linereader_tests)
