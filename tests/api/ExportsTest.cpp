@@ -148,6 +148,21 @@ TEST_F(Exports, OverlongDataDirectoryAndSavePathAreRefused) {
     EXPECT_EQ(SetSaveImagePath(nullptr), -1);
 }
 
+// FreeKarvex ends the session: the next InitKarvex starts without the
+// results and split numbers of the last one.
+TEST_F(Exports, ANewSessionKeepsNothingOfTheLast) {
+    ASSERT_EQ(InitKarvex(KX_SOURCE_SCANNER, KX_TEXT("/tmp/")), 0);
+    ASSERT_EQ(SplitPhoneNumber(0, KX_TEXT("13812345678 010-62345678"), 0), 0);
+    ASSERT_EQ(ObtainPhoneNumberCount(), 2);
+    const std::vector<unsigned char> blank(304 * 180, 255);
+    ASSERT_EQ(RecogMemory(blank.data(), 301, 180, 8, 1), 0);
+    ASSERT_EQ(ObtainResultCount(0), 0);  // a run's records exist, empty
+    FreeKarvex();
+    ASSERT_EQ(InitKarvex(KX_SOURCE_PHONE_CAMERA, KX_TEXT("/tmp/")), 0);
+    EXPECT_EQ(ObtainPhoneNumberCount(), 0);
+    EXPECT_EQ(ObtainResultCount(0), -1);  // no run yet
+}
+
 TEST_F(Exports, ManyInitFreeCyclesAreClean) {
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(InitKarvex(i % 2 ? 10 : 0, KX_TEXT("/tmp/data")), 0);
