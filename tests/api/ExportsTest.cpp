@@ -73,8 +73,8 @@ TEST_F(Exports, EveryExportAnswersItsNoEngineValueBeforeInitAndAfterFree) {
 TEST_F(Exports, WithAnEngineNothingIsStoredAndBadArgumentsAreRefused) {
     ASSERT_EQ(InitKarvex(0, KX_TEXT("/tmp/")), 0);
     int sentinel = 12345;
-    EXPECT_EQ(ObtainResultCount(0), -1);
-    EXPECT_EQ(ObtainResultCount(12), -1);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_NAME), -1);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_OTHER), -1);
     EXPECT_EQ(ObtainResultPosition(0, 0, &sentinel, &sentinel, &sentinel, &sentinel), -1);
     EXPECT_EQ(sentinel, 12345);
     EXPECT_EQ(ObtainCharCount(0, 0), -1);
@@ -156,11 +156,11 @@ TEST_F(Exports, ANewSessionKeepsNothingOfTheLast) {
     ASSERT_EQ(ObtainPhoneNumberCount(), 2);
     const std::vector<unsigned char> blank(304 * 180, 255);
     ASSERT_EQ(RecogMemory(blank.data(), 301, 180, 8, 1), 0);
-    ASSERT_EQ(ObtainResultCount(0), 0);  // a run's records exist, empty
+    ASSERT_EQ(ObtainResultCount(KX_FIELD_NAME), 0);  // a run's records exist, empty
     FreeKarvex();
     ASSERT_EQ(InitKarvex(KX_SOURCE_PHONE_CAMERA, KX_TEXT("/tmp/")), 0);
     EXPECT_EQ(ObtainPhoneNumberCount(), 0);
-    EXPECT_EQ(ObtainResultCount(0), -1);  // no run yet
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_NAME), -1);  // no run yet
 }
 
 TEST_F(Exports, ManyInitFreeCyclesAreClean) {

@@ -198,7 +198,7 @@ TEST_F(RecogSideLineExport, AnswersForEachStateAndDepth) {
     // The straightened card goes through the recognition pipeline: a blank
     // card is a completed run with nothing found.
     EXPECT_EQ(RecogSideLineImage(frame.data(), 64, 48, 24, 1), 0);
-    EXPECT_EQ(ObtainResultCount(0), 0);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_NAME), 0);
     // No detection yet: the orientation is unknown, which means portrait.
     EXPECT_TRUE(ExportedEngine()->portraitOutput);
     std::vector<uint8_t> nv21(64 * 48 * 3 / 2, 128);
