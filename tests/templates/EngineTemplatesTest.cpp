@@ -27,7 +27,7 @@ TEST_F(EngineTemplates, InitBuildsTheSourceTemplates) {
     ASSERT_EQ(Templates().size(), 4u);
     std::string dump;
     for (const TemplateRecord &t : Templates()) dump += DumpTemplate(t, "t" + std::to_string(t.templateId) + ".");
-    EXPECT_EQ("# capture source 0: CWindowsScannerTemplate\n" + dump, DumpTemplates(0));
+    EXPECT_EQ("# capture source 0: CScannerTemplateBuilder\n" + dump, DumpTemplates(0));
 
     // A second InitKarvex with another source changes nothing.
     EXPECT_EQ(InitKarvex(KX_SOURCE_PHONE_CAMERA, kDataDir.c_str()), 0);
