@@ -7,8 +7,8 @@
 #include "layout/LayoutTextLines.h"
 #include "recog/LineRecognizer.h"
 
-bool ReadCard(const TemplateRecord &stored, const OrientationJudge *judge, ReadingStage stage,
-              CardReading &out) {
+bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
+              const OrientationJudge *judge, ReadingStage stage, CardReading &out) {
     out.templ = stored;
     out.recognitionImage.Release();
     out.textLines.clear();
@@ -41,7 +41,7 @@ bool ReadCard(const TemplateRecord &stored, const OrientationJudge *judge, Readi
     for (const TextLine &textLine : out.textLines) {
         LineResult line = out.templ.generalLine;
         line.AssignLayout(textLine);
-        RecognizeLine(line, out.recognitionImage);
+        RecognizeLine(recognizers, line, out.recognitionImage);
         out.lines.push_back(std::move(line));
     }
     return true;

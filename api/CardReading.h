@@ -30,8 +30,10 @@ struct CardReading {
 // Reads the card image that `reading.card` holds, with a copy of `stored`,
 // up to `stage`; the other members are replaced. The steps are scaled to the
 // card as given, the rest of the copy to the card after the steps. Steps that
-// may turn the card ask `judge` (null: no turn). Returns false when the chain
-// left no image that layout can work on (the reading then holds what was done
-// so far).
-[[nodiscard]] bool ReadCard(const TemplateRecord &stored, const OrientationJudge *judge,
-                            ReadingStage stage, CardReading &reading);
+// may turn the card ask `judge` (null: no turn); lines are read with
+// `recognizers`, which the lines keep for reading their boxes again. Returns
+// false when the chain left no image that layout can work on (the reading
+// then holds what was done so far).
+[[nodiscard]] bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
+                            const OrientationJudge *judge, ReadingStage stage,
+                            CardReading &reading);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "api/FieldResult.h"
-#include "api/KarvexApp.h"
 #include "api/RecogEngine.h"
 #include "api/RecognitionPipeline.h"
 #include "fields/PhoneNumberSplitter.h"
@@ -11,30 +10,31 @@
 
 namespace {
 
-CKarvexApp theApp;
-const bool appStarted = theApp.InitInstance();
-
 const KXChar kVersion[] = KX_TEXT("Karvex SDK 2.3.2.6");
 
-CRecogEngine *Engine() { return ProcessState().engine; }
+// The one engine of the process, made by the first InitKarvex. It is never
+// destroyed: what lasts from one session to the next lives in it, and hosts
+// may call FreeKarvex from their own static destructors or exit handlers.
+CRecogEngine *processEngine = nullptr;
 
+// The engine while a session is open, else null: "no engine" to the host.
+CRecogEngine *Engine() {
+    return processEngine && processEngine->IsOpen() ? processEngine : nullptr;
+}
 
 }  // namespace
+
+CRecogEngine *ExportedEngine() { return processEngine; }
 
 extern "C" {
 
 KXEXPORT int KXAPI InitKarvex(int captureSource, const KXChar *dataDir) {
-    KarvexProcessState &ps = ProcessState();
-    if (!ps.engine) ps.engine = new CRecogEngine();
-    return ps.engine->Init(captureSource, dataDir);
+    if (!processEngine) processEngine = new CRecogEngine();
+    return processEngine->Init(captureSource, dataDir);
 }
 
 KXEXPORT void KXAPI FreeKarvex(void) {
-    KarvexProcessState &ps = ProcessState();
-    if (!ps.engine) return;
-    ps.engine->ReleaseAll();
-    delete ps.engine;
-    ps.engine = nullptr;
+    if (CRecogEngine *e = Engine()) e->Close();
 }
 
 KXEXPORT int KXAPI ObtainVersionInfo(KXChar *buffer, int length) {

@@ -2,6 +2,24 @@
 
 #include <cstring>
 
+#include "fields/FieldRecord.h"
+
+// Records carry the library's field types; hosts ask with the public ones.
+static_assert(kFieldName == KX_FIELD_NAME && kFieldTitle == KX_FIELD_TITLE &&
+                  kFieldMobile == KX_FIELD_MOBILE && kFieldCompany == KX_FIELD_COMPANY &&
+                  kFieldAddress == KX_FIELD_ADDRESS && kFieldPhone == KX_FIELD_TELEPHONE &&
+                  kFieldFax == KX_FIELD_FAX && kFieldEmail == KX_FIELD_EMAIL &&
+                  kFieldWebsite == KX_FIELD_WEBSITE && kFieldPostcode == KX_FIELD_POSTCODE,
+              "reported field types");
+static_assert(kFieldDepartment == KX_FIELD_DEPARTMENT &&
+                  kFieldDepartmentOrCompany == KX_FIELD_DEPARTMENT_OR_COMPANY &&
+                  kFieldOther == KX_FIELD_OTHER && kFieldNameEN == KX_FIELD_ENGLISH_NAME &&
+                  kFieldCompanyEN == KX_FIELD_ENGLISH_COMPANY &&
+                  kFieldAddressEN == KX_FIELD_ENGLISH_ADDRESS &&
+                  kFieldTitleEN == KX_FIELD_ENGLISH_TITLE &&
+                  kFieldDepartmentEN == KX_FIELD_ENGLISH_DEPARTMENT && kFieldNone == KX_FIELD_NONE,
+              "field types used inside");
+
 void ZeroHostBuffer(KXChar *buffer, int length) {
     if (buffer && length > 0) std::memset(buffer, 0, static_cast<size_t>(length) * sizeof(KXChar));
 }

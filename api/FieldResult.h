@@ -11,7 +11,7 @@ struct FieldResult {
     static constexpr int kTextUnits = 500;
     static constexpr int kNameUnits = 20;
 
-    int fieldType = 18;
+    int fieldType = KX_FIELD_NONE;
     KXChar fieldName[kNameUnits] = {0};
     std::vector<KXString> texts;                    // each at most 499 units
     std::vector<PixelRect> rects;                   // line rectangle per text

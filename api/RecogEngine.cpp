@@ -1,19 +1,11 @@
 #include "api/RecogEngine.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
-#include "fields/AddressDictionary.h"
-#include "recog/GeneralRecog.h"
-#include "sideline/OrientationDetector.h"
-#include "sideline/SideLineState.h"
-
-KarvexProcessState &ProcessState() {
-    static KarvexProcessState state;
-    return state;
-}
 
 bool CRecogEngine::IsKnownSource(int captureSource) {
     switch (captureSource) {
@@ -28,9 +20,8 @@ bool CRecogEngine::IsKnownSource(int captureSource) {
     }
 }
 
-bool CRecogEngine::ResolveDataDir(const KXChar *arg) {
-    dataDir[0] = 0;
-    KXString dir;
+bool CRecogEngine::ResolveDataDir(const KXChar *arg, KXString &dir) {
+    dir.clear();
     if (!arg || arg[0] == 0) {
         // The host program's folder, as the module lookup falls back to it.
         dir = Utf8ToUtf16(ExecutableFolder());
@@ -43,44 +34,54 @@ bool CRecogEngine::ResolveDataDir(const KXChar *arg) {
     }
     // Refuse rather than cut: a shortened directory would silently name
     // another folder.
-    if (dir.size() >= static_cast<size_t>(kDataDirUnits)) return false;
-    std::memcpy(dataDir, dir.c_str(), (dir.size() + 1) * sizeof(KXChar));
-    return true;
+    return dir.size() < static_cast<size_t>(kDataDirUnits);
 }
 
 int CRecogEngine::Init(int captureSource, const KXChar *dataDirArg) {
+    open_ = true;
     if (initialised) return 0;
-    dataDir[0] = 0;
     lastTemplateId = -1;
     cardRoi = PixelRect{};
     detectedCardRect = PixelRect{};
     if (CreateTemplatesForSource(captureSource, templates) != 0) return 1;
-    if (!ResolveDataDir(dataDirArg)) {
+    KXString dataDir;
+    if (!ResolveDataDir(dataDirArg, dataDir)) {
         templates.clear();  // a refused directory leaves the engine as before
         return 1;
     }
 
-    KarvexProcessState &ps = ProcessState();
-    if (!Utf16ToAnsi(dataDir, ps.dataDirAnsi, sizeof ps.dataDirAnsi)) ps.dataDirAnsi[0] = 0;
-    if (!Utf16ToCp936(dataDir, ps.dataDirCp936, sizeof ps.dataDirCp936)) ps.dataDirCp936[0] = 0;
     // Dictionaries are opened by absolute path in this folder, never through
     // the current directory. Narrow paths inside the library are UTF-8, so a
     // folder the ANSI code page cannot spell still opens.
-    const std::string dataDirUtf8 = KxToUtf8(dataDir);
-    SetRecognizerDataFolder(dataDirUtf8);
-    // Camera chains turn cards by reading them, with this engine's dictionaries.
-    orientationJudge = std::make_unique<CardOrientationJudge>(dataDirUtf8);
-    LoadAddressDictionary(dataDir);  // a missing or bad file leaves it empty or partial
+    recognizers.SetDataFolder(KxToUtf8(dataDir));
+    // Camera chains turn cards by reading them, with this engine's recognisers.
+    orientationJudge = std::make_unique<CardOrientationJudge>(recognizers);
+    LoadAddressDictionary(dataDir.c_str());  // a missing or bad file leaves it empty or partial
     initialised = true;
     return 0;
 }
 
-void CRecogEngine::ReleaseAll() {
-    results.clear();
-    templates.clear();
-    FreeRecognizers();
-    orientationJudge.reset();
+void CRecogEngine::Close() {
     initialised = false;
+    templates = std::vector<TemplateRecord>();
+    results = std::vector<FieldResult>();
+    lastTemplateId = -1;
+    cardRoi = PixelRect{};
+    detectedCardRect = PixelRect{};
+    std::fill(std::begin(sideCorners), std::end(sideCorners), 0);
+    portraitOutput = false;
+    phoneNumbers = std::vector<KXString>();
+    orientationJudge.reset();
+    recognizers.FreeAll();
+    open_ = false;
+}
+
+int CRecogEngine::LoadAddressDictionary(const KXChar *dataDir) {
+    if (addressDictionaryRead_) return 0;
+    addressDictionary_.Clear();
+    if (addressDictionary_.LoadFromFolder(dataDir) != 0) return 1;
+    addressDictionaryRead_ = true;
+    return 0;
 }
 
 int CRecogEngine::SetSaveImagePath(const KXChar *path) {
@@ -96,6 +97,6 @@ int CRecogEngine::SetSaveImagePath(const KXChar *path) {
 
 int CRecogEngine::SetCardROI(int left, int top, int right, int bottom) {
     cardRoi = PixelRect{left, top, right, bottom};
-    SetSideLineRoi(left, top, right, bottom);
+    sideLine.state.SetRoi(left, top, right, bottom);
     return 0;
 }

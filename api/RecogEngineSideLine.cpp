@@ -7,12 +7,12 @@
 #include "sideline/ClarityCheck.h"
 #include "sideline/SideLineDetector.h"
 #include "sideline/SideLineRectifier.h"
-#include "sideline/SideLineState.h"
 
 int CRecogEngine::DetectSideLine(const uint8_t *pixels, int width, int height, int bitsPerPixel) {
     detectedCardRect = PixelRect{};
     std::fill(std::begin(sideCorners), std::end(sideCorners), 0);
-    const SideLineOutcome outcome = DetectCardSideLines(pixels, width, height, bitsPerPixel);
+    const SideLineOutcome outcome =
+        sideLine.Detect(recognizers, pixels, width, height, bitsPerPixel);
     if (!outcome.Found()) return 0;
     const SideLineRect &r = outcome.cardRect;
     detectedCardRect = PixelRect{r.left, r.top, r.right, r.bottom};
@@ -36,7 +36,7 @@ int CRecogEngine::RecogSideLineImage(const uint8_t *pixels, int width, int heigh
     const SideLineRect guide{cardRoi.left, cardRoi.top, cardRoi.right, cardRoi.bottom};
     StraightenedCard card;
     const int read = StraightenSideLineCard(pixels, width, height, bitsPerPixel, sideCorners,
-                                            SideLine().orientation, guide, card);
+                                            sideLine.state.orientation, guide, card);
     if (read != kHostFrameRead) return read == kHostFrameUnsupportedDepth ? read : 1;
     portraitOutput = card.portrait;
     return RecognizeCard(*this, card.image, templateId);

@@ -66,8 +66,8 @@ PixelRect LineRect(const LineResult &line) { return PixelRect{line.rect.left, li
 
 }  // namespace
 
-size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
-                     const CRawImage &recognitionImage) {
+size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &candidates,
+                     size_t i, const CRawImage &recognitionImage) {
     const size_t n = candidates.size();
     const LineResult &first = candidates[i].primaryLine;
     const int h = first.rect.bottom - first.rect.top;
@@ -93,7 +93,7 @@ size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
             if (!(1.5 * hmin > sideGap)) return lastAccepted;
             if (!(std::min(a.rect.right - a.rect.left, bw) < 6 * hmin)) return lastAccepted;
         }
-        RecognizeLine(next.secondaryLine, recognitionImage);
+        RecognizeLine(recognizers, next.secondaryLine, recognitionImage);
         lastAccepted = j;
     }
     return n - 1;
@@ -130,14 +130,15 @@ int64_t HostRowStride(int width, int bitsPerPixel) {
     return stride > INT32_MAX ? -1 : stride;
 }
 
-int DistributeFields(std::vector<FieldResult> &results, const TemplateRecord &templ,
+int DistributeFields(CRecognizerFacade &recognizers, const CAddressDictionary &addresses,
+                     std::vector<FieldResult> &results, const TemplateRecord &templ,
                      const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates) {
     const int templateId = templ.templateId;
     for (size_t i = 0; i < candidates.size();) {
         FieldRecord &candidate = candidates[i];
         const int type = candidate.fieldType;
         std::unique_ptr<CFieldBase> analyser =
-            type == kFieldOther ? nullptr : CreateField(templateId, type);
+            type == kFieldOther ? nullptr : CreateField(templateId, type, &addresses);
         if (!analyser) {
             ++i;
             continue;
@@ -158,17 +159,17 @@ int DistributeFields(std::vector<FieldResult> &results, const TemplateRecord &te
             candidate.primaryLine.recognition.binaryLine = primaryBinary;
             candidate.secondaryLine.recognition.grayLine = secondaryGray;
             candidate.secondaryLine.recognition.binaryLine = secondaryBinary;
-            RecognizeLine(candidate.primaryLine, recognitionImage);
+            RecognizeLine(recognizers, candidate.primaryLine, recognitionImage);
             analyser->StripLabel(candidate, candidate.primaryLine);
         }
         if (type == kFieldName || type == kFieldTitle || type == kFieldCompany)
             candidate.secondaryLine = candidate.primaryLine;
         else
-            RecognizeLine(candidate.secondaryLine, recognitionImage);
+            RecognizeLine(recognizers, candidate.secondaryLine, recognitionImage);
 
         size_t end = i;
         if (type == kFieldAddress && i + 1 < candidates.size())
-            end = AddressRunEnd(candidates, i, recognitionImage);
+            end = AddressRunEnd(recognizers, candidates, i, recognitionImage);
         if (analyser->PostProcessField(candidates, static_cast<int>(i), static_cast<int>(end)) != 0)
             candidates.erase(candidates.begin() + static_cast<long>(i));
         else
@@ -209,8 +210,8 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
 
     CardReading reading;
     reading.card.TakePixels(card);
-    const bool read = ReadCard(*stored, engine.orientationJudge.get(), ReadingStage::kRecognised,
-                               reading);
+    const bool read = ReadCard(*stored, engine.recognizers, engine.orientationJudge.get(),
+                               ReadingStage::kRecognised, reading);
     PrepareResults(engine, reading.templ);
     if (!read) return kRunCompleted;
 
@@ -220,10 +221,11 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
         reading.templ.hasSecondaryGeneral ? &reading.templ.secondaryGeneralLine : nullptr;
     settings.templateId = reading.templ.templateId;
     std::vector<FieldRecord> candidates;
-    const int found = AssignFieldsToLines(reading.lines, settings, reading.recognitionImage,
-                                          candidates);
+    const int found = AssignFieldsToLines(engine.recognizers, reading.lines, settings,
+                                          reading.recognitionImage, candidates);
     candidates.reserve(static_cast<size_t>(found) + 5);
-    return DistributeFields(engine.results, reading.templ, reading.recognitionImage, candidates);
+    return DistributeFields(engine.recognizers, engine.AddressDictionary(), engine.results,
+                            reading.templ, reading.recognitionImage, candidates);
 }
 
 int RecognizeHostBuffer(CRecogEngine &engine, const uint8_t *pixels, int width, int height,

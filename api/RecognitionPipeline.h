@@ -46,12 +46,14 @@ int64_t HostRowStride(int width, int bitsPerPixel);
 // The last candidate of the address run that starts at address record `i`:
 // address records stacked below it (same left and right edges, small gap)
 // or beside it on the same row join the run; others are passed over. Joined
-// records get their second reading.
-size_t AddressRunEnd(std::vector<FieldRecord> &candidates, size_t i,
-                     const CRawImage &recognitionImage);
+// records get their second reading, with `recognizers`.
+size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &candidates,
+                     size_t i, const CRawImage &recognitionImage);
 
-// Field distribution: re-reads and cleans every candidate, runs the website
-// and postcode passes and fills `results` (records already prepared for the
+// Field distribution: re-reads (with `recognizers`) and cleans every
+// candidate, Chinese addresses aligned with `addresses`, runs the website and
+// postcode passes and fills `results` (records already prepared for the
 // template). Returns 0.
-int DistributeFields(std::vector<FieldResult> &results, const TemplateRecord &templ,
+int DistributeFields(CRecognizerFacade &recognizers, const CAddressDictionary &addresses,
+                     std::vector<FieldResult> &results, const TemplateRecord &templ,
                      const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates);

@@ -595,17 +595,9 @@ int MatchAddressHierarchy(const CAddressDictionary &dict, const std::vector<Addr
     return HierarchyMatcher(dict, chars).Run(chains);
 }
 
-int MatchAddressHierarchy(const std::vector<AddressChar> &chars, std::vector<AddressChain> &chains) {
-    return MatchAddressHierarchy(AddressDictionary(), chars, chains);
-}
-
 void CorrectAddressChars(const CAddressDictionary &dict, std::vector<AddressChar> &chars) {
     if (dict.Empty() || chars.empty()) return;
     AddressCorrector(dict, chars).Run();
-}
-
-void CorrectAddressByDictionary(LineRecognition &line) {
-    CorrectAddressByDictionary(AddressDictionary(), line);
 }
 
 // The one place that reads and writes the line's character lists.

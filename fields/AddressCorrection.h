@@ -4,8 +4,8 @@
 // over the misread characters.
 //
 // The core works on a plain array of characters (their first candidates);
-// CorrectAddressByDictionary(LineRecognition&) is the one place that reads
-// and writes a recognised line.
+// CorrectAddressByDictionary is the one place that reads and writes a
+// recognised line.
 #pragma once
 
 #include <vector>
@@ -34,15 +34,13 @@ struct AddressChain {
 // returns the pass score (0 when nothing matched).
 int MatchAddressHierarchy(const CAddressDictionary &dict, const std::vector<AddressChar> &chars,
                           std::vector<AddressChain> &chains);
-int MatchAddressHierarchy(const std::vector<AddressChar> &chars, std::vector<AddressChain> &chains);
 
 // Rewrites the codes of `chars` in place and may delete characters before
 // the matched address (a stray leading character, or those before "中国").
 // Does nothing with an empty dictionary.
 void CorrectAddressChars(const CAddressDictionary &dict, std::vector<AddressChar> &chars);
 
-// The same on a recognised line with the process-wide dictionary: the codes
-// written become the characters' first candidates, and a deleted character
-// loses its result, box and choice together.
-void CorrectAddressByDictionary(LineRecognition &line);
+// The same on a recognised line: the codes written become the characters'
+// first candidates, and a deleted character loses its result, box and choice
+// together.
 void CorrectAddressByDictionary(const CAddressDictionary &dict, LineRecognition &line);

@@ -254,28 +254,3 @@ size_t CAddressDictionary::MemoryBytes() const {
            (regions_.capacity() + cities_.capacity() + districts_.capacity()) * sizeof(Node) +
            streets_.capacity() * sizeof(Name);
 }
-
-namespace {
-
-struct ProcessDictionary {
-    CAddressDictionary dictionary;
-    bool loaded = false;
-};
-
-ProcessDictionary &Process() {
-    static ProcessDictionary instance;
-    return instance;
-}
-
-}  // namespace
-
-const CAddressDictionary &AddressDictionary() { return Process().dictionary; }
-
-int LoadAddressDictionary(const KXChar *dataDir) {
-    ProcessDictionary &p = Process();
-    if (p.loaded) return 0;
-    p.dictionary.Clear();
-    if (p.dictionary.LoadFromFolder(dataDir) != 0) return 1;
-    p.loaded = true;
-    return 0;
-}

@@ -65,13 +65,3 @@ private:
     std::vector<Node> regions_, cities_, districts_;
     std::vector<Name> streets_;
 };
-
-// The process-wide dictionary: empty until LoadAddressDictionary has read
-// the file, then kept unchanged until the process ends.
-const CAddressDictionary &AddressDictionary();
-
-// Loads "Address.txt" from the data directory `dataDir` (ending in a
-// separator) once per process. 0 when loaded (also before, and for an empty
-// file), 1 when the file cannot be opened; a later call tries again then.
-// Only that path is opened: never a file of the current directory.
-int LoadAddressDictionary(const KXChar *dataDir);

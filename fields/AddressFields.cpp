@@ -780,7 +780,7 @@ int CAddressKX::PostProcessField(std::vector<FieldRecord> &records, int first, i
     LineRecognition &address = Chars(records[static_cast<size_t>(first)]);
     for (size_t k = 1; k < members.size(); ++k)
         AppendLine(address, Chars(records[static_cast<size_t>(members[k])]));
-    CorrectAddressByDictionary(address);
+    if (addresses_) CorrectAddressByDictionary(*addresses_, address);
     CorrectByTable(AddressCorrections(), address);
     EraseRecords(records, std::vector<int>(members.begin() + 1, members.end()));
 

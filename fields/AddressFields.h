@@ -16,7 +16,10 @@
 
 class CAddressKX : public CFieldBase {
 public:
-    CAddressKX() : CFieldBase(1) {}
+    // Addresses are aligned with the divisions of `addresses` (null: not
+    // aligned, as with an empty dictionary), which must outlive the analyser.
+    explicit CAddressKX(const CAddressDictionary *addresses = nullptr)
+        : CFieldBase(1), addresses_(addresses) {}
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
     // Cleans and joins the address run records[first..last]: record first
@@ -32,6 +35,9 @@ public:
 
 protected:
     int SetupType() const override { return kFieldAddress; }
+
+private:
+    const CAddressDictionary *addresses_;
 };
 
 class CAddressEN : public CFieldBase {

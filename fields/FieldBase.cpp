@@ -142,14 +142,15 @@ int FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
     return set;
 }
 
-std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType) {
+std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType,
+                                        const CAddressDictionary *addresses) {
     const int mode = languageMode == 0 ? 1 : languageMode;
     switch (fieldType) {
         case kFieldName: return std::make_unique<CName>(mode);
         case kFieldTitle: return std::make_unique<CTitle>();
         case kFieldMobile: return std::make_unique<CMobilePhone>(mode);
         case kFieldCompany: return std::make_unique<CCompany>();
-        case kFieldAddress: return std::make_unique<CAddressKX>();
+        case kFieldAddress: return std::make_unique<CAddressKX>(addresses);
         case kFieldPhone: return std::make_unique<CPhone>(mode);
         case kFieldFax: return std::make_unique<CFax>(mode);
         case kFieldEmail: return std::make_unique<CEmail>(mode);

@@ -10,6 +10,8 @@
 #include "image/RawImage.h"
 #include "recog/LineResult.h"
 
+class CAddressDictionary;
+
 // The set-up values an analyser writes into its field's record.
 struct FieldSetup {
     int fieldType;
@@ -64,5 +66,8 @@ int FillEdgesForLabel(FieldRecord &record, const LineRecognition &line);
 
 // A new analyser for a field type 0..17; null outside.
 // Chinese-only analysers always serve mode 1, English ones mode 3, the rest
-// the given mode with 0 taken as 1.
-std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType);
+// the given mode with 0 taken as 1. The Chinese address analyser corrects
+// against `addresses` (null: no dictionary, as an empty one), which must
+// outlive it.
+std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType,
+                                        const CAddressDictionary *addresses = nullptr);

@@ -157,9 +157,10 @@ bool SplitContactLine(std::vector<LineResult> &lines, size_t i, const FieldTable
 }
 
 // The candidate record of one assigned line; false when the line is dropped.
-bool BuildCandidate(const LineResult &line, const FieldTable &fields,
-                    const std::vector<LineResult> &lines, const LineNeighbours &neighbours,
-                    const CRawImage &recognitionImage, FieldRecord &candidate) {
+bool BuildCandidate(CRecognizerFacade &recognizers, const LineResult &line,
+                    const FieldTable &fields, const std::vector<LineResult> &lines,
+                    const LineNeighbours &neighbours, const CRawImage &recognitionImage,
+                    FieldRecord &candidate) {
     const int type = line.assignedField;
     candidate = fields[type];
     if (type == kFieldName) {
@@ -170,7 +171,7 @@ bool BuildCandidate(const LineResult &line, const FieldTable &fields,
     primary.AssignLayout(line);
     primary.recognition.grayLine = line.recognition.grayLine;
     primary.recognition.binaryLine = line.recognition.binaryLine;
-    RecognizeLine(primary, recognitionImage);
+    RecognizeLine(recognizers, primary, recognitionImage);
     candidate.secondaryLine.AssignLayout(line);
     candidate.edgeSlots = FreshSlots(candidate.edgeSlots);
     if (FillEdgesForLabel(candidate, primary.recognition) == 0)
@@ -326,8 +327,9 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     return 2;
 }
 
-int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings &settings,
-                        const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates) {
+int AssignFieldsToLines(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
+                        const AssignmentSettings &settings, const CRawImage &recognitionImage,
+                        std::vector<FieldRecord> &candidates) {
     if (!settings.fieldRecords || settings.fieldRecords->size() < static_cast<size_t>(kFieldTypeCount))
         return 0;
     const std::vector<FieldRecord> &records = *settings.fieldRecords;
@@ -409,7 +411,7 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
                 LineResult english = *settings.secondaryGeneralLine;
                 english.AssignLayout(open);
                 english.recognition.charBoxes = open.recognition.charBoxes;
-                RecognizeLine(english, recognitionImage);
+                RecognizeLine(recognizers, english, recognitionImage);
                 std::vector<int> es;
                 int b = 0, b2 = 0;
                 if (ScoreLine(english, records, es) == 0) {
@@ -450,14 +452,15 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
         i += copyMade ? 2 : 1;
     }
 
-    ApplyNeighbourhoodRules(lines, records, settings.templateId, recognitionImage);
+    ApplyNeighbourhoodRules(recognizers, lines, records, settings.templateId, recognitionImage);
     const std::vector<LineNeighbours> neighbours = BuildNeighbourLists(lines);
     int added = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int type = lines[i].assignedField;
         if (type < 0 || type >= kFieldTypeCount) continue;
         FieldRecord candidate;
-        if (!BuildCandidate(lines[i], fields, lines, neighbours[i], recognitionImage, candidate))
+        if (!BuildCandidate(recognizers, lines[i], fields, lines, neighbours[i], recognitionImage,
+                            candidate))
             continue;
         candidates.push_back(std::move(candidate));
         ++added;

@@ -20,10 +20,12 @@ struct AssignmentSettings {
 };
 
 // Marks every line with a field (or 18) and appends one candidate record per
-// assigned line to `candidates`. `lines` are left in reading order, split
-// where a line carried two fields. Returns the number of candidates added.
-int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings &settings,
-                        const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates);
+// assigned line to `candidates`; lines are read again on the recognition
+// image with `recognizers`. `lines` are left in reading order, split where a
+// line carried two fields. Returns the number of candidates added.
+int AssignFieldsToLines(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
+                        const AssignmentSettings &settings, const CRawImage &recognitionImage,
+                        std::vector<FieldRecord> &candidates);
 
 // Sets `slots` from the scoring keywords (score > 0) that match `line`: a
 // text-start slot at the left edge of the match, a text-end slot at its right

@@ -465,8 +465,8 @@ bool IsAlignedWith(const LineResult &a, const LineResult &b) {
     return std::labs(ca - cb) <= 2 * kAlignmentTolerance;
 }
 
-int FindTitleLine(const std::vector<LineResult> &lines, const std::vector<FieldRecord> &records,
-                  const CRawImage &recognitionImage) {
+int FindTitleLine(CRecognizerFacade &recognizers, const std::vector<LineResult> &lines,
+                  const std::vector<FieldRecord> &records, const CRawImage &recognitionImage) {
     if (records.size() <= static_cast<size_t>(kFieldTitle)) return -1;
     const std::vector<FieldRecord> titleOnly{records[kFieldTitle]};
     const FieldRecord &title = titleOnly.front();
@@ -477,7 +477,7 @@ int FindTitleLine(const std::vector<LineResult> &lines, const std::vector<FieldR
         reading.AssignLayout(line);
         reading.recognition.grayLine = line.recognition.grayLine;
         reading.recognition.binaryLine = line.recognition.binaryLine;
-        RecognizeLine(reading, recognitionImage);
+        RecognizeLine(recognizers, reading, recognitionImage);
         std::vector<int> scores;
         if (ScoreLine(reading, titleOnly, scores) == 0 && scores[0] >= title.scoreThreshold)
             return static_cast<int>(i);
@@ -485,11 +485,12 @@ int FindTitleLine(const std::vector<LineResult> &lines, const std::vector<FieldR
     return -1;
 }
 
-void ApplyNeighbourhoodRules(std::vector<LineResult> &lines, const std::vector<FieldRecord> &records,
-                             int templateId, const CRawImage &recognitionImage) {
+void ApplyNeighbourhoodRules(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
+                             const std::vector<FieldRecord> &records, int templateId,
+                             const CRawImage &recognitionImage) {
     FieldSet present(lines);
     if (!present.Has(kFieldTitle)) {
-        const int found = FindTitleLine(lines, records, recognitionImage);
+        const int found = FindTitleLine(recognizers, lines, records, recognitionImage);
         if (found >= 0) {
             lines[static_cast<size_t>(found)].assignedField = kFieldTitle;
             present.Set(kFieldTitle);

@@ -5,7 +5,8 @@
  *   InitKarvex(source, dataDir)          once; 0 = ready
  *   RecogImage(path, templateId)         or RecogMemory(...); 0 = run completed
  *   ObtainResultCount / ObtainRecogResult / ObtainResultPosition /
- *   ObtainCharCount / ObtainCharPosition per field type 0..9
+ *   ObtainCharCount / ObtainCharPosition per field type KX_FIELD_NAME ..
+ *   KX_FIELD_POSTCODE
  *   FreeKarvex()                         last
  *
  * All text is UTF-16 (KXChar); every buffer length is counted in UTF-16 code
@@ -53,6 +54,33 @@ extern "C" {
 #define KX_SOURCE_PHONE_CAMERA 10
 #define KX_SOURCE_GUIDE_FRAME 11 /* phone camera with an on-screen guide frame */
 #define KX_SOURCE_SERVER 12      /* server receiving phone pictures */
+
+/*
+ * Field types taken by ObtainResultCount, ObtainRecogResult, ObtainFieldName,
+ * ObtainResultPosition, ObtainCharCount and ObtainCharPosition. A run reports
+ * KX_FIELD_NAME .. KX_FIELD_POSTCODE (0..9): English names, companies,
+ * addresses and titles under their Chinese types, departments and other lines
+ * not at all; the other types name what the library tells apart inside.
+ */
+#define KX_FIELD_NAME 0
+#define KX_FIELD_TITLE 1
+#define KX_FIELD_MOBILE 2
+#define KX_FIELD_COMPANY 3
+#define KX_FIELD_ADDRESS 4
+#define KX_FIELD_TELEPHONE 5
+#define KX_FIELD_FAX 6
+#define KX_FIELD_EMAIL 7
+#define KX_FIELD_WEBSITE 8
+#define KX_FIELD_POSTCODE 9
+#define KX_FIELD_DEPARTMENT 10
+#define KX_FIELD_DEPARTMENT_OR_COMPANY 11
+#define KX_FIELD_OTHER 12
+#define KX_FIELD_ENGLISH_NAME 13
+#define KX_FIELD_ENGLISH_COMPANY 14
+#define KX_FIELD_ENGLISH_ADDRESS 15
+#define KX_FIELD_ENGLISH_TITLE 16
+#define KX_FIELD_ENGLISH_DEPARTMENT 17
+#define KX_FIELD_NONE 18 /* a line of no field */
 
 /* Longest data directory InitKarvex accepts, in code units without the
  * terminator (one more is needed when a separator must be appended). */
@@ -108,9 +136,8 @@ KXEXPORT int KXAPI RecogMemory(const unsigned char *pixels, int width, int heigh
                               int bitsPerPixel, int templateId);
 
 /*
- * Copies result `index` of field `fieldType` (0 name, 1 title, 2 mobile,
- * 3 company, 4 address, 5 telephone, 6 fax, 7 e-mail, 8 website, 9 postcode).
- * The first `length` code units of buffer are zeroed first. Returns the text
+ * Copies result `index` of field `fieldType` (one of KX_FIELD_NAME ..
+ * KX_FIELD_POSTCODE). The first `length` code units of buffer are zeroed first. Returns the text
  * length n; the text and its terminator are copied only when length > n.
  * Returns -1 when there is no such result. Use a buffer of 500 code units.
  */

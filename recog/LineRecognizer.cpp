@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "recog/CandidateScoring.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "recog/LineComponents.h"
 #include "recog/TouchingLetters.h"
 
@@ -305,10 +305,12 @@ PixelRect HeightenBox(const PixelRect &box, int imageHeight) {
     return r;
 }
 
-int RecognizeLine(LineResult &line, const CRawImage &recognitionImage) {
+int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
+                  const CRawImage &recognitionImage) {
     LineRecognition &rec = line.recognition;
     rec.ClearCharacters();
     rec.readings.clear();
+    rec.recognizers = &recognizers;
     rec.lineRect = line.rect;
     if (recognitionImage.IsEmpty()) return kRecogFailed;
     PixelRect cut = ClipTo(line.rect, recognitionImage.width, recognitionImage.height);
@@ -772,16 +774,17 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
         if (cached != rec.readings.end()) {
             rc = cached->rc;
             result = cached->result;
-        } else {
-            EnsureRecognizerLoaded(setting);
-            ApplyRecognizerSetting(setting);
+        } else if (rec.recognizers) {
+            CRecognizerFacade &recognizers = *rec.recognizers;
+            recognizers.EnsureLoaded(setting);
+            recognizers.Apply(setting);
             RecogRequest request;
             request.box = box;
             request.rows = source.rows;
             request.bitsPerPixel = source.bitsPerPixel;
             request.width = source.width;
             request.height = source.height;
-            rc = RecognizeCharImage(request, result);
+            rc = recognizers.RecognizeChar(request, result);
             rec.readings.push_back(CachedReading{box, s, rc, result});
         }
         if (rc != kRecogSucceeded) continue;

@@ -9,9 +9,12 @@
 #include "image/RawImage.h"
 #include "recog/LineResult.h"
 
-// Entry of the pipeline and of field analysis. kRecogSucceeded when the line
+// Entry of the pipeline and of field analysis: reads `line` on the
+// recognition image with `recognizers`, which the line keeps for reading its
+// boxes again (they must outlive those reads). kRecogSucceeded when the line
 // was segmented; the line may still end with no characters.
-int RecognizeLine(LineResult &line, const CRawImage &recognitionImage);
+int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
+                  const CRawImage &recognitionImage);
 
 // Tries the line's strategies in order until one gives an acceptable number
 // of boxes: kRecogSucceeded or kRecogFailed.
@@ -27,6 +30,10 @@ void SplitWideBoxes(LineRecognition &rec);
 bool HasSecondTextLine(const std::vector<PixelRect> &boxes);
 void BestPathMerge(LineRecognition &rec);
 [[nodiscard]] bool CheckBoxes(LineRecognition &rec);
+
+// Boxes are read with the line's recognisers (`rec.recognizers`); without
+// them every read fails. Readings are kept in `rec.readings`, so that a box
+// is read once per setting while the line images stay.
 
 // Reads every box: kRecogFailed without settings.
 int RecognizeChars(LineRecognition &rec);

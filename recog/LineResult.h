@@ -11,6 +11,8 @@
 #include "layout/TextLine.h"
 #include "recog/RecogTypes.h"
 
+class CRecognizerFacade;
+
 // method: 1 component segmentation, 2 keep the boxes already present,
 // 3 whole-line recognition.
 struct SegmentStrategy {
@@ -67,6 +69,9 @@ struct LineRecognition {
     std::vector<RecognizerSetting> settings;
     std::vector<CharChoice> charChoices;  // one per box
 
+    // The recognisers the line was read with, lent by RecognizeLine's caller;
+    // its boxes are read again with them. Null: every box reads as failed.
+    CRecognizerFacade *recognizers = nullptr;
     // Readings of the current line images; cleared whenever they change.
     std::vector<CachedReading> readings;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 
 namespace {
 
@@ -14,16 +14,16 @@ bool IsAmbiguous(uint16_t code) {
     return false;
 }
 
-bool ReadBox(RecognizerSetting &setting, const CRawImage &img, const PixelRect &box,
-             CharResult &result) {
+bool ReadBox(CRecognizerFacade &recognizers, RecognizerSetting &setting, const CRawImage &img,
+             const PixelRect &box, CharResult &result) {
     RecogRequest request;
     request.box = box;
     request.rows = img.rows;
     request.bitsPerPixel = img.bitsPerPixel;
     request.width = img.width;
     request.height = img.height;
-    ApplyRecognizerSetting(setting);
-    return RecognizeCharImage(request, result) == kRecogSucceeded && result.codes[0] != 0 &&
+    recognizers.Apply(setting);
+    return recognizers.RecognizeChar(request, result) == kRecogSucceeded && result.codes[0] != 0 &&
            result.codes[0] != kRejectedCode;
 }
 
@@ -35,7 +35,7 @@ double Margin(const CharResult &r) {
 
 }  // namespace
 
-int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
+int IsUpsideDown(CRecognizerFacade &recognizers, const CRawImage &normal, const CRawImage &turned,
                  const std::vector<PixelRect> &boxes, bool &upsideDown, OrientationVote vote) {
     upsideDown = false;
     if (normal.IsEmpty() || turned.IsEmpty() || normal.width != turned.width ||
@@ -46,14 +46,16 @@ int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
     setting.subtype = 12;
     setting.range = 511;
     setting.flags = 1;
-    if (EnsureRecognizerLoaded(setting) != kRecogSucceeded) return kRecogFailed;
+    if (recognizers.EnsureLoaded(setting) != kRecogSucceeded) return kRecogFailed;
 
     int normalWins = 0, turnedWins = 0, pairs = 0;
     for (const PixelRect &box : boxes) {
         if (box.Width() <= 0 || box.Height() <= 0) continue;
         const PixelRect mirrored = box.HalfTurned(normal.width, normal.height);
         CharResult n, t;
-        if (!ReadBox(setting, normal, box, n) || !ReadBox(setting, turned, mirrored, t)) continue;
+        if (!ReadBox(recognizers, setting, normal, box, n) ||
+            !ReadBox(recognizers, setting, turned, mirrored, t))
+            continue;
         if (IsAmbiguous(n.codes[0]) || IsAmbiguous(t.codes[0])) continue;
         ++pairs;
         if (vote == OrientationVote::kWeighted) {

@@ -9,15 +9,18 @@
 #include "image/RawImage.h"
 #include "recog/RecogTypes.h"
 
+class CRecognizerFacade;
+
 enum class OrientationVote {
     kWeighted,  // every clear win counts, ideographs twice
     kStrict     // needs more than four pairs and a five-to-one majority
 };
 
 // `turned` is `normal` turned by half a turn; boxes are in `normal`'s
-// coordinates. kRecogSucceeded when the vote could run (upsideDown set),
+// coordinates; they are read with the general printed-text recogniser of
+// `recognizers`. kRecogSucceeded when the vote could run (upsideDown set),
 // kRecogFailed when the images do not fit each other or the recogniser is not
 // available.
-int IsUpsideDown(const CRawImage &normal, const CRawImage &turned,
+int IsUpsideDown(CRecognizerFacade &recognizers, const CRawImage &normal, const CRawImage &turned,
                  const std::vector<PixelRect> &boxes, bool &upsideDown,
                  OrientationVote vote = OrientationVote::kWeighted);

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "image/ComponentLabeller.h"
 #include "image/steps/ProcessStep.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 
 namespace {
 
@@ -26,11 +25,13 @@ constexpr int kMinCharHeight = 8;
 constexpr int kMaxCharSide = 255;
 
 // The general printed-text recogniser, loaded once and selected before each
-// test; an empty folder means the recogniser facade's own.
-bool PrepareRecognizer(const std::string &dataFolder) {
-    const std::string folder = dataFolder.empty() ? RecognizerDataFolder() : dataFolder;
-    if (folder.empty() || InitRecognizer(1, 12, folder) != 0) return false;
-    SelectRecognizer(1, 12, 257, 1);
+// test. Without a data folder nothing is loaded: dictionaries are never
+// looked for in the current directory.
+bool PrepareRecognizer(CRecognizerFacade &recognizers) {
+    if (recognizers.DataFolder().empty() ||
+        recognizers.Load(CRecognizerFacade::kGrayEngine, 12) != 0)
+        return false;
+    recognizers.Select(CRecognizerFacade::kGrayEngine, 12, 257, 1);
     return true;
 }
 
@@ -196,7 +197,7 @@ void Straighten(CRawImage &gray) {
         static_cast<void>(gray.RotateEx(nullptr, 0, skew, true, true, true));
 }
 
-bool UpsideDownTest(const CRawImage &image, OrientationVote vote, const std::string &dataFolder,
+bool UpsideDownTest(CRecognizerFacade &recognizers, const CRawImage &image, OrientationVote vote,
                     bool &ran) {
     ran = false;
     CRawImage gray, turned, binary;
@@ -205,7 +206,7 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, const std::str
     if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !gray.Rotate(&turned, 2, 0.0)) return false;
     if (!turned.GrayToBinary(&binary, kBinaryBlockContrast) || binary.IsEmpty() || binary.bitsPerPixel != 1)
         return false;
-    if (!PrepareRecognizer(dataFolder)) return false;
+    if (!PrepareRecognizer(recognizers)) return false;
 
     // The boxes are found on the turned card and read at their place there
     // and at the point-mirrored place of the card as it stands.
@@ -213,7 +214,8 @@ bool UpsideDownTest(const CRawImage &image, OrientationVote vote, const std::str
     for (const PixelRect &b : FindCharacterBoxes(binary))
         boxes.push_back(b.HalfTurned(gray.width, gray.height));
     bool upsideDown = false;
-    if (IsUpsideDown(gray, turned, boxes, upsideDown, vote) != kRecogSucceeded) return false;
+    if (IsUpsideDown(recognizers, gray, turned, boxes, upsideDown, vote) != kRecogSucceeded)
+        return false;
     ran = true;
     return upsideDown;
 }
@@ -232,12 +234,12 @@ bool TextRunsVertically(const CRawImage &image) {
     }
 }
 
-bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote, bool *ran,
-                      const std::string &dataFolder) {
+bool CardIsUpsideDown(CRecognizerFacade &recognizers, const CRawImage &image, OrientationVote vote,
+                      bool *ran) {
     bool didRun = false;
     bool result = false;
     try {
-        result = UpsideDownTest(image, vote, dataFolder, didRun);
+        result = UpsideDownTest(recognizers, image, vote, didRun);
     } catch (const std::bad_alloc &) {
         didRun = false;
         result = false;
@@ -246,13 +248,13 @@ bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote, bool *ran,
     return result;
 }
 
-int DetectOrientation(const CRawImage &image, int hint, int &code, const std::string &dataFolder) {
+int DetectOrientation(CRecognizerFacade &recognizers, const CRawImage &image, int hint, int &code) {
     code = 0;
     if (hint == kOrientationNoTest) return 0;
     if (hint < kOrientationNoTest || hint > kOrientationUnknown) return 1;
     if (image.IsEmpty()) return 1;
     if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24) return 1;
-    if (!PrepareRecognizer(dataFolder)) return 1;
+    if (!PrepareRecognizer(recognizers)) return 1;
 
     try {
         // A negative or failed direction test leaves the text horizontal.
@@ -268,7 +270,7 @@ int DetectOrientation(const CRawImage &image, int hint, int &code, const std::st
         }
         bool ran = false;
         const bool upsideDown =
-            CardIsUpsideDown(*test, OrientationVote::kWeighted, &ran, dataFolder);
+            CardIsUpsideDown(recognizers, *test, OrientationVote::kWeighted, &ran);
         if (!ran) return 1;
         code = sideways ? (upsideDown ? 3 : 1) : (upsideDown ? 2 : 0);
         return 0;
@@ -278,15 +280,15 @@ int DetectOrientation(const CRawImage &image, int hint, int &code, const std::st
     }
 }
 
-CardOrientationJudge::CardOrientationJudge(std::string dataFolder)
-    : dataFolder_(std::move(dataFolder)) {}
+CardOrientationJudge::CardOrientationJudge(CRecognizerFacade &recognizers)
+    : recognizers_(recognizers) {}
 
 bool CardOrientationJudge::DetectOrientation(const CRawImage &image, int hint, int &code) const {
-    return ::DetectOrientation(image, hint, code, dataFolder_) == 0;
+    return ::DetectOrientation(recognizers_, image, hint, code) == 0;
 }
 
 // The rotate step asks without any hint from the card search, on cards of
 // every kind; only a clear majority turns the card.
 bool CardOrientationJudge::IsUpsideDown(const CRawImage &image) const {
-    return CardIsUpsideDown(image, OrientationVote::kStrict, nullptr, dataFolder_);
+    return CardIsUpsideDown(recognizers_, image, OrientationVote::kStrict, nullptr);
 }

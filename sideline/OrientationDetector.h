@@ -5,8 +5,6 @@
 // detector.
 #pragma once
 
-#include <string>
-
 #include "image/RawImage.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/Orientation.h"
@@ -20,30 +18,30 @@ enum OrientationHint {
 };
 
 // Fills `code` with the quarter turns that Rotate applies to put the card
-// upright (0 none, 1 clockwise, 2 half, 3 counter-clockwise). Returns 0 when
-// the tests could run (hint 0 always), 1 when they could not (empty or
-// unsupported image, unknown hint, no recogniser); `code` is then 0.
-// Dictionaries are read from `dataFolder` (empty: the recogniser facade's
-// own folder).
-int DetectOrientation(const CRawImage &image, int hint, int &code,
-                      const std::string &dataFolder = std::string());
+// upright (0 none, 1 clockwise, 2 half, 3 counter-clockwise), reading the
+// card's characters with `recognizers` (their data folder holds the
+// dictionaries). Returns 0 when the tests could run (hint 0 always), 1 when
+// they could not (empty or unsupported image, unknown hint, no recogniser);
+// `code` is then 0.
+int DetectOrientation(CRecognizerFacade &recognizers, const CRawImage &image, int hint, int &code);
 
 // True when the text of `image` runs vertically (the card lies on its side).
 bool TextRunsVertically(const CRawImage &image);
 
-// True when the card in `image` reads better after a half turn. False too
-// when the test cannot run (`ran` tells which, when given).
-bool CardIsUpsideDown(const CRawImage &image, OrientationVote vote = OrientationVote::kWeighted,
-                      bool *ran = nullptr, const std::string &dataFolder = std::string());
+// True when the card in `image` reads better after a half turn, read with
+// `recognizers`. False too when the test cannot run (`ran` tells which, when
+// given).
+bool CardIsUpsideDown(CRecognizerFacade &recognizers, const CRawImage &image,
+                      OrientationVote vote = OrientationVote::kWeighted, bool *ran = nullptr);
 
-// The orientation tests as the preprocessing steps ask for them, reading
-// dictionaries from one folder (empty: the recogniser facade's own).
+// The orientation tests as the preprocessing steps ask for them, reading with
+// recognisers the judge's owner lends it (they must outlive the judge).
 class CardOrientationJudge final : public OrientationJudge {
 public:
-    explicit CardOrientationJudge(std::string dataFolder = std::string());
+    explicit CardOrientationJudge(CRecognizerFacade &recognizers);
     bool DetectOrientation(const CRawImage &image, int hint, int &code) const override;
     bool IsUpsideDown(const CRawImage &image) const override;
 
 private:
-    std::string dataFolder_;
+    CRecognizerFacade &recognizers_;
 };

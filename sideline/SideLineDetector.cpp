@@ -12,6 +12,11 @@
 #include "sideline/SideLineBoxes.h"
 #include "sideline/SideSelection.h"
 
+struct SideLineWorkspace {
+    CRawImage reduced, outerCrop, outerGray, upright, print;
+    CGuideTextFinder text;
+};
+
 namespace {
 
 // Frames above this many pixels are searched on a reduced copy.
@@ -29,22 +34,7 @@ constexpr double kUprightLongSide = 1000.0;
 constexpr int kPrintWidth = 48, kPrintHeight = 30, kPrintSampling = 4;
 constexpr double kSamePrint = 0.9;
 
-SideLineOutcome &Last() {
-    static SideLineOutcome outcome;
-    return outcome;
-}
-
-// Working images, kept from frame to frame: preview frames keep their size,
-// so nothing is allocated anew for each one.
-struct Workspace {
-    CRawImage reduced, outerCrop, outerGray, upright, print;
-    CGuideTextFinder text;
-};
-
-Workspace &Work() {
-    static Workspace work;
-    return work;
-}
+using Workspace = SideLineWorkspace;
 
 // Copies the host rows into `frame`: 8 and 24 bits with rows padded to 4
 // bytes; 12 bits (NV21) as its luminance plane of `width` bytes a row, the
@@ -204,8 +194,8 @@ bool SamePrint(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
 // far more than the rest of the search, so while the frames of a live preview
 // go on showing the same card the same way (its print stays alike), the
 // orientation read for the first of them is kept.
-bool ReadOrientation(SideLineState &state, const CRawImage &gray, const double q[8], int hint,
-                     Workspace &work, int &orientation) {
+bool ReadOrientation(CRecognizerFacade &recognizers, SideLineState &state, const CRawImage &gray,
+                     const double q[8], int hint, Workspace &work, int &orientation) {
     std::vector<uint8_t> print = CardPrint(gray, q, work);
     if (!print.empty() && hint == state.printHint && state.printOrientation >= 0 &&
         SamePrint(print, state.cardPrint)) {
@@ -215,16 +205,16 @@ bool ReadOrientation(SideLineState &state, const CRawImage &gray, const double q
     state.cardPrint.clear();
     state.printHint = state.printOrientation = -1;
     if (!WarpQuad(gray, q, kUprightLongSide, work.upright) ||
-        DetectOrientation(work.upright, hint, orientation) != 0)
+        DetectOrientation(recognizers, work.upright, hint, orientation) != 0)
         return false;
-    state.engineReady = true;
     state.cardPrint.swap(print);
     state.printHint = hint;
     state.printOrientation = orientation;
     return true;
 }
 
-int SearchCard(SideLineState &state, Workspace &work, SideLineOutcome &out) {
+int SearchCard(CRecognizerFacade &recognizers, SideLineState &state, Workspace &work,
+               SideLineOutcome &out) {
     if (state.frame.IsEmpty()) return kSideLineEmptyFrame;
 
     // Very large frames are searched at a half or a quarter.
@@ -296,7 +286,7 @@ int SearchCard(SideLineState &state, Workspace &work, SideLineOutcome &out) {
     double q[8];  // the corners in pixels of the gray outer box
     for (int i = 0; i < 8; ++i) q[i] = p[i] - (i % 2 == 0 ? boxes.outer.left : boxes.outer.top);
     int orientation = 0;
-    if (!ReadOrientation(state, *gray, q, hint, work, orientation))
+    if (!ReadOrientation(recognizers, state, *gray, q, hint, work, orientation))
         return kSideLineOrientationFailed;
     state.orientation = orientation;
     out.orientation = orientation;
@@ -326,14 +316,17 @@ SideLineRect InscribedRect(const int f[8]) {
                         std::min(f[5], f[7])};
 }
 
-SideLineOutcome DetectCardSideLines(const uint8_t *pixels, int width, int height,
-                                    int bitsPerPixel) {
-    SideLineState &state = SideLine();
+CSideLineDetector::CSideLineDetector() : work_(std::make_unique<SideLineWorkspace>()) {}
+
+CSideLineDetector::~CSideLineDetector() = default;
+
+SideLineOutcome CSideLineDetector::Detect(CRecognizerFacade &recognizers, const uint8_t *pixels,
+                                          int width, int height, int bitsPerPixel) {
     SideLineOutcome out;
     state.cardRect = SideLineRect{};
     try {
         CopyHostFrame(pixels, width, height, bitsPerPixel, state.frame);
-        out.code = SearchCard(state, Work(), out);
+        out.code = SearchCard(recognizers, state, *work_, out);
     } catch (const std::bad_alloc &) {
         out.code = kSideLineEmptyFrame;
     }
@@ -350,11 +343,9 @@ SideLineOutcome DetectCardSideLines(const uint8_t *pixels, int width, int height
         state.cardPrint.clear();
         state.printHint = state.printOrientation = -1;
     }
-    Last() = out;
+    last_ = out;
     return out;
 }
-
-const SideLineOutcome &LastSideLineOutcome() { return Last(); }
 
 const char *SideLineCodeText(int code) {
     switch (code) {

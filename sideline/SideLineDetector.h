@@ -1,12 +1,15 @@
 // Side-line detection: finds the four edges of a business card held inside
 // the guide frame of a live camera preview, the card's corners in its own
-// upright order and the rectangle inside the card. Keeps the frame and the
-// result in the process-wide side-line state.
+// upright order and the rectangle inside the card. The detector keeps the
+// frame and the result in its side-line state.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "sideline/SideLineState.h"
+
+class CRecognizerFacade;
 
 // Result codes of the card search: 0 found, negative failures.
 enum SideLineCode : int {
@@ -37,15 +40,36 @@ struct SideLineOutcome {
     bool Found() const { return code >= 0; }
 };
 
-// Copies the host frame into the side-line state and searches it for the
-// card. `bitsPerPixel` 8 (gray) or 24 (blue, green, red) with rows padded to
-// 4 bytes, or 12 (NV21), of which only the luminance plane (width bytes a
-// row) is read. Updates the state's frame, orientation and card rectangle.
-SideLineOutcome DetectCardSideLines(const uint8_t *pixels, int width, int height,
-                                    int bitsPerPixel);
+// Working images of a detector, sized like the last frame.
+struct SideLineWorkspace;
 
-// The outcome of the last DetectCardSideLines call.
-const SideLineOutcome &LastSideLineOutcome();
+// The side-line detector of one engine: its state from one frame to the
+// next, its working images (preview frames keep their size, so nothing is
+// allocated anew for each one) and the outcome of the last search.
+class CSideLineDetector {
+public:
+    CSideLineDetector();
+    ~CSideLineDetector();
+    CSideLineDetector(const CSideLineDetector &) = delete;
+    CSideLineDetector &operator=(const CSideLineDetector &) = delete;
+
+    // Copies the host frame into the state and searches it for the card
+    // inside the state's guide frame. `bitsPerPixel` 8 (gray) or 24 (blue,
+    // green, red) with rows padded to 4 bytes, or 12 (NV21), of which only
+    // the luminance plane (width bytes a row) is read. The card's orientation
+    // is read with `recognizers`. Updates the state's frame, orientation and
+    // card rectangle.
+    SideLineOutcome Detect(CRecognizerFacade &recognizers, const uint8_t *pixels, int width,
+                           int height, int bitsPerPixel);
+    // The outcome of the last Detect (a failure with no frame before any).
+    const SideLineOutcome &LastOutcome() const { return last_; }
+
+    SideLineState state;
+
+private:
+    std::unique_ptr<SideLineWorkspace> work_;
+    SideLineOutcome last_;
+};
 
 // A short English text for a result code ("found" for 0).
 const char *SideLineCodeText(int code);

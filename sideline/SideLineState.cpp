@@ -1,28 +1,20 @@
 #include "sideline/SideLineState.h"
 
-SideLineState &SideLine() {
-    static SideLineState state;
-    return state;
+void SideLineState::SetRoi(int left, int top, int right, int bottom) {
+    roi = SideLineRect{left, top, right, bottom};
+    roiSet = true;
 }
 
-void SetSideLineRoi(int left, int top, int right, int bottom) {
-    SideLineState &s = SideLine();
-    s.roi = SideLineRect{left, top, right, bottom};
-    s.roiSet = true;
-}
-
-void ResetSideLineState() {
-    SideLineState &s = SideLine();
-    s.frame.Release();
-    s.roi = SideLineRect{};
-    s.roiSet = false;
-    s.guideBox = s.innerBox = s.outerBox = NormalisedBox{};
-    s.boxesSet = false;
-    s.boxesRoi = SideLineRect{};
-    s.boxesWidth = s.boxesHeight = 0;
-    s.orientation = -1;
-    s.cardRect = SideLineRect{};
-    s.engineReady = false;
-    s.cardPrint.clear();
-    s.printHint = s.printOrientation = -1;
+void SideLineState::Reset() {
+    frame.Release();
+    roi = SideLineRect{};
+    roiSet = false;
+    guideBox = innerBox = outerBox = NormalisedBox{};
+    boxesSet = false;
+    boxesRoi = SideLineRect{};
+    boxesWidth = boxesHeight = 0;
+    orientation = -1;
+    cardRect = SideLineRect{};
+    cardPrint.clear();
+    printHint = printOrientation = -1;
 }

@@ -1,6 +1,7 @@
-// Process-wide state of the side-line detector: the last frame, the guide
-// frame given by the host, the search boxes and the last card found. One
-// instance lives for the whole process; the host drives it from one thread.
+// State of a side-line detector from one frame to the next: the last frame,
+// the guide frame given by the host, the search boxes and the last card
+// found. The engine's detector keeps one for the engine's whole life; the
+// host drives it from one thread.
 #pragma once
 
 #include <cstdint>
@@ -29,19 +30,15 @@ struct SideLineState {
     int boxesWidth = 0, boxesHeight = 0;
     int orientation = -1;           // quarter turns of the card, -1 before any detection
     SideLineRect cardRect;          // inscribed rectangle of the last card found
-    bool engineReady = false;       // recogniser loaded for the orientation test
     // The card whose orientation was read last: a small gray print of it as
     // the frame shows it, with the text direction and the orientation found.
     // Kept only while detections succeed one after the other.
     std::vector<uint8_t> cardPrint;
     int printHint = -1;
     int printOrientation = -1;
+
+    // Sets the guide frame (frame pixels) and marks it given.
+    void SetRoi(int left, int top, int right, int bottom);
+    // Back to the state of a new detector (tests, and a host that starts over).
+    void Reset();
 };
-
-SideLineState &SideLine();
-
-// Sets the guide frame (frame pixels) and marks it given.
-void SetSideLineRoi(int left, int top, int right, int bottom);
-
-// Back to the state at start-up (tests, and a host that starts over).
-void ResetSideLineState();

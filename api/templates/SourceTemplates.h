@@ -8,9 +8,9 @@
 #include "api/TemplateRecord.h"
 #include "api/templates/FieldLineSettings.h"
 
-class CCreateTemplate {
+class CTemplateBuilder {
 public:
-    virtual ~CCreateTemplate();
+    virtual ~CTemplateBuilder();
     virtual int BuildTemplate(TemplateRecord &record, int templateId) = 0;
     virtual int SetGeneralLine(bool primary, int mode, LineResult &line) = 0;
     virtual int SetNameLine(bool primary, int mode, LineResult &line) = 0;
@@ -33,7 +33,7 @@ protected:
 };
 
 // Desktop scanner (source 0).
-class CWindowsScannerTemplate : public CCreateTemplate {
+class CScannerTemplateBuilder : public CTemplateBuilder {
 public:
     int BuildTemplate(TemplateRecord &record, int templateId) override;
     int SetGeneralLine(bool primary, int mode, LineResult &line) override;
@@ -59,7 +59,7 @@ private:
 // The line operations shared by the camera sources; each camera builder adds
 // its own chain and, for the desktop camera and the phone camera, a few
 // operations of its own.
-class CCameraTemplate : public CCreateTemplate {
+class CCameraTemplateBuilder : public CTemplateBuilder {
 public:
     int SetGeneralLine(bool primary, int mode, LineResult &line) override;
     int SetNameLine(bool primary, int mode, LineResult &line) override;
@@ -83,7 +83,7 @@ protected:
 
 // Desktop camera (source 1): its own telephone-like, company and postcode
 // lines.
-class CWindowsGrabTemplate : public CCameraTemplate {
+class CDesktopCameraTemplateBuilder : public CCameraTemplateBuilder {
 public:
     int BuildTemplate(TemplateRecord &record, int templateId) override;
     int SetPhoneLine(bool primary, int mode, LineResult &line) override;
@@ -94,23 +94,23 @@ public:
 };
 
 // Phone camera (source 10): its own title line.
-class CAndroidGrabTemplate : public CCameraTemplate {
+class CPhoneCameraTemplateBuilder : public CCameraTemplateBuilder {
 public:
     int BuildTemplate(TemplateRecord &record, int templateId) override;
     int SetTitleLine(bool primary, int mode, LineResult &line) override;
 };
 
 // Phone camera with a guide frame (source 11).
-class CGuideLineGrabTemplate : public CCameraTemplate {
+class CGuideFrameTemplateBuilder : public CCameraTemplateBuilder {
 public:
     int BuildTemplate(TemplateRecord &record, int templateId) override;
 };
 
 // Server receiving phone pictures (source 12).
-class CSeverTemplate : public CCameraTemplate {
+class CServerTemplateBuilder : public CCameraTemplateBuilder {
 public:
     int BuildTemplate(TemplateRecord &record, int templateId) override;
 };
 
 // The builder of a capture source; null for an unknown source.
-std::unique_ptr<CCreateTemplate> CreateTemplateBuilder(int captureSource);
+std::unique_ptr<CTemplateBuilder> CreateTemplateBuilder(int captureSource);

@@ -17,7 +17,7 @@ void ClearLineText(LineResult &line) {
 
 int CreateTemplatesForSource(int captureSource, std::vector<TemplateRecord> &templates) {
     templates.clear();
-    std::unique_ptr<CCreateTemplate> builder = CreateTemplateBuilder(captureSource);
+    std::unique_ptr<CTemplateBuilder> builder = CreateTemplateBuilder(captureSource);
     if (!builder) return 1;
     // One scratch record for all ids: what a build does not write carries
     // over from the id before.
@@ -31,7 +31,7 @@ int CreateTemplatesForSource(int captureSource, std::vector<TemplateRecord> &tem
     return 0;
 }
 
-void BuildTemplateRecord(TemplateRecord &record, CCreateTemplate &builder, int templateId) {
+void BuildTemplateRecord(TemplateRecord &record, CTemplateBuilder &builder, int templateId) {
     record.templateId = templateId;
     record.maxResultFields = TemplateRecord::kResultFields;
     record.scaled = false;
@@ -45,7 +45,7 @@ void BuildTemplateRecord(TemplateRecord &record, CCreateTemplate &builder, int t
     BuildFieldRecords(templateId, builder, record);
 }
 
-void BuildFieldRecords(int templateId, CCreateTemplate &builder, TemplateRecord &record) {
+void BuildFieldRecords(int templateId, CTemplateBuilder &builder, TemplateRecord &record) {
     record.fieldRecords.clear();
     record.fieldRecords.reserve(kFieldTypeCount);
     // One scratch record for all types: settings an operation leaves alone
@@ -64,10 +64,10 @@ void BuildFieldRecords(int templateId, CCreateTemplate &builder, TemplateRecord 
     }
 }
 
-void ApplyFieldStrategy(LineResult &line, CCreateTemplate &builder, bool primary,
+void ApplyFieldStrategy(LineResult &line, CTemplateBuilder &builder, bool primary,
                         int templateId, int fieldType) {
     const int idOr1 = templateId == 0 ? 1 : templateId;
-    CCreateTemplate &b = builder;
+    CTemplateBuilder &b = builder;
     switch (fieldType) {
         case kFieldName: b.SetNameLine(primary, 1, line); break;
         case kFieldTitle: b.SetTitleLine(primary, 1, line); break;

@@ -15,14 +15,14 @@ int CreateTemplatesForSource(int captureSource, std::vector<TemplateRecord> &tem
 
 // Fills `record` for a template id; what the builder does not write keeps
 // the value `record` already had.
-void BuildTemplateRecord(TemplateRecord &record, CCreateTemplate &builder, int templateId);
+void BuildTemplateRecord(TemplateRecord &record, CTemplateBuilder &builder, int templateId);
 
 // Rebuilds the 18 field records of a template id.
-void BuildFieldRecords(int templateId, CCreateTemplate &builder, TemplateRecord &record);
+void BuildFieldRecords(int templateId, CTemplateBuilder &builder, TemplateRecord &record);
 
 // Writes the builder's settings for a field type (18: the general line) into
 // `line`, with the language mode the field is read in.
-void ApplyFieldStrategy(LineResult &line, CCreateTemplate &builder, bool primary,
+void ApplyFieldStrategy(LineResult &line, CTemplateBuilder &builder, bool primary,
                         int templateId, int fieldType);
 
 // Turns the template's lengths into pixels for an image with these sides

@@ -9,11 +9,11 @@ namespace {
 
 const char *BuilderName(int captureSource) {
     switch (captureSource) {
-        case 0: return "CWindowsScannerTemplate";
-        case 1: return "CWindowsGrabTemplate";
-        case 10: return "CAndroidGrabTemplate";
-        case 11: return "CGuideLineGrabTemplate";
-        case 12: return "CSeverTemplate";
+        case 0: return "CScannerTemplateBuilder";
+        case 1: return "CDesktopCameraTemplateBuilder";
+        case 10: return "CPhoneCameraTemplateBuilder";
+        case 11: return "CGuideFrameTemplateBuilder";
+        case 12: return "CServerTemplateBuilder";
         default: return "?";
     }
 }

@@ -13,6 +13,7 @@
 #include "image/RawImage.h"
 #include "image/steps/CaptureChains.h"
 #include "image/steps/ProcessStep.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string JsonString(const std::string &line, const std::string &key) {
 // The quarter turn the chain applied, recorded around the real judge.
 class RecordingJudge : public OrientationJudge {
 public:
-    explicit RecordingJudge(const std::string &dataFolder) : judge(dataFolder) {}
+    explicit RecordingJudge(CRecognizerFacade &recognizers) : judge(recognizers) {}
     bool DetectOrientation(const CRawImage &image, int hint, int &code) const override {
         const bool ok = judge.DetectOrientation(image, hint, code);
         if (ok && code >= 1 && code <= 3) appliedTurn = code;
@@ -67,8 +68,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no cards in %s\n", cardsDir.c_str());
         return 1;
     }
-    const std::string dataFolder = argv[2];
-    RecordingJudge judge(dataFolder);
+    CRecognizerFacade recognizers(argv[2]);
+    RecordingJudge judge(recognizers);
 
     // (method, rotation) and (method, style) tallies; method = source or detector.
     std::map<std::string, std::map<int, Tally>> byTurn;
@@ -108,7 +109,7 @@ int main(int argc, char **argv) {
             const int longSide = std::max(work.width, work.height);
             if (longSide > 1400 && !work.Shrink(nullptr, (longSide + 1399) / 1400)) continue;
             int code = 0;
-            DetectOrientation(work, kOrientationUnknown, code, dataFolder);
+            DetectOrientation(recognizers, work, kOrientationUnknown, code);
             ++runs;
             const bool upright = (turn + code) % 4 == 0;
             byTurn["detector"][turn * 90].Add(upright);

@@ -6,7 +6,7 @@
 
 #include "platform/ExecutablePath.h"
 #include "image/RawImage.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 
 namespace {
@@ -14,6 +14,12 @@ namespace {
 const std::string &DataFolder() {
     static const std::string data = ExecutableFolder() + "../data/";
     return data;
+}
+
+// Loaded on first use and kept for every benchmark of the program.
+CRecognizerFacade &Recognizers() {
+    static CRecognizerFacade recognizers(DataFolder());
+    return recognizers;
 }
 
 bool LoadCard(CRawImage &card) {
@@ -36,7 +42,7 @@ void BM_DetectOrientationUnknown(benchmark::State &state) {
     }
     for (auto _ : state) {
         int code = 0;
-        benchmark::DoNotOptimize(DetectOrientation(card, kOrientationUnknown, code, DataFolder()));
+        benchmark::DoNotOptimize(DetectOrientation(Recognizers(), card, kOrientationUnknown, code));
     }
 }
 BENCHMARK(BM_DetectOrientationUnknown)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

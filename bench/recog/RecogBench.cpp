@@ -13,16 +13,22 @@
 #include "layout/LayoutConfig.h"
 #include "layout/LayoutTextLines.h"
 #include "api/templates/TemplateBuild.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "recog/LineRecognizer.h"
 #include "tests/recog/TextLineRenderer.h"
 
 namespace {
 
+std::string ShippedData() { return ExecutableFolder() + "../data/"; }
+
+// Loaded on first use and kept for every benchmark of the program.
+CRecognizerFacade &Recognizers() {
+    static CRecognizerFacade recognizers(ShippedData());
+    return recognizers;
+}
+
 bool UseShippedDictionaries(benchmark::State &state) {
-    std::string data = ExecutableFolder() + "../data/";
-    SetRecognizerDataFolder(data);
-    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) {
+    if (!std::ifstream(ShippedData() + "pntTVPENPDAKX.lib").good()) {
         state.SkipWithError("no dictionary in <build>/data: run tools/build-data.sh");
         return false;
     }
@@ -47,16 +53,17 @@ void RunLine(benchmark::State &state, const std::string &font, const std::string
     }
     LineResult line = GeneralLine(0, mode);
     line.rect = PixelRect{0, 0, image.width, image.height};
-    RecognizeLine(line, image);  // loads the recogniser
-    ResetRecognitionCallCount();
+    CRecognizerFacade &recognizers = Recognizers();
+    RecognizeLine(recognizers, line, image);  // loads the recogniser
+    recognizers.ResetRecognitionCallCount();
     size_t chars = 0;
     for (auto _ : state) {
-        RecognizeLine(line, image);
+        RecognizeLine(recognizers, line, image);
         chars += line.recognition.charBoxes.size();
     }
     state.counters["chars"] = static_cast<double>(line.recognition.charBoxes.size());
-    state.counters["calls_per_char"] =
-        static_cast<double>(RecognitionCallCount()) / static_cast<double>(std::max<size_t>(chars, 1));
+    state.counters["calls_per_char"] = static_cast<double>(recognizers.RecognitionCallCount()) /
+                                       static_cast<double>(std::max<size_t>(chars, 1));
     state.SetItemsProcessed(static_cast<int64_t>(chars));
     state.SetLabel(Utf16ToUtf8(line.Text()));
 }
@@ -102,17 +109,18 @@ void BM_ScannedCardLines(benchmark::State &state) {
     general.recognition.ScaleToImage(longSide, shortSide);
     std::vector<LineResult> work(lines.size(), general);
     for (size_t i = 0; i < lines.size(); ++i) work[i].AssignLayout(lines[i]);
-    for (LineResult &l : work) RecognizeLine(l, recognitionImage);
-    ResetRecognitionCallCount();
+    CRecognizerFacade &recognizers = Recognizers();
+    for (LineResult &l : work) RecognizeLine(recognizers, l, recognitionImage);
+    recognizers.ResetRecognitionCallCount();
     size_t chars = 0;
     for (auto _ : state)
         for (LineResult &l : work) {
-            RecognizeLine(l, recognitionImage);
+            RecognizeLine(recognizers, l, recognitionImage);
             chars += l.recognition.charBoxes.size();
         }
     state.counters["lines"] = static_cast<double>(work.size());
-    state.counters["calls_per_char"] =
-        static_cast<double>(RecognitionCallCount()) / static_cast<double>(std::max<size_t>(chars, 1));
+    state.counters["calls_per_char"] = static_cast<double>(recognizers.RecognitionCallCount()) /
+                                       static_cast<double>(std::max<size_t>(chars, 1));
     state.SetItemsProcessed(static_cast<int64_t>(chars));
 }
 BENCHMARK(BM_ScannedCardLines)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@
 #include "image/RawImage.h"
 #include "platform/ExecutablePath.h"
 #include "sideline/ClarityCheck.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 #include "sideline/SideLineDetector.h"
 #include "sideline/SideLineState.h"
@@ -25,15 +25,32 @@ struct Sample {
 const Sample kSamples[] = {{"public_0018.jpg", {194, 93, 1086, 627}},
                            {"public_0004.jpg", {344, 170, 1576, 910}}};
 
+std::string Data() { return ExecutableFolder() + "../data/"; }
+
+// What an engine holds for the camera road, kept for every benchmark of the
+// program: the recognisers load on first use.
+struct CameraRoad {
+    CRecognizerFacade recognizers{Data()};
+    CSideLineDetector detector;
+};
+
+CameraRoad &Road() {
+    static CameraRoad road;
+    return road;
+}
+
 bool Prepare(const Sample &sample, CRawImage &frame) {
-    const std::string data = ExecutableFolder() + "../data/";
-    if (!std::ifstream(data + "pntTVPENPDAKX.lib").good()) return false;
-    SetRecognizerDataFolder(data);  // the orientation test reads the facade's folder
+    if (!std::ifstream(Data() + "pntTVPENPDAKX.lib").good()) return false;
     if (!frame.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/" + sample.file).c_str()))
         return false;
-    ResetSideLineState();
-    SetSideLineRoi(sample.guide[0], sample.guide[1], sample.guide[2], sample.guide[3]);
+    SideLineState &state = Road().detector.state;
+    state.Reset();
+    state.SetRoi(sample.guide[0], sample.guide[1], sample.guide[2], sample.guide[3]);
     return frame.bitsPerPixel == 24;
+}
+
+SideLineOutcome Detect(const CRawImage &frame) {
+    return Road().detector.Detect(Road().recognizers, frame.pixels, frame.width, frame.height, 24);
 }
 
 // A live preview: the same card frame after frame. The card's orientation is
@@ -46,13 +63,12 @@ void BM_DetectSideLine(benchmark::State &state) {
         return;
     }
     // The first frame loads the classifier's dictionary.
-    if (!DetectCardSideLines(frame.pixels, frame.width, frame.height, 24).Found()) {
+    if (!Detect(frame).Found()) {
         state.SkipWithError("the sample card is not found");
         return;
     }
     for (auto _ : state) {
-        const SideLineOutcome outcome =
-            DetectCardSideLines(frame.pixels, frame.width, frame.height, 24);
+        const SideLineOutcome outcome = Detect(frame);
         benchmark::DoNotOptimize(outcome.code);
     }
     state.SetLabel(std::to_string(frame.width) + "x" + std::to_string(frame.height));
@@ -67,14 +83,13 @@ void BM_DetectSideLineNewCard(benchmark::State &state) {
         state.SkipWithError("no dictionary or sample card");
         return;
     }
-    if (!DetectCardSideLines(frame.pixels, frame.width, frame.height, 24).Found()) {
+    if (!Detect(frame).Found()) {
         state.SkipWithError("the sample card is not found");
         return;
     }
     for (auto _ : state) {
-        SideLine().cardPrint.clear();
-        const SideLineOutcome outcome =
-            DetectCardSideLines(frame.pixels, frame.width, frame.height, 24);
+        Road().detector.state.cardPrint.clear();
+        const SideLineOutcome outcome = Detect(frame);
         benchmark::DoNotOptimize(outcome.code);
     }
     state.SetLabel(std::to_string(frame.width) + "x" + std::to_string(frame.height));

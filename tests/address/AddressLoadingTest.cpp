@@ -1,13 +1,14 @@
 // Loading "Address.txt" from the data directory: by the dictionary itself,
-// once per process through LoadAddressDictionary, and by InitKarvex whatever
-// state the file is in. Tests of the process-wide dictionary run in a child
-// process each, as it is loaded only once.
+// once per engine, and by InitKarvex whatever state the file is in. The
+// engine behind the exports keeps its dictionary for the whole process, so
+// the tests through InitKarvex run in a child process each.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "api/RecogEngine.h"
 #include "karvex.h"
 #include "recog/LineResult.h"
 #include "tests/address/AddressTestSupport.h"
@@ -56,34 +57,34 @@ TEST(AddressDictionaryLoad, EmptyFileLoadsAnEmptyDictionary) {
     EXPECT_TRUE(d.Empty());
 }
 
+TEST(EngineAddressDictionary, EmptyFileIsNotReadAgain) {
+    CRecogEngine engine;
+    const std::string dir = ScratchFolder("once-empty");
+    WriteFile(dir + "Address.txt", {});
+    EXPECT_EQ(engine.LoadAddressDictionary(Wide(dir).c_str()), 0);
+    WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
+    EXPECT_EQ(engine.LoadAddressDictionary(Wide(dir).c_str()), 0);
+    EXPECT_TRUE(engine.AddressDictionary().Empty());
+}
+
+TEST(EngineAddressDictionary, MissingFileIsTriedAgain) {
+    CRecogEngine engine;
+    const std::string dir = ScratchFolder("once-missing");
+    EXPECT_EQ(engine.LoadAddressDictionary(Wide(dir).c_str()), 1);
+    EXPECT_EQ(engine.LoadAddressDictionary(nullptr), 1);
+    WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
+    EXPECT_EQ(engine.LoadAddressDictionary(Wide(dir).c_str()), 0);
+    EXPECT_EQ(engine.AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
+    // Loaded: another folder is not read.
+    EXPECT_EQ(engine.LoadAddressDictionary(KX_TEXT("/nonexistent/")), 0);
+    EXPECT_EQ(engine.AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
+}
+
 // Runs `body` in a child process; the test passes when it exits with 0.
 #define IN_CHILD(body) EXPECT_EXIT({ body; std::exit(::testing::Test::HasFailure() ? 1 : 0); }, \
                                    ::testing::ExitedWithCode(0), "")
 
-TEST(LoadAddressDictionaryDeathTest, EmptyFileIsNotReadAgain) {
-    IN_CHILD({
-        const std::string dir = ScratchFolder("once-empty");
-        WriteFile(dir + "Address.txt", {});
-        EXPECT_EQ(LoadAddressDictionary(Wide(dir).c_str()), 0);
-        WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
-        EXPECT_EQ(LoadAddressDictionary(Wide(dir).c_str()), 0);
-        EXPECT_TRUE(AddressDictionary().Empty());
-    });
-}
-
-TEST(LoadAddressDictionaryDeathTest, MissingFileIsTriedAgain) {
-    IN_CHILD({
-        const std::string dir = ScratchFolder("once-missing");
-        EXPECT_EQ(LoadAddressDictionary(Wide(dir).c_str()), 1);
-        EXPECT_EQ(LoadAddressDictionary(nullptr), 1);
-        WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
-        EXPECT_EQ(LoadAddressDictionary(Wide(dir).c_str()), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
-        // Loaded: another folder is not read.
-        EXPECT_EQ(LoadAddressDictionary(KX_TEXT("/nonexistent/")), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
-    });
-}
+const CAddressDictionary &ExportedDictionary() { return ExportedEngine()->AddressDictionary(); }
 
 struct DataDirCase {
     const char *what;
@@ -121,7 +122,7 @@ TEST(InitKarvexAddressDeathTest, AnyDataDirectoryInitialises) {
             const std::string dir = ScratchFolder("init");
             if (c.writeFile) WriteFile(dir + "Address.txt", c.bytes);
             EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, Wide(dir).c_str()), 0);
-            EXPECT_EQ(AddressDictionary().Regions().size(), c.regions);
+            EXPECT_EQ(ExportedDictionary().Regions().size(), c.regions);
             LineRecognition line;
             for (KXChar code : KxFromUtf8("中国·江苏省苏州市吴中叹人民路1号")) {
                 CharResult r;
@@ -130,7 +131,7 @@ TEST(InitKarvexAddressDeathTest, AnyDataDirectoryInitialises) {
                 line.charBoxes.emplace_back();
                 line.charChoices.emplace_back();
             }
-            CorrectAddressByDictionary(line);
+            CorrectAddressByDictionary(ExportedDictionary(), line);
             EXPECT_LE(line.charResults.size(), 18u);
             EXPECT_EQ(line.charBoxes.size(), line.charResults.size());
             FreeKarvex();
@@ -141,18 +142,18 @@ TEST(InitKarvexAddressDeathTest, AnyDataDirectoryInitialises) {
 TEST(InitKarvexAddressDeathTest, DataDirectoryThatDoesNotExist) {
     IN_CHILD({
         EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, KX_TEXT("/nonexistent/karvex/data")), 0);
-        EXPECT_TRUE(AddressDictionary().Empty());
+        EXPECT_TRUE(ExportedDictionary().Empty());
         FreeKarvex();
         // The next InitKarvex tries again and finds the file.
         const std::string dir = ScratchFolder("init-later");
         WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
         EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, Wide(dir).c_str()), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
+        EXPECT_EQ(ExportedDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         FreeKarvex();
         // Kept after FreeKarvex, not reloaded by a later InitKarvex.
-        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
+        EXPECT_EQ(ExportedDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, KX_TEXT("/nonexistent/")), 0);
-        EXPECT_EQ(AddressDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
+        EXPECT_EQ(ExportedDictionary().Regions().size(), addresstest::kSmallDictionaryRegions);
         FreeKarvex();
     });
 }

@@ -73,8 +73,8 @@ TEST_F(Exports, EveryExportAnswersItsNoEngineValueBeforeInitAndAfterFree) {
 TEST_F(Exports, WithAnEngineNothingIsStoredAndBadArgumentsAreRefused) {
     ASSERT_EQ(InitKarvex(0, KX_TEXT("/tmp/")), 0);
     int sentinel = 12345;
-    EXPECT_EQ(ObtainResultCount(0), -1);
-    EXPECT_EQ(ObtainResultCount(12), -1);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_NAME), -1);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_OTHER), -1);
     EXPECT_EQ(ObtainResultPosition(0, 0, &sentinel, &sentinel, &sentinel, &sentinel), -1);
     EXPECT_EQ(sentinel, 12345);
     EXPECT_EQ(ObtainCharCount(0, 0), -1);
@@ -146,6 +146,21 @@ TEST_F(Exports, OverlongDataDirectoryAndSavePathAreRefused) {
     path.push_back(KX_TEXT('p'));
     EXPECT_EQ(SetSaveImagePath(path.c_str()), -1);
     EXPECT_EQ(SetSaveImagePath(nullptr), -1);
+}
+
+// FreeKarvex ends the session: the next InitKarvex starts without the
+// results and split numbers of the last one.
+TEST_F(Exports, ANewSessionKeepsNothingOfTheLast) {
+    ASSERT_EQ(InitKarvex(KX_SOURCE_SCANNER, KX_TEXT("/tmp/")), 0);
+    ASSERT_EQ(SplitPhoneNumber(0, KX_TEXT("13812345678 010-62345678"), 0), 0);
+    ASSERT_EQ(ObtainPhoneNumberCount(), 2);
+    const std::vector<unsigned char> blank(304 * 180, 255);
+    ASSERT_EQ(RecogMemory(blank.data(), 301, 180, 8, 1), 0);
+    ASSERT_EQ(ObtainResultCount(KX_FIELD_NAME), 0);  // a run's records exist, empty
+    FreeKarvex();
+    ASSERT_EQ(InitKarvex(KX_SOURCE_PHONE_CAMERA, KX_TEXT("/tmp/")), 0);
+    EXPECT_EQ(ObtainPhoneNumberCount(), 0);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_NAME), -1);  // no run yet
 }
 
 TEST_F(Exports, ManyInitFreeCyclesAreClean) {

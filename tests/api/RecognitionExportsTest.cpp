@@ -30,10 +30,10 @@ protected:
 TEST_F(RecognitionExports, RunReportsConsistentRecords) {
     ASSERT_EQ(RecogImage(card.c_str(), 1), 0);
     KXChar name[20] = {0};
-    EXPECT_EQ(ObtainFieldName(0, name, 20), 2);
+    EXPECT_EQ(ObtainFieldName(KX_FIELD_NAME, name, 20), 2);
     EXPECT_EQ(KXString(name), KX_TEXT("姓名"));
-    EXPECT_EQ(ObtainResultCount(12), -1);  // "other" is never reported
-    for (int f = 0; f < 10; ++f) {
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_OTHER), -1);  // never reported
+    for (int f = KX_FIELD_NAME; f <= KX_FIELD_POSTCODE; ++f) {
         const int count = ObtainResultCount(f);
         ASSERT_GE(count, 0) << f;
         for (int i = 0; i < count; ++i) {
@@ -54,8 +54,8 @@ TEST_F(RecognitionExports, RunReportsConsistentRecords) {
 
 TEST_F(RecognitionExports, FailedRunsKeepThePreviousResults) {
     ASSERT_EQ(RecogImage(card.c_str(), 1), 0);
-    int counts[10];
-    for (int f = 0; f < 10; ++f) counts[f] = ObtainResultCount(f);
+    int counts[KX_FIELD_POSTCODE + 1];
+    for (int f = KX_FIELD_NAME; f <= KX_FIELD_POSTCODE; ++f) counts[f] = ObtainResultCount(f);
     EXPECT_EQ(RecogImage(KX_TEXT("/nonexistent/card.jpg"), 1), 1);
     EXPECT_EQ(RecogImage(nullptr, 1), 1);
     EXPECT_EQ(RecogImage(card.c_str(), 4), 1);  // no template 4
@@ -63,7 +63,8 @@ TEST_F(RecognitionExports, FailedRunsKeepThePreviousResults) {
     const unsigned char px[16] = {0};
     EXPECT_EQ(RecogMemory(px, 4, 4, 32, 1), 1);
     EXPECT_EQ(RecogMemory(nullptr, 4, 4, 8, 1), 1);
-    for (int f = 0; f < 10; ++f) EXPECT_EQ(ObtainResultCount(f), counts[f]) << f;
+    for (int f = KX_FIELD_NAME; f <= KX_FIELD_POSTCODE; ++f)
+        EXPECT_EQ(ObtainResultCount(f), counts[f]) << f;
 }
 
 }  // namespace

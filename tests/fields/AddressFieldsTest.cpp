@@ -15,7 +15,7 @@
 #include "fields/KeywordMatching.h"
 #include "fields/LineChars.h"
 #include "platform/TextConvert.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
 #include "tests/recog/RecogTestSupport.h"
 
@@ -95,8 +95,9 @@ LineResult GlyphLine(const std::vector<Glyph> &glyphs, int left = 100, int top =
     return line;
 }
 
-int PostProcess(std::vector<FieldRecord> &records, int first, int last) {
-    CAddressKX analyser;
+int PostProcess(std::vector<FieldRecord> &records, int first, int last,
+                const CAddressDictionary *addresses = nullptr) {
+    CAddressKX analyser(addresses);
     return analyser.PostProcessField(records, first, last);
 }
 
@@ -388,19 +389,12 @@ TEST(AddressCorrections, KnownMisreadings) {
     }
 }
 
-// The process-wide dictionary is loaded once and kept, so the tests that need
-// it empty, or holding their own, run in a fresh process of their own.
-void CorrectWithEmptyDictionary() {
-    EXPECT_TRUE(AddressDictionary().Empty());
+TEST(AddressCorrections, AppliedByPostProcessingWithAnEmptyDictionary) {
+    const CAddressDictionary empty;
+    EXPECT_TRUE(empty.Empty());
     std::vector<FieldRecord> run = {Address("北京市海淀区中关村科妓园2号楼"), Address("大原", 135)};
-    EXPECT_EQ(PostProcess(run, 0, 1), 0);
+    EXPECT_EQ(PostProcess(run, 0, 1, &empty), 0);
     EXPECT_EQ(TextOf(run[0]), "北京市海淀区中关村科技园2号楼大厦");
-    std::exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
-TEST(AddressCorrectionsDeathTest, AppliedByPostProcessingWithAnEmptyDictionary) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(CorrectWithEmptyDictionary(), ::testing::ExitedWithCode(0), "");
 }
 
 // An "Address.txt" image: byte-order mark, UTF-16LE lines ending in CR LF.
@@ -418,34 +412,28 @@ void WriteDictionary(const std::string &path, const std::vector<std::string> &li
     std::fclose(f);
 }
 
-// Loads a small dictionary into this process and post-processes a run
-// that misreads a district; exits with 0 when all went well.
-void LoadAndCorrect() {
+// A small dictionary read from its file, and a run that misreads a
+// district.
+TEST(AddressDictionaryStep, JoinedAddressIsAlignedWithTheDivisions) {
     const std::string dir = recogtest::MakeScratchFolder("address-fields");
     WriteDictionary(dir + "Address.txt",
                     {":北京市", "海淀区", "\\中关村街道", "朝阳区", "\\建外街道", ":江苏省", "无锡市",
                      "\\新吴区", "\\梁溪区", "苏州市", "\\吴中区"});
-    EXPECT_EQ(LoadAddressDictionary(Utf8ToUtf16(dir).c_str()), 0);
+    CAddressDictionary dictionary;
+    EXPECT_EQ(dictionary.LoadFromFolder(Utf8ToUtf16(dir).c_str()), 0);
     std::filesystem::remove_all(dir);
     // The district's name is cut by the line break and misread in the
     // second line: it is put right once the lines are one text.
     std::vector<FieldRecord> run = {Address("江苏省无锡市新"), Address("昊区太湖大道88号", 135)};
-    EXPECT_EQ(PostProcess(run, 0, 1), 0);
+    EXPECT_EQ(PostProcess(run, 0, 1, &dictionary), 0);
     EXPECT_EQ(TextOf(run[0]), "江苏省无锡市新吴区太湖大道88号");
-    std::exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
-TEST(AddressDictionaryStepDeathTest, JoinedAddressIsAlignedWithTheDivisions) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LoadAndCorrect(), ::testing::ExitedWithCode(0), "");
 }
 
 // Re-cutting with a stand-in classifier that reads narrow ink as '1' and
 // square ink as 口: a character box over two bars hides two digits.
 class AddressSplitting : public ::testing::Test {
 protected:
-    void SetUp() override { recogtest::UseFakeRecognizers(); }
-    void TearDown() override { FreeRecognizers(); }
+    void SetUp() override { recogtest::UseFakeRecognizers(recognizers_); }
 
     enum Shape { kBlank, kTwoBars, kBarAndDash };
     struct Ink {
@@ -453,8 +441,9 @@ protected:
         Shape shape = kBlank;  // ink that reads as nothing cannot be re-cut
         int width = 18;  // narrow enough not to be re-cut
     };
-    // A line whose image holds the characters' ink.
-    static LineResult InkedLine(const std::vector<Ink> &chars) {
+    // A line whose image holds the characters' ink, read again with the
+    // stand-in classifier.
+    LineResult InkedLine(const std::vector<Ink> &chars) {
         std::vector<Glyph> glyphs;
         std::vector<PixelRect> ink;
         int x = 0;
@@ -472,6 +461,7 @@ protected:
         LineResult line = GlyphLine(glyphs);
         recogtest::SetUpTestLine(line.recognition, 1, {MakeRule(0, 60)});
         line.recognition.grayLine = recogtest::DrawBoxes(std::max(x, 1), 30, ink);
+        line.recognition.recognizers = &recognizers_;
         return line;
     }
     // An address record read as `line`, with its settings and image.
@@ -481,6 +471,7 @@ protected:
         r.secondaryLine = line;
         return r;
     }
+    CRecognizerFacade recognizers_;
 };
 
 TEST_F(AddressSplitting, TwoDigitsBeforeAUnitAreRecut) {

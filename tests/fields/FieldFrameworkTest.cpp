@@ -9,6 +9,7 @@
 #include "fields/LineAssignment.h"
 #include "fields/LineChars.h"
 #include "platform/TextConvert.h"
+#include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
 
 namespace {
@@ -150,7 +151,8 @@ TEST(Assignment, CompanyAndTitleTogetherBecomeTitle) {
     AssignmentSettings settings;
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
-    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    CRecognizerFacade recognizers;
+    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].assignedField, kFieldTitle);
 }
@@ -166,7 +168,8 @@ TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {
     AssignmentSettings settings;
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
-    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    CRecognizerFacade recognizers;
+    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "Tel:0510-38920916");
     EXPECT_EQ(lines[0].assignedField, kFieldPhone);
@@ -319,10 +322,11 @@ TEST(BadLines, EmptyAndHugeLinesAreHarmless) {
     AssignmentSettings settings;
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
-    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    CRecognizerFacade recognizers;
+    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
     SUCCEED();
     AssignmentSettings none;
-    EXPECT_EQ(AssignFieldsToLines(lines, none, CRawImage(), candidates), 0);
+    EXPECT_EQ(AssignFieldsToLines(recognizers, lines, none, CRawImage(), candidates), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fields/LineAssignment.h"
 #include "fields/LineChars.h"
 #include "fields/NeighbourhoodRules.h"
+#include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     }
     // Template 2: no name search, so that the rules are seen alone.
     void Apply(int templateId = 2) {
-        ApplyNeighbourhoodRules(lines, records, templateId, CRawImage());
+        ApplyNeighbourhoodRules(recognizers, lines, records, templateId, CRawImage());
     }
     int FieldOf(const std::string &text) const {
         for (const LineResult &l : lines)
@@ -31,6 +32,7 @@ protected:
         return -99;
     }
 
+    CRecognizerFacade recognizers;  // lines are read on no image here
     std::vector<LineResult> lines;
     std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords();
 };
@@ -262,7 +264,7 @@ protected:
         settings.fieldRecords = &records;
         settings.templateId = templateId;
         candidates.clear();
-        return AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+        return AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
     }
     std::vector<FieldRecord> candidates;
 };

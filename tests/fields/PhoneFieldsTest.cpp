@@ -18,7 +18,7 @@
 #include "fields/PhoneNumberSplitter.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "tests/TestPrerequisites.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -141,7 +141,8 @@ TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
     AssignmentSettings settings;
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
-    AssignFieldsToLines(lines, settings, CRawImage(), candidates);
+    CRecognizerFacade recognizers;
+    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "电话:0510-38920916");
     EXPECT_EQ(lines[0].assignedField, kFieldPhone);
@@ -553,20 +554,20 @@ TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {
     EXPECT_EQ(Utf16ToUtf8(numbers[0]), "051038920916ext123");
 }
 
-// Sample cards read end to end with the real classifier beside the test,
-// whatever an earlier test of this process pointed the facade at.
+// Sample cards read end to end with the real classifier beside the test.
 class SampleCardNumbers : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testenv::HaveBuildClassifier())
             KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
-        FreeRecognizers();
-        SetKernelModuleFolder(ExecutableFolder());
+        engine.recognizers.SetKernelModuleFolder(ExecutableFolder());
     }
+    void TearDown() override { engine.Close(); }
     static bool LoadCard(const char *name, CRawImage &card) {
         return card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/" + name).c_str());
     }
     static KXString Data() { return KxFromUtf8(testenv::BuildDataFolder()); }
+    CRecogEngine engine;
 };
 
 // A scanned card read end to end: every number comes out with its digits
@@ -576,7 +577,6 @@ protected:
 TEST_F(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
     CRawImage card;
     if (!LoadCard("public_0002.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
-    CRecogEngine engine;
     ASSERT_EQ(engine.Init(0, Data().c_str()), 0);
     ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
     auto texts = [&](int type) {
@@ -589,7 +589,6 @@ TEST_F(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
     EXPECT_EQ(texts(kFieldFax), std::vector<std::string>{"0510-38920902"});
     EXPECT_EQ(texts(kFieldMobile), (std::vector<std::string>{"18262158309", "18795328739"}));
     EXPECT_EQ(texts(kFieldPostcode), std::vector<std::string>{"214388"});
-    engine.ReleaseAll();
 }
 
 // A phone photo whose telephone line holds two landlines parted by a slash
@@ -598,7 +597,6 @@ TEST_F(SampleCardNumbers, ScannedCardNumbersComeOutWhole) {
 TEST_F(SampleCardNumbers, TwoLandlinesPartedByASlashComeOutApart) {
     CRawImage card;
     if (!LoadCard("public_0018.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
-    CRecogEngine engine;
     ASSERT_EQ(engine.Init(10, Data().c_str()), 0);
     ASSERT_EQ(RecognizeCard(engine, card, 1), 0);
     std::vector<std::string> phones;
@@ -606,7 +604,6 @@ TEST_F(SampleCardNumbers, TwoLandlinesPartedByASlashComeOutApart) {
         phones.push_back(Utf16ToUtf8(t));
     std::sort(phones.begin(), phones.end());
     EXPECT_EQ(phones, (std::vector<std::string>{"0512-66411740", "0512-81273429"}));
-    engine.ReleaseAll();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "api/templates/TemplateBuild.h"
 #include "fields/LineChars.h"
 #include "platform/TextConvert.h"
+#include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
 
 namespace {
@@ -33,6 +34,15 @@ FieldRecord Candidate(const TemplateRecord &t, int type, const std::string &text
     return c;
 }
 
+// Field distribution with recognisers that have no dictionaries to load (the
+// lines keep what they were made with) and an empty address dictionary.
+int Distribute(std::vector<FieldResult> &results, const TemplateRecord &t, const CRawImage &card,
+               std::vector<FieldRecord> &candidates) {
+    CRecognizerFacade recognizers;
+    const CAddressDictionary addresses;
+    return DistributeFields(recognizers, addresses, results, t, card, candidates);
+}
+
 CRawImage WhiteCard() {
     CRawImage card;
     if (!card.Create(1000, 600, 8, 300)) ADD_FAILURE() << "no memory for the card";
@@ -50,6 +60,7 @@ struct WalkCase {
 TEST(AddressWalk, WhereTheRunEnds) {
     const TemplateRecord t = Template();
     const CRawImage card = WhiteCard();
+    CRecognizerFacade recognizers;
     const WalkCase cases[] = {
         {"stacked address line with equal edges joins", kFieldAddress, 100, 135, 1},
         {"stacked too far below ends the walk", kFieldAddress, 100, 200, 0},
@@ -62,12 +73,12 @@ TEST(AddressWalk, WhereTheRunEnds) {
             Candidate(t, c.type, "0123456789", c.left, c.top, 20)};
         // The first address line is 236 wide: a stacked line of the same
         // characters has the same edges.
-        EXPECT_EQ(AddressRunEnd(candidates, 0, card), c.expectedEnd) << c.what;
+        EXPECT_EQ(AddressRunEnd(recognizers, candidates, 0, card), c.expectedEnd) << c.what;
     }
     // An address line beside the first on its row, close enough, joins.
     std::vector<FieldRecord> row = {Candidate(t, kFieldAddress, "无锡市", 100, 100, 20),
                                     Candidate(t, kFieldAddress, "梁溪区", 180, 100, 20)};
-    EXPECT_EQ(AddressRunEnd(row, 0, card), 1u);
+    EXPECT_EQ(AddressRunEnd(recognizers, row, 0, card), 1u);
 }
 
 std::vector<FieldResult> EmptyResults(const TemplateRecord &t) {
@@ -84,7 +95,7 @@ TEST(Distribution, LoneFieldKeepsBoxesButNoText) {
     const TemplateRecord t = Template();
     std::vector<FieldResult> results = EmptyResults(t);
     std::vector<FieldRecord> one = {Candidate(t, kFieldName, "王玉悦", 300, 100)};
-    DistributeFields(results, t, CRawImage(), one);
+    Distribute(results, t, CRawImage(), one);
     EXPECT_TRUE(results[kFieldName].texts.empty());
     ASSERT_EQ(results[kFieldName].rects.size(), 1u);
     EXPECT_EQ(results[kFieldName].charBoxes[0].size(), 3u);
@@ -92,7 +103,7 @@ TEST(Distribution, LoneFieldKeepsBoxesButNoText) {
     results = EmptyResults(t);
     std::vector<FieldRecord> two = {Candidate(t, kFieldName, "王玉悦", 300, 100),
                                     Candidate(t, kFieldCompany, "东峰企业管理有限公司", 100, 40)};
-    DistributeFields(results, t, CRawImage(), two);
+    Distribute(results, t, CRawImage(), two);
     ASSERT_EQ(results[kFieldName].texts.size(), 1u);
     EXPECT_EQ(Utf16ToUtf8(results[kFieldName].texts[0]), "王玉悦");
     ASSERT_EQ(results[kFieldCompany].texts.size(), 1u);
@@ -111,7 +122,7 @@ TEST(Distribution, EnglishTypesReportUnderChineseFieldsAndDepartmentsNot) {
     // English lines are read again on the (here blank) card: keep them even
     // when nothing is read, to see where they are stored.
     for (FieldRecord &c : candidates) c.primaryLine.recognition.minChars = 0;
-    DistributeFields(results, t, WhiteCard(), candidates);
+    Distribute(results, t, WhiteCard(), candidates);
     EXPECT_EQ(results[kFieldName].rects.size(), 1u);
     EXPECT_EQ(results[kFieldTitle].rects.size(), 1u);
     size_t stored = 0;
@@ -127,7 +138,7 @@ TEST(Distribution, TooShortRunsAreDroppedAndLongTextsCut) {
     std::vector<FieldRecord> candidates = {
         shortName, Candidate(t, kFieldCompany, std::string(600, 'x'), 0, 10, 1),
         Candidate(t, kFieldTitle, "总经理", 300, 200)};
-    DistributeFields(results, t, CRawImage(), candidates);
+    Distribute(results, t, CRawImage(), candidates);
     EXPECT_TRUE(results[kFieldName].texts.empty());
     EXPECT_TRUE(results[kFieldName].rects.empty());
     ASSERT_EQ(results[kFieldCompany].texts.size(), 1u);
@@ -138,7 +149,7 @@ TEST(Distribution, TooShortRunsAreDroppedAndLongTextsCut) {
 class EngineRuns : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(engine.Init(0, KX_TEXT("/nonexistent-data-dir/")), 0); }
-    void TearDown() override { engine.ReleaseAll(); }
+    void TearDown() override { engine.Close(); }
     int Run(int templateId) {
         std::vector<uint8_t> blank(static_cast<size_t>(HostRowStride(301, 8)) * 180, 255);
         return RecognizeHostBuffer(engine, blank.data(), 301, 180, 8, templateId);
@@ -195,7 +206,7 @@ TEST(HostBuffers, ExactSizeBufferIsEnough) {
     EXPECT_EQ(RecognizeHostBuffer(engine, exact.data(), 101, 61, 8, 1), kRunCompleted);
     std::vector<uint8_t> colour(304 * 61, 255);
     EXPECT_EQ(RecognizeHostBuffer(engine, colour.data(), 101, 61, 24, 1), kRunCompleted);
-    engine.ReleaseAll();
+    engine.Close();
 }
 
 }  // namespace

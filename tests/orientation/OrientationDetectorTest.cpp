@@ -10,7 +10,7 @@
 #include "platform/ExecutablePath.h"
 #include "image/RawImage.h"
 #include "image/steps/ProcessStep.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 #include "tests/TestPrerequisites.h"
 
@@ -36,21 +36,19 @@ bool LoadCard(const char *name, CRawImage &card) {
     return longSide <= 1400 || card.Shrink(nullptr, (longSide + 1399) / 1400);
 }
 
-// The recogniser stays loaded once a test has loaded it (loading reads the
-// whole dictionary); tests that need it unloaded come first.
+// Each test reads with recognisers of its own.
 class OrientationTest : public ::testing::Test {};
 
 TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
     CRawImage card;
     if (!LoadCard("public_0002.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     ASSERT_TRUE(card.Rotate(nullptr, 2, 0.0));
-    FreeRecognizers();
-    const std::string missing = ExecutableFolder() + "no-such-folder/";
+    CRecognizerFacade missing(ExecutableFolder() + "no-such-folder/");
     int code = 99;
-    EXPECT_EQ(DetectOrientation(card, kOrientationUnknown, code, missing), 1);
+    EXPECT_EQ(DetectOrientation(missing, card, kOrientationUnknown, code), 1);
     EXPECT_EQ(code, 0);
     bool ran = true;
-    EXPECT_FALSE(CardIsUpsideDown(card, OrientationVote::kWeighted, &ran, missing));
+    EXPECT_FALSE(CardIsUpsideDown(missing, card, OrientationVote::kWeighted, &ran));
     EXPECT_FALSE(ran);
 
     // Through the judge the rotate step leaves the card alone.
@@ -64,12 +62,12 @@ TEST_F(OrientationTest, EngineHoldsAJudgeWhileInitialised) {
     const KXString dir = KxFromUtf8(BuildData());
     ASSERT_EQ(engine.Init(12, dir.c_str()), 0);
     EXPECT_NE(engine.orientationJudge, nullptr);
-    engine.ReleaseAll();
+    engine.Close();
     EXPECT_EQ(engine.orientationJudge, nullptr);
 }
 
 TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
-    const std::string data = BuildData();
+    CRecognizerFacade recognizers(BuildData());
     struct Case {
         const char *what;
         CRawImage image;
@@ -93,9 +91,10 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
 
     for (Case &c : cases) {
         int code = 99;
-        EXPECT_EQ(DetectOrientation(c.image, c.hint, code, data), c.expectedResult) << c.what;
+        EXPECT_EQ(DetectOrientation(recognizers, c.image, c.hint, code), c.expectedResult)
+            << c.what;
         EXPECT_EQ(code, 0) << c.what;
-        EXPECT_FALSE(CardIsUpsideDown(c.image, OrientationVote::kWeighted, nullptr, data)) << c.what;
+        EXPECT_FALSE(CardIsUpsideDown(recognizers, c.image)) << c.what;
     }
 }
 
@@ -104,7 +103,7 @@ TEST_F(OrientationTest, HostileImagesAndHintsGiveNoTurn) {
 // upside-down question open.
 TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
     if (!HaveBuildClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
-    const std::string data = BuildData();
+    CRecognizerFacade recognizers(BuildData());
     struct Case {
         const char *card;
         int quarters;  // clockwise turns applied to the card
@@ -128,7 +127,8 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
             ASSERT_TRUE(card.Rotate(nullptr, c.quarters, 0.0));
         }
         int code = 99;
-        EXPECT_EQ(DetectOrientation(card, c.hint, code, data), 0) << c.card << " " << c.quarters;
+        EXPECT_EQ(DetectOrientation(recognizers, card, c.hint, code), 0)
+            << c.card << " " << c.quarters;
         EXPECT_EQ(code, c.expected) << c.card << " turned " << c.quarters << " hint " << c.hint;
     }
 }
@@ -137,7 +137,8 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
 // upright one is not.
 TEST_F(OrientationTest, RotateStepTurnsOnlyUpsideDownCards) {
     if (!HaveBuildClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
-    const CardOrientationJudge judge(BuildData());
+    CRecognizerFacade recognizers(BuildData());
+    const CardOrientationJudge judge(recognizers);
     CRawImage card;
     if (!LoadCard("public_0009.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     CRawImage upsideDown(card);

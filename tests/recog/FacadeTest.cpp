@@ -5,20 +5,15 @@
 #include <filesystem>
 
 #include "RecogTestSupport.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 
 namespace {
 
 class FacadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FreeRecognizers();
-        data_ = recogtest::UseFakeRecognizers();
+        recogtest::UseFakeRecognizers(recognizers_);
         image_ = recogtest::DrawBoxes(300, 300, {{10, 10, 30, 30}});
-    }
-    void TearDown() override {
-        FreeRecognizers();
-        recogtest::UseFakeRecognizers();
     }
     RecogRequest Request(int l, int t, int r, int b) const {
         RecogRequest q;
@@ -35,18 +30,18 @@ protected:
         s.range = range;
         return s;
     }
-    std::string data_;
+    CRecognizerFacade recognizers_;
     CRawImage image_;
 };
 
 TEST_F(FacadeTest, LoadsLazilyAndReadsABox) {
     RecognizerSetting s = Setting(12, 1);
     EXPECT_FALSE(s.loaded);
-    ASSERT_EQ(EnsureRecognizerLoaded(s), 0);
+    ASSERT_EQ(recognizers_.EnsureLoaded(s), 0);
     EXPECT_TRUE(s.loaded);
-    ASSERT_EQ(ApplyRecognizerSetting(s), 0);
+    ASSERT_EQ(recognizers_.Apply(s), 0);
     CharResult r;
-    ASSERT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 0);
+    ASSERT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 0);
     EXPECT_EQ(r.codes[0], 0x53E3);  // square ink
     EXPECT_EQ(r.box, (PixelRect{5, 5, 35, 35}));
 }
@@ -62,10 +57,10 @@ TEST_F(FacadeTest, RangeRulesOfEachRecognizer) {
     };
     for (const Case &c : cases) {
         RecognizerSetting s = Setting(c.subtype, c.range);
-        ASSERT_EQ(EnsureRecognizerLoaded(s), 0) << c.subtype;
-        ApplyRecognizerSetting(s);
+        ASSERT_EQ(recognizers_.EnsureLoaded(s), 0) << c.subtype;
+        recognizers_.Apply(s);
         CharResult r;
-        EXPECT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), c.expected)
+        EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), c.expected)
             << "subtype " << c.subtype << " range " << c.range;
         if (c.expected != 0) {
             EXPECT_EQ(r.codes[0], 0);
@@ -75,51 +70,51 @@ TEST_F(FacadeTest, RangeRulesOfEachRecognizer) {
 
 TEST_F(FacadeTest, ModulesThatAreNotAvailableNeverLoad) {
     for (int subtype : {0, 1, 2, 3, 4, 5, 8, 18, -1, 1000})
-        EXPECT_NE(InitRecognizer(1, subtype, data_), 0) << subtype;
-    EXPECT_NE(InitRecognizer(2, 12, data_), 0);
-    EXPECT_NE(InitRecognizer(3, 12, data_), 0);
+        EXPECT_NE(recognizers_.Load(1, subtype), 0) << subtype;
+    EXPECT_NE(recognizers_.Load(2, 12), 0);
+    EXPECT_NE(recognizers_.Load(3, 12), 0);
     // A selected engine other than the gray recognisers reads nothing.
-    SelectRecognizer(2, 12, 1, 0);
+    recognizers_.Select(2, 12, 1, 0);
     CharResult r;
-    EXPECT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 1);
+    EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 1);
     CharResult lines[4];
-    EXPECT_EQ(RecognizeLineImage(Request(0, 0, 100, 100)), 1);
-    EXPECT_EQ(GetLineImageResults(lines, 4), 0);
+    EXPECT_EQ(recognizers_.RecognizeLineImage(Request(0, 0, 100, 100)), 1);
+    EXPECT_EQ(recognizers_.GetLineImageResults(lines, 4), 0);
 }
 
 TEST_F(FacadeTest, BadDictionariesAreRefusedAndRetriedLater) {
     std::string folder = recogtest::MakeScratchFolder("baddict");
-    SetRecognizerDataFolder(folder);
+    recognizers_.SetDataFolder(folder);
     RecognizerSetting s = Setting(12, 1);
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 1);  // missing
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 1);  // missing
     EXPECT_FALSE(s.loaded);
     std::string path = folder + "pntTVPENPDAKX.lib";
     recogtest::WriteDictionary(path, 4096, 1000);  // cut short
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 1);
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 1);
     recogtest::WriteDictionary(path, 10, 100);  // declares less than a header
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 1);
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 1);
     recogtest::WriteDictionary(path, 0, 0);  // empty file
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 1);
-    ApplyRecognizerSetting(s);
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 1);
+    recognizers_.Apply(s);
     CharResult r;
-    EXPECT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 1);
+    EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 1);
     recogtest::WriteDictionary(path, 4096, 4096);
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 0);  // tried again, now fine
-    EXPECT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 0);
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 0);  // tried again, now fine
+    EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 0);
 }
 
 TEST_F(FacadeTest, KernelIsOnlyLoadedByAbsolutePath) {
-    SetKernelModuleFolder("relative/folder");
+    recognizers_.SetKernelModuleFolder("relative/folder");
     RecognizerSetting s = Setting(12, 1);
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 1);
-    SetKernelModuleFolder(recogtest::MakeScratchFolder("nokernel"));
-    EXPECT_EQ(EnsureRecognizerLoaded(s), 1);
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 1);
+    recognizers_.SetKernelModuleFolder(recogtest::MakeScratchFolder("nokernel"));
+    EXPECT_EQ(recognizers_.EnsureLoaded(s), 1);
 }
 
 TEST_F(FacadeTest, BadRequestsAreRefusedOrClipped) {
     RecognizerSetting s = Setting(12, 1);
-    ASSERT_EQ(EnsureRecognizerLoaded(s), 0);
-    ApplyRecognizerSetting(s);
+    ASSERT_EQ(recognizers_.EnsureLoaded(s), 0);
+    recognizers_.Apply(s);
     CharResult r;
     struct Case {
         int l, t, r, b;
@@ -130,40 +125,56 @@ TEST_F(FacadeTest, BadRequestsAreRefusedOrClipped) {
         {-5, -5, 40, 40, 1},     {290, 290, 100000, 100000, 0},  // clipped or refused
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RecognizeCharImage(Request(c.l, c.t, c.r, c.b), r), c.expected)
+        EXPECT_EQ(recognizers_.RecognizeChar(Request(c.l, c.t, c.r, c.b), r), c.expected)
             << c.l << "," << c.t << "," << c.r << "," << c.b;
     RecogRequest nullRows = Request(5, 5, 35, 35);
     nullRows.rows = nullptr;
-    EXPECT_EQ(RecognizeCharImage(nullRows, r), 1);
+    EXPECT_EQ(recognizers_.RecognizeChar(nullRows, r), 1);
     CRawImage binary;
     ASSERT_TRUE(binary.Create(64, 64, 1, 300));
     RecogRequest oneBit = Request(0, 0, 32, 32);
     oneBit.rows = binary.rows;
     oneBit.bitsPerPixel = 1;
     oneBit.width = oneBit.height = 64;
-    EXPECT_EQ(RecognizeCharImage(oneBit, r), 1);
+    EXPECT_EQ(recognizers_.RecognizeChar(oneBit, r), 1);
 }
 
 TEST_F(FacadeTest, LargeBoxesAreReadFromTheirTopLeft255Square) {
     image_ = recogtest::DrawBoxes(600, 400, {{10, 10, 500, 300}});
     RecognizerSetting s = Setting(12, 1);
-    ASSERT_EQ(EnsureRecognizerLoaded(s), 0);
-    ApplyRecognizerSetting(s);
+    ASSERT_EQ(recognizers_.EnsureLoaded(s), 0);
+    recognizers_.Apply(s);
     CharResult r;
-    ASSERT_EQ(RecognizeCharImage(Request(0, 0, 600, 400), r), 0);
+    ASSERT_EQ(recognizers_.RecognizeChar(Request(0, 0, 600, 400), r), 0);
     EXPECT_EQ(r.distances[8], 255);  // width the kernel saw
     EXPECT_EQ(r.distances[9], 255);
 }
 
 TEST_F(FacadeTest, FreedRecognizersLoadAgainOnDemand) {
     RecognizerSetting s = Setting(12, 1);
-    ASSERT_EQ(EnsureRecognizerLoaded(s), 0);
-    ApplyRecognizerSetting(s);
-    FreeRecognizers();
+    ASSERT_EQ(recognizers_.EnsureLoaded(s), 0);
+    recognizers_.Apply(s);
+    recognizers_.FreeAll();
     CharResult r;
-    EXPECT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 1);
-    ASSERT_EQ(EnsureRecognizerLoaded(s), 0);
-    EXPECT_EQ(RecognizeCharImage(Request(5, 5, 35, 35), r), 0);
+    EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 1);
+    ASSERT_EQ(recognizers_.EnsureLoaded(s), 0);
+    EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 0);
+}
+
+// Facades share nothing: what one loaded, selected or counted is not
+// another's.
+TEST_F(FacadeTest, EachFacadeHoldsItsOwnRecognizers) {
+    RecognizerSetting s = Setting(12, 1);
+    ASSERT_EQ(recognizers_.EnsureLoaded(s), 0);
+    recognizers_.Apply(s);
+    CRecognizerFacade other(recogtest::MakeScratchFolder("other"));
+    other.Apply(s);
+    CharResult r;
+    EXPECT_EQ(other.RecognizeChar(Request(5, 5, 35, 35), r), 1);  // nothing loaded there
+    EXPECT_EQ(other.EnsureLoaded(s), 1);  // and its folder holds no dictionary
+    EXPECT_EQ(recognizers_.RecognizeChar(Request(5, 5, 35, 35), r), 0);
+    EXPECT_EQ(other.RecognitionCallCount(), 0);
+    EXPECT_EQ(recognizers_.RecognitionCallCount(), 1);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "RecogTestSupport.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
@@ -15,11 +15,10 @@ const char16_t kSquare = u'口';
 class LineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        recogtest::UseFakeRecognizers();
+        recogtest::UseFakeRecognizers(recognizers_);
         recogtest::SetUpTestLine(line_.recognition, 1,
                                  {MakeRule(1, 100), MakeRule(5, 50), MakeRule(10, 200, "-")});
     }
-    void TearDown() override { FreeRecognizers(); }
     // Latin letters and digits only (the stand-in reads o and 1).
     void SetUpLatinLine() {
         recogtest::SetUpTestLine(line_.recognition, 256, {MakeRule(5, 50)});
@@ -27,8 +26,9 @@ protected:
     // Places the line over the whole image and recognises it.
     int Recognize(const CRawImage &card) {
         line_.rect = PixelRect{0, 0, card.width, card.height};
-        return RecognizeLine(line_, card);
+        return RecognizeLine(recognizers_, line_, card);
     }
+    CRecognizerFacade recognizers_;
     LineResult line_;
 };
 
@@ -67,16 +67,17 @@ TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
     ink.push_back({610, 5, 618, 25});
     ink.push_back({622, 5, 630, 25});
     CRawImage card = recogtest::DrawBoxes(640, 30, ink);
-    ResetRecognitionCallCount();
+    recognizers_.ResetRecognitionCallCount();
     ASSERT_EQ(Recognize(card), 0);
     ASSERT_EQ(line_.recognition.charBoxes.size(), 21u);
     // 22 pieces, one pair read as a group: merging readings are reused when
     // the characters are read.
-    EXPECT_LE(RecognitionCallCount(), 23);
+    EXPECT_LE(recognizers_.RecognitionCallCount(), 23);
 }
 
 TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
     LineRecognition &rec = line_.recognition;
+    rec.recognizers = &recognizers_;
     RecognizerSetting second = rec.settings[0];
     rec.settings.push_back(second);
     rec.grayLine = recogtest::DrawBoxes(100, 30, {{5, 5, 25, 25}, {40, 5, 80, 25}});
@@ -89,9 +90,9 @@ TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
         rec.charBoxes = {c.box};
         CharChoice choice{1, 0, 50};
         CharResult out;
-        ResetRecognitionCallCount();
+        recognizers_.ResetRecognitionCallCount();
         EXPECT_EQ(RecognizeCharWithSettings(rec, choice, 0, out), 0);
-        EXPECT_EQ(RecognitionCallCount(), c.reads) << c.box.Width();
+        EXPECT_EQ(recognizers_.RecognitionCallCount(), c.reads) << c.box.Width();
     }
 }
 
@@ -109,6 +110,27 @@ TEST_F(LineFixture, SecondSettingWinsOnlyWithAHigherScore) {
     EXPECT_EQ(line_.Text().size(), 2u);
 }
 
+// Field analysis re-cuts characters of lines read long before: the line
+// keeps the recognisers it was read with.
+TEST_F(LineFixture, BoxesAreReadAgainWithTheRecognizersThatReadTheLine) {
+    CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
+    ASSERT_EQ(Recognize(card), 0);
+    LineRecognition &rec = line_.recognition;
+    EXPECT_EQ(rec.recognizers, &recognizers_);
+    recognizers_.ResetRecognitionCallCount();
+    CharChoice choice;
+    CharResult out;
+    EXPECT_TRUE(RecognizeBoxWithSettings(rec, choice, PixelRect{6, 6, 24, 24}, out));
+    EXPECT_EQ(out.codes[0], kSquare);
+    EXPECT_EQ(recognizers_.RecognitionCallCount(), 1);
+    // A line that no recognisers were lent to reads nothing.
+    LineRecognition unlent = rec;
+    unlent.recognizers = nullptr;
+    unlent.readings.clear();
+    EXPECT_FALSE(RecognizeBoxWithSettings(unlent, choice, PixelRect{6, 6, 24, 24}, out));
+    EXPECT_EQ(recognizers_.RecognitionCallCount(), 1);
+}
+
 TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
     CRawImage empty;
     EXPECT_NE(Recognize(empty), 0);
@@ -123,7 +145,7 @@ TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
     for (PixelRect r : {PixelRect{-100, -100, -50, -50}, PixelRect{40, 10, 10, 5},
                         PixelRect{-10, -10, 1000, 1000}}) {
         line_.rect = r;
-        RecognizeLine(line_, card);
+        RecognizeLine(recognizers_, line_, card);
         EXPECT_EQ(line_.recognition.charResults.size(), line_.recognition.charBoxes.size());
     }
 
@@ -134,19 +156,19 @@ TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
         int x = static_cast<int>(rng() % 1600), y = static_cast<int>(rng() % 28);
         specks.push_back({x, y, x + 2, y + 2});
     }
-    ResetRecognitionCallCount();
+    recognizers_.ResetRecognitionCallCount();
     Recognize(recogtest::DrawBoxes(1600, 30, specks));
     EXPECT_TRUE(line_.recognition.charBoxes.empty());
     std::vector<PixelRect> many;
     for (int i = 0; i < 400; ++i) many.push_back({2 + i * 4, 5, 4 + i * 4, 25});
     Recognize(recogtest::DrawBoxes(1610, 30, many));
     EXPECT_TRUE(line_.recognition.charBoxes.empty());
-    EXPECT_EQ(RecognitionCallCount(), 0);
+    EXPECT_EQ(recognizers_.RecognitionCallCount(), 0);
 }
 
 TEST_F(LineFixture, MissingClassifierLeavesBoxesWithoutCandidates) {
-    FreeRecognizers();
-    SetRecognizerDataFolder(recogtest::MakeScratchFolder("nodict"));
+    recognizers_.FreeAll();
+    recognizers_.SetDataFolder(recogtest::MakeScratchFolder("nodict"));
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     EXPECT_EQ(Recognize(card), 0);
     const LineRecognition &rec = line_.recognition;

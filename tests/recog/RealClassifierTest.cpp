@@ -8,7 +8,7 @@
 
 #include "platform/ExecutablePath.h"
 #include "api/templates/TemplateBuild.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "recog/LineRecognizer.h"
 #include "recog/Orientation.h"
 #include "TextLineRenderer.h"
@@ -45,15 +45,14 @@ protected:
     void SetUp() override {
         if (!testenv::HaveBuildClassifier())
             KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
-        SetKernelModuleFolder(ExecutableFolder());
-        SetRecognizerDataFolder(testenv::BuildDataFolder());
+        recognizers_.SetKernelModuleFolder(ExecutableFolder());
+        recognizers_.SetDataFolder(testenv::BuildDataFolder());
         chinese_ = FindFont({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                              "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"});
         latin_ = FindFont({"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
         if (chinese_.empty() || latin_.empty()) KX_SKIP_UNLESS_CI() << "fonts missing";
     }
-    void TearDown() override { FreeRecognizers(); }
 
     // Reads a rendered line with the general settings of a language mode.
     KXString Read(const std::string &font, const std::string &text, int px, int mode,
@@ -65,11 +64,12 @@ protected:
         LineResult line = tpl.generalLine;
         line.recognition.ScaleToImage(1063, 638);
         line.rect = PixelRect{0, 0, img.width, img.height};
-        RecognizeLine(line, img);
+        RecognizeLine(recognizers_, line, img);
         if (out) *out = line;
         if (image) *image = img;
         return line.Text();
     }
+    CRecognizerFacade recognizers_;
     std::string chinese_, latin_;
 };
 
@@ -102,15 +102,18 @@ TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
     ASSERT_GE(line.recognition.charBoxes.size(), 5u);
     CRawImage turned = HalfTurn(normal);
     bool upsideDown = true;
-    ASSERT_EQ(IsUpsideDown(normal, turned, line.recognition.charBoxes, upsideDown), 0);
+    ASSERT_EQ(
+        IsUpsideDown(recognizers_, normal, turned, line.recognition.charBoxes, upsideDown), 0);
     EXPECT_FALSE(upsideDown);
     std::vector<PixelRect> mirrored;
     for (const PixelRect &b : line.recognition.charBoxes)
         mirrored.push_back({normal.width - b.right, normal.height - b.bottom,
                             normal.width - b.left, normal.height - b.top});
-    ASSERT_EQ(IsUpsideDown(turned, normal, mirrored, upsideDown), 0);
+    ASSERT_EQ(IsUpsideDown(recognizers_, turned, normal, mirrored, upsideDown), 0);
     EXPECT_TRUE(upsideDown);
-    ASSERT_EQ(IsUpsideDown(turned, normal, mirrored, upsideDown, OrientationVote::kStrict), 0);
+    ASSERT_EQ(IsUpsideDown(recognizers_, turned, normal, mirrored, upsideDown,
+                           OrientationVote::kStrict),
+              0);
     EXPECT_TRUE(upsideDown);
 }
 
@@ -132,7 +135,7 @@ TEST_F(RealClassifierTest, LettersRunTogetherAreNotReadAsIdeographs) {
         LineResult line = tpl.generalLine;
         line.recognition.ScaleToImage(1063, 638);
         line.rect = PixelRect{0, 0, thick.width, thick.height};
-        RecognizeLine(line, thick);
+        RecognizeLine(recognizers_, line, thick);
         const KXString got = line.Text();
         int ideographs = 0;
         for (KXChar c : got) ideographs += c >= 0x4E00 && c <= 0x9FA5;

@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "kernel/GlyphDictionaryFormat.h"
-#include "recog/GeneralRecog.h"
 
 namespace recogtest {
 
@@ -39,17 +38,17 @@ void WriteDictionary(const std::string &path, uint32_t declaredSize, uint32_t ac
     std::fclose(f);
 }
 
-std::string UseFakeRecognizers() {
+std::string UseFakeRecognizers(CRecognizerFacade &recognizers) {
     static std::string folder;
     if (folder.empty()) {
         folder = MakeScratchFolder("data");
         for (const char *name : {"pntTVPENPDAKX.lib", "talvrenxingkai.lib", "KXCompany.lib"})
             WriteDictionary(folder + name, 4096, 4096);
     }
-    // Whatever an earlier test of this process loaded is let go first.
-    FreeRecognizers();
-    SetKernelModuleFolder(RECOG_FAKE_KERNEL_DIR);
-    SetRecognizerDataFolder(folder);
+    // Whatever the recognisers loaded before is let go first.
+    recognizers.FreeAll();
+    recognizers.SetKernelModuleFolder(RECOG_FAKE_KERNEL_DIR);
+    recognizers.SetDataFolder(folder);
     return folder;
 }
 

@@ -9,6 +9,7 @@
 #include "image/steps/ProcessStep.h"
 #include "layout/TextLine.h"
 #include "recog/LineResult.h"
+#include "recog/RecognizerFacade.h"
 
 namespace recogtest {
 
@@ -19,9 +20,9 @@ std::string MakeScratchFolder(const std::string &tag);
 // and holds `actualSize` bytes.
 void WriteDictionary(const std::string &path, uint32_t declaredSize, uint32_t actualSize);
 
-// Points the facade at the stand-in kernel and a scratch folder holding the
-// three card dictionaries; returns the folder.
-std::string UseFakeRecognizers();
+// Frees what `recognizers` loaded and points them at the stand-in kernel and
+// a scratch folder holding the three card dictionaries; returns the folder.
+std::string UseFakeRecognizers(CRecognizerFacade &recognizers);
 
 // White 8-bit image with black filled rectangles.
 CRawImage DrawBoxes(int width, int height, const std::vector<PixelRect> &ink);

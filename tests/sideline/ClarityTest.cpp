@@ -88,8 +88,7 @@ TEST(Clarity, RectanglesReachingPastTheFrameAndBadFramesAreSafe) {
 }
 
 TEST(Clarity, TheExportJudgesInsideTheLastCardFound) {
-    FreeKarvex();
-    ResetSideLineState();
+    StartOverWithoutEngine();
     const std::vector<uint8_t> frame = Ramp(64, 48, 3, 3, 0);
     EXPECT_EQ(CheckPicIsClearKX(frame.data(), 64, 48, 8), 0);  // no engine
     EXPECT_EQ(InitKarvex(5, KX_TEXT("/tmp/")), 1);

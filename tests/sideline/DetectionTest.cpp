@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "SideLineTestSupport.h"
+#include "api/RecogEngine.h"
 #include "karvex.h"
 #include "sideline/EdgeSegments.h"
 #include "sideline/SideLineDetector.h"
 #include "sideline/SideLineState.h"
+#include "tests/TestPrerequisites.h"
 
 namespace {
 
@@ -34,15 +36,23 @@ SideLineRect GuideFor(int width, int height) {
                         static_cast<int>(1040 * sx), static_cast<int>(600 * sy)};
 }
 
-SideLineOutcome Detect(const CRawImage &frame) {
-    const std::vector<uint8_t> buffer = PaddedBuffer(frame);
-    return DetectCardSideLines(buffer.data(), frame.width, frame.height, frame.bitsPerPixel);
-}
-
+// A detector with recognisers of its own, as an engine holds them.
 class SideLineDetection : public ::testing::Test {
 protected:
-    void SetUp() override { ResetSideLineState(); }
-    void TearDown() override { ResetSideLineState(); }
+    SideLineOutcome Detect(const uint8_t *pixels, int width, int height, int bits) {
+        return detector_.Detect(recognizers_, pixels, width, height, bits);
+    }
+    SideLineOutcome Detect(const CRawImage &frame) {
+        const std::vector<uint8_t> buffer = PaddedBuffer(frame);
+        return Detect(buffer.data(), frame.width, frame.height, frame.bitsPerPixel);
+    }
+    void SetGuide(const SideLineRect &g) {
+        detector_.state.SetRoi(g.left, g.top, g.right, g.bottom);
+    }
+    bool UseBuildDictionary() { return sideline_test::UseBuildDictionary(recognizers_); }
+
+    CRecognizerFacade recognizers_;
+    CSideLineDetector detector_;
 };
 
 TEST_F(SideLineDetection, DrawnCardsAreFoundAtTheirCorners) {
@@ -51,12 +61,12 @@ TEST_F(SideLineDetection, DrawnCardsAreFoundAtTheirCorners) {
         int width, height, bits;
     } frames[] = {{1280, 720, 24}, {1920, 1080, 8}, {1278, 719, 24}};
     for (const auto &f : frames) {
-        ResetSideLineState();
+        detector_.state.Reset();
         const DrawnCard card = TiltedCard(f.width, f.height);
         DrawnCard drawn = card;
         drawn.bits = f.bits;
         const SideLineRect g = GuideFor(f.width, f.height);
-        SetSideLineRoi(g.left, g.top, g.right, g.bottom);
+        SetGuide(g);
         const SideLineOutcome out = Detect(DrawCard(drawn));
         ASSERT_TRUE(out.Found()) << f.width << "x" << f.height << ": " << SideLineCodeText(out.code);
         EXPECT_EQ(out.orientation, 0);
@@ -66,7 +76,7 @@ TEST_F(SideLineDetection, DrawnCardsAreFoundAtTheirCorners) {
         EXPECT_NEAR(out.cardRect.top, card.corners[3], 3);
         EXPECT_NEAR(out.cardRect.right, card.corners[2], 3);
         EXPECT_NEAR(out.cardRect.bottom, card.corners[5], 3);
-        EXPECT_EQ(SideLine().cardRect.left, out.cardRect.left);
+        EXPECT_EQ(detector_.state.cardRect.left, out.cardRect.left);
     }
 }
 
@@ -76,13 +86,13 @@ TEST_F(SideLineDetection, FullHdFramesSearchFurtherOutside) {
     // frame: inside the 8 % outer margin of 1920 x 1080 frames, outside the
     // 4 % of any other size.
     for (int width : {1920, 1921}) {
-        ResetSideLineState();
+        detector_.state.Reset();
         DrawnCard card;
         card.width = width;
         card.height = 1080;
         const double left = 600 - 0.06 * width;
         card.corners = {left, 250, 1400, 255, left + 4, 830, 1404, 834};
-        SetSideLineRoi(600, 240, 1410, 840);
+        detector_.state.SetRoi(600, 240, 1410, 840);
         const SideLineOutcome out = Detect(DrawCard(card));
         if (width == 1920) {
             ASSERT_TRUE(out.Found()) << SideLineCodeText(out.code);
@@ -100,7 +110,7 @@ TEST_F(SideLineDetection, CornerOutsideTheOuterBoxFailsEvenWithFourGoodEdges) {
     // corner lies above the outer box (top at 91).
     DrawnCard card = TiltedCard();
     card.corners = {250, 60, 1030, 160, 244, 592, 1036, 598};
-    SetSideLineRoi(240, 120, 1040, 600);
+    detector_.state.SetRoi(240, 120, 1040, 600);
     const SideLineOutcome out = Detect(DrawCard(card));
     EXPECT_EQ(out.code, kSideLineTopLeftOutside);
     for (int v : out.corners) EXPECT_EQ(v, 0);
@@ -115,12 +125,12 @@ TEST_F(SideLineDetection, Nv21FramesAreReadByTheirLuminancePlane) {
     card.bits = 8;
     const CRawImage gray = DrawCard(card);
     const SideLineRect g = GuideFor(1278, 720);
-    SetSideLineRoi(g.left, g.top, g.right, g.bottom);
+    SetGuide(g);
     const SideLineOutcome fromGray = Detect(gray);
     ASSERT_TRUE(fromGray.Found());
     // Strong colour in the chroma plane changes nothing.
     const std::vector<uint8_t> nv21 = Nv21Buffer(gray, 250);
-    const SideLineOutcome fromNv21 = DetectCardSideLines(nv21.data(), 1278, 720, 12);
+    const SideLineOutcome fromNv21 = Detect(nv21.data(), 1278, 720, 12);
     ASSERT_TRUE(fromNv21.Found()) << SideLineCodeText(fromNv21.code);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(fromNv21.corners[i], fromGray.corners[i]) << i;
 }
@@ -130,11 +140,11 @@ TEST_F(SideLineDetection, VeryLargeFramesAreSearchedReduced) {
     // 5600 x 3600 (20.2 million pixels) is searched at half size, 5000 x 4200
     // (shorter side over 4000) at a quarter; corners come back in frame pixels.
     for (const auto &size : {std::pair<int, int>{5600, 3600}, std::pair<int, int>{5000, 4200}}) {
-        ResetSideLineState();
+        detector_.state.Reset();
         DrawnCard card = TiltedCard(size.first, size.second);
         card.bits = 8;
         const SideLineRect g = GuideFor(size.first, size.second);
-        SetSideLineRoi(g.left, g.top, g.right, g.bottom);
+        SetGuide(g);
         const SideLineOutcome out = Detect(DrawCard(card));
         ASSERT_TRUE(out.Found()) << size.first << ": " << SideLineCodeText(out.code);
         const double step = size.second >= 4000 ? 4 : 2;
@@ -147,8 +157,8 @@ TEST_F(SideLineDetection, SampleCardsComeBackInTheirOwnOrderWhicheverWayTheyLie)
     for (int turn = 0; turn < 4; ++turn) {
         SampleFrame sample;
         SIDELINE_REQUIRE(LoadSample("public_0004", turn, sample), "sample cards missing");
-        ResetSideLineState();
-        SetSideLineRoi(sample.guide.left, sample.guide.top, sample.guide.right, sample.guide.bottom);
+        detector_.state.Reset();
+        SetGuide(sample.guide);
         const SideLineOutcome out = Detect(sample.frame);
         ASSERT_TRUE(out.Found()) << "turn " << turn << ": " << SideLineCodeText(out.code);
         // The card needs the opposite turn to stand upright again.
@@ -168,8 +178,8 @@ TEST_F(SideLineDetection, SampleFramesOfBothSizes) {
     for (const char *id : {"public_0018", "public_0003", "dev_0096"}) {
         SampleFrame sample;
         SIDELINE_REQUIRE(LoadSample(id, 0, sample), "sample cards missing");
-        ResetSideLineState();
-        SetSideLineRoi(sample.guide.left, sample.guide.top, sample.guide.right, sample.guide.bottom);
+        detector_.state.Reset();
+        SetGuide(sample.guide);
         const SideLineOutcome out = Detect(sample.frame);
         ASSERT_TRUE(out.Found()) << id << ": " << SideLineCodeText(out.code);
         const double diagonal = std::hypot(sample.frame.width, sample.frame.height);
@@ -181,7 +191,7 @@ TEST_F(SideLineDetection, NothingIsSearchedBeforeTheGuideFrameIsSet) {
     const CRawImage frame = DrawCard(TiltedCard());
     const SideLineOutcome out = Detect(frame);
     EXPECT_EQ(out.code, kSideLineNoGuide);
-    EXPECT_FALSE(SideLine().frame.IsEmpty());  // the frame is kept all the same
+    EXPECT_FALSE(detector_.state.frame.IsEmpty());  // the frame is kept all the same
     for (int v : out.corners) EXPECT_EQ(v, 0);
 }
 
@@ -209,8 +219,8 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
         {small.data(), 1, 1, 12, {0, 0, 1, 1}, kSideLineNoText, "1 x 1 NV21"},
     };
     for (const auto &c : cases) {
-        ResetSideLineState();
-        SetSideLineRoi(c.guide.left, c.guide.top, c.guide.right, c.guide.bottom);
+        detector_.state.Reset();
+        SetGuide(c.guide);
         // Exactly the bytes the host declares (the sanitizers catch any read beyond).
         std::vector<uint8_t> exact;
         const uint8_t *pixels = c.pixels;
@@ -220,7 +230,7 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
             exact.assign(small.begin(), small.begin() + static_cast<long>(bytes));
             pixels = exact.data();
         }
-        const SideLineOutcome out = DetectCardSideLines(pixels, c.width, c.height, c.bits);
+        const SideLineOutcome out = Detect(pixels, c.width, c.height, c.bits);
         EXPECT_EQ(out.code, c.code) << c.what;
         for (int v : out.corners) EXPECT_EQ(v, 0) << c.what;
     }
@@ -229,14 +239,9 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
 // Through the exports, as a host drives them.
 class SideLineExports : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FreeKarvex();
-        ResetSideLineState();
-    }
-    void TearDown() override {
-        FreeKarvex();
-        ResetSideLineState();
-    }
+    void SetUp() override { StartOverWithoutEngine(); }
+    void TearDown() override { StartOverWithoutEngine(); }
+    static const CSideLineDetector &Detector() { return ExportedEngine()->sideLine; }
     static void Corners(int c[8]) {
         ASSERT_EQ(GetSideLinePos(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]), 0);
     }
@@ -255,11 +260,11 @@ TEST_F(SideLineExports, BeforeAnyGuideFrameNothingIsFound) {
     std::fill(std::begin(c), std::end(c), 5);
     Corners(c);
     for (int v : c) EXPECT_EQ(v, 0);
-    EXPECT_EQ(LastSideLineOutcome().code, kSideLineNoGuide);
+    EXPECT_EQ(Detector().LastOutcome().code, kSideLineNoGuide);
 }
 
 TEST_F(SideLineExports, AFailedDetectionLeavesNoCornersBehind) {
-    SIDELINE_REQUIRE(UseBuildDictionary(), "no classifier or dictionary in the build");
+    SIDELINE_REQUIRE(testenv::HaveBuildClassifier(), "no classifier or dictionary in the build");
     ASSERT_EQ(InitKarvex(KX_SOURCE_GUIDE_FRAME, KxFromUtf8(BuildData()).c_str()), 0);
     ASSERT_EQ(SetCardROI(240, 120, 1040, 600), 0);
     CRawImage frame = DrawCard(TiltedCard());
@@ -279,22 +284,36 @@ TEST_F(SideLineExports, AFailedDetectionLeavesNoCornersBehind) {
     Corners(c);
     for (int v : c) EXPECT_EQ(v, 0);
     EXPECT_EQ(CheckPicIsClearKX(buffer.data(), 1280, 720, 24), 0);
-    EXPECT_EQ(LastSideLineOutcome().code, kSideLineNoSegments);
-    EXPECT_EQ(LastSideLineOutcome().side, kSideRight);
+    EXPECT_EQ(Detector().LastOutcome().code, kSideLineNoSegments);
+    EXPECT_EQ(Detector().LastOutcome().side, kSideRight);
 }
 
 TEST_F(SideLineExports, SetCardRoiFeedsTheDetector) {
     ASSERT_EQ(InitKarvex(KX_SOURCE_GUIDE_FRAME, KxFromUtf8(BuildData()).c_str()), 0);
-    EXPECT_FALSE(SideLine().roiSet);
+    EXPECT_FALSE(Detector().state.roiSet);
     ASSERT_EQ(SetCardROI(10, 20, 300, 200), 0);
-    EXPECT_TRUE(SideLine().roiSet);
-    EXPECT_EQ(SideLine().roi.left, 10);
-    EXPECT_EQ(SideLine().roi.bottom, 200);
+    EXPECT_TRUE(Detector().state.roiSet);
+    EXPECT_EQ(Detector().state.roi.left, 10);
+    EXPECT_EQ(Detector().state.roi.bottom, 200);
     // Without an engine the guide frame is refused and the detector keeps its own.
     FreeKarvex();
     EXPECT_EQ(SetCardROI(1, 2, 3, 4), -1);
-    EXPECT_EQ(SideLine().roi.left, 10);
+    EXPECT_EQ(Detector().state.roi.left, 10);
     EXPECT_EQ(DetectSideLine(nullptr, 10, 10, 8, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// The detector's state lasts from one session to the next: a guide frame set
+// before FreeKarvex is searched in after the next InitKarvex.
+TEST_F(SideLineExports, TheGuideFrameOutlivesTheSession) {
+    const KXString data = KxFromUtf8(BuildData());
+    ASSERT_EQ(InitKarvex(KX_SOURCE_GUIDE_FRAME, data.c_str()), 0);
+    ASSERT_EQ(SetCardROI(240, 120, 1040, 600), 0);
+    FreeKarvex();
+    ASSERT_EQ(InitKarvex(KX_SOURCE_GUIDE_FRAME, data.c_str()), 0);
+    EXPECT_TRUE(Detector().state.roiSet);
+    const std::vector<uint8_t> uniform(static_cast<size_t>(1280) * 3 * 720, 128);
+    EXPECT_EQ(DetectSideLine(uniform.data(), 1280, 720, 24, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(Detector().LastOutcome().code, kSideLineNoText);  // searched, not kSideLineNoGuide
 }
 
 }  // namespace

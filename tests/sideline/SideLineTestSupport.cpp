@@ -5,9 +5,10 @@
 #include <fstream>
 #include <cstdlib>
 
+#include "api/RecogEngine.h"
+#include "karvex.h"
 #include "platform/ExecutablePath.h"
 #include "tests/TestPrerequisites.h"
-#include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
 
 namespace sideline_test {
@@ -198,10 +199,15 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
 
 std::string BuildData() { return testenv::BuildDataFolder(); }
 
-bool UseBuildDictionary() {
+bool UseBuildDictionary(CRecognizerFacade &recognizers) {
     if (!testenv::HaveBuildClassifier()) return false;
-    SetRecognizerDataFolder(BuildData());
+    recognizers.SetDataFolder(BuildData());
     return true;
+}
+
+void StartOverWithoutEngine() {
+    FreeKarvex();
+    if (CRecogEngine *engine = ExportedEngine()) engine->sideLine.state.Reset();
 }
 
 double WorstCornerError(const int found[8], const Corners &expected) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/SideLineState.h"
 
 namespace sideline_test {
@@ -48,9 +49,13 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample);
 void TurnPoint(int turn, int width, int height, double &x, double &y);
 
 // Whether the classifier and its dictionary are in the build (the
-// orientation test needs them); points the orientation test at them.
-bool UseBuildDictionary();
+// orientation test needs them); points `recognizers` at them.
+bool UseBuildDictionary(CRecognizerFacade &recognizers);
 std::string BuildData();
+
+// Closes the exported engine's session and puts its side-line state back to
+// a new engine's (the state lasts from one session to the next).
+void StartOverWithoutEngine();
 
 // Largest distance between found corners (ints) and expected ones.
 double WorstCornerError(const int found[8], const Corners &expected);

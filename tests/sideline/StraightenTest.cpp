@@ -180,14 +180,8 @@ TEST_F(Straightening, DegenerateCornersFallBackToTheGuideFrame) {
 
 class RecogSideLineExport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FreeKarvex();
-        ResetSideLineState();
-    }
-    void TearDown() override {
-        FreeKarvex();
-        ResetSideLineState();
-    }
+    void SetUp() override { StartOverWithoutEngine(); }
+    void TearDown() override { StartOverWithoutEngine(); }
 };
 
 TEST_F(RecogSideLineExport, AnswersForEachStateAndDepth) {
@@ -204,9 +198,9 @@ TEST_F(RecogSideLineExport, AnswersForEachStateAndDepth) {
     // The straightened card goes through the recognition pipeline: a blank
     // card is a completed run with nothing found.
     EXPECT_EQ(RecogSideLineImage(frame.data(), 64, 48, 24, 1), 0);
-    EXPECT_EQ(ObtainResultCount(0), 0);
+    EXPECT_EQ(ObtainResultCount(KX_FIELD_NAME), 0);
     // No detection yet: the orientation is unknown, which means portrait.
-    EXPECT_TRUE(ProcessState().engine->portraitOutput);
+    EXPECT_TRUE(ExportedEngine()->portraitOutput);
     std::vector<uint8_t> nv21(64 * 48 * 3 / 2, 128);
     EXPECT_EQ(RecogSideLineImage(nv21.data(), 64, 48, 12, 3), 0);
 }

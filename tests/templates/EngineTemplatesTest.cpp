@@ -15,7 +15,7 @@ const KXString kDataDir = KxFromUtf8(KARVEX_SOURCE_DIR "/data");
 class EngineTemplates : public ::testing::Test {
 protected:
     void TearDown() override { FreeKarvex(); }
-    static std::vector<TemplateRecord> &Templates() { return ProcessState().engine->templates; }
+    static std::vector<TemplateRecord> &Templates() { return ExportedEngine()->templates; }
     static KXString SavePath(const TemplateRecord &t) {
         auto *save = dynamic_cast<const CKXSaveImage *>(t.steps.FindFirst(kStepSaveImage));
         return save ? KXString(save->path, KxLength(save->path, CKXSaveImage::kPathUnits)) : KX_TEXT("(none)");
@@ -27,7 +27,7 @@ TEST_F(EngineTemplates, InitBuildsTheSourceTemplates) {
     ASSERT_EQ(Templates().size(), 4u);
     std::string dump;
     for (const TemplateRecord &t : Templates()) dump += DumpTemplate(t, "t" + std::to_string(t.templateId) + ".");
-    EXPECT_EQ("# capture source 0: CWindowsScannerTemplate\n" + dump, DumpTemplates(0));
+    EXPECT_EQ("# capture source 0: CScannerTemplateBuilder\n" + dump, DumpTemplates(0));
 
     // A second InitKarvex with another source changes nothing.
     EXPECT_EQ(InitKarvex(KX_SOURCE_PHONE_CAMERA, kDataDir.c_str()), 0);
@@ -36,7 +36,8 @@ TEST_F(EngineTemplates, InitBuildsTheSourceTemplates) {
 
 TEST_F(EngineTemplates, UnknownSourceBuildsNothingUntilAKnownOne) {
     EXPECT_EQ(InitKarvex(5, kDataDir.c_str()), 1);
-    ASSERT_NE(ProcessState().engine, nullptr);
+    ASSERT_NE(ExportedEngine(), nullptr);
+    EXPECT_TRUE(ExportedEngine()->IsOpen());
     EXPECT_TRUE(Templates().empty());
     EXPECT_EQ(SetSaveImagePath(KX_TEXT("/tmp/card.png")), 0);  // nothing to reach
     EXPECT_EQ(InitKarvex(KX_SOURCE_SERVER, kDataDir.c_str()), 0);
@@ -49,7 +50,7 @@ TEST_F(EngineTemplates, RefusedDataDirectoryLeavesNoTemplates) {
     KXString tooLong(KX_MAX_DATA_DIR + 1, KX_TEXT('a'));
     EXPECT_EQ(InitKarvex(KX_SOURCE_SCANNER, tooLong.c_str()), 1);
     EXPECT_TRUE(Templates().empty());
-    EXPECT_FALSE(ProcessState().engine->initialised);
+    EXPECT_FALSE(ExportedEngine()->initialised);
 }
 
 TEST_F(EngineTemplates, SaveImagePathReachesEveryTemplatesSaveStep) {
@@ -98,7 +99,8 @@ TEST_F(EngineTemplates, InitFreeCyclesReleaseEverything) {
         ASSERT_EQ(Templates().size(), 4u);
         if (i % 3 == 0) SetSaveImagePath(KX_TEXT("/tmp/x.png"));
         FreeKarvex();
-        ASSERT_EQ(ProcessState().engine, nullptr);
+        ASSERT_FALSE(ExportedEngine()->IsOpen());
+        ASSERT_TRUE(Templates().empty());
     }
     FreeKarvex();  // twice in a row is harmless
 }

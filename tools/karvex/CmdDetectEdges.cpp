@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/RecogEngine.h"
 #include "image/RawImage.h"
 #include "karvex.h"
 #include "platform/FileAccess.h"
@@ -240,7 +241,7 @@ int DetectEdges(cli::Options &o) {
                                              frame.bitsPerPixel) == 1;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const SideLineOutcome &outcome = LastSideLineOutcome();
+        const SideLineOutcome &outcome = ExportedEngine()->sideLine.LastOutcome();
 
         std::string corners;
         for (int k = 0; k < 8; ++k) corners += (k ? "," : "") + std::to_string(c[k]);

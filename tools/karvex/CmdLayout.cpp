@@ -10,6 +10,7 @@
 #include "api/templates/TemplateBuild.h"
 #include "image/Overlay.h"
 #include "image/RawImage.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
@@ -78,8 +79,9 @@ int Layout(cli::Options &o) {
     // --scale-sides: scale the line bounds to the card inside a larger frame,
     // as if the chain had cropped it (a scaled template is not scaled again).
     if (longSide > 0) ScaleTemplate(tpl, longSide, shortSide);
-    const CardOrientationJudge judge(cli::DataDir(o));
-    if (!ReadCard(tpl, &judge, ReadingStage::kLaidOut, reading))
+    CRecognizerFacade recognizers(cli::DataDir(o));
+    const CardOrientationJudge judge(recognizers);
+    if (!ReadCard(tpl, recognizers, &judge, ReadingStage::kLaidOut, reading))
         return cli::Fail("preprocessing left no gray card");
     const CRawImage &card = reading.card;
     const std::vector<TextLine> &lines = reading.textLines;

@@ -11,7 +11,7 @@
 #include "image/Overlay.h"
 #include "image/RawImage.h"
 #include "recog/CandidateScoring.h"
-#include "recog/GeneralRecog.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
@@ -36,7 +36,6 @@ int Ocr(cli::Options &o) {
     cli::TakeOption(o.args, "--overlay", overlay, ok);
     if (!ok || o.args.size() != 1) return cli::Fail("ocr takes one IMAGE argument", 2);
 
-    SetRecognizerDataFolder(cli::DataDir(o));
     // Settings come from the template the engine would use for this source
     // and template id; camera chains turn the card by reading it.
     TemplateRecord tpl;
@@ -47,8 +46,9 @@ int Ocr(cli::Options &o) {
     CardReading reading;
     if (!reading.card.Load(Utf8ToUtf16(o.args[0]).c_str()))
         return cli::Fail("cannot read " + o.args[0]);
-    const CardOrientationJudge judge(cli::DataDir(o));
-    if (!ReadCard(tpl, &judge, ReadingStage::kRecognised, reading))
+    CRecognizerFacade recognizers(cli::DataDir(o));
+    const CardOrientationJudge judge(recognizers);
+    if (!ReadCard(tpl, recognizers, &judge, ReadingStage::kRecognised, reading))
         return cli::Fail("preprocessing left no image");
     const CRawImage &card = reading.card;
     const CRawImage &recognitionImage = reading.recognitionImage;
@@ -89,7 +89,6 @@ int Ocr(cli::Options &o) {
         }
     }
     if (o.json) std::printf("%s]}\n", json.c_str());
-    FreeRecognizers();
     if (draw) drawing.Save(Utf8ToUtf16(overlay).c_str(), 0);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "image/RawImage.h"
 #include "image/steps/CardRegion.h"
 #include "platform/FileAccess.h"
+#include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 #include "tools/karvex/Cli.h"
 
@@ -41,9 +42,10 @@ int Preprocess(cli::Options &o) {
     CardRegionResult region;
     const int regionCode = FindCardRegion(image, region);
 
-    const CardOrientationJudge judge(cli::DataDir(o));
+    CRecognizerFacade recognizers(cli::DataDir(o));
+    const CardOrientationJudge judge(recognizers);
     const std::clock_t start = std::clock();
-    const bool done = ReadCard(tpl, &judge, ReadingStage::kPreprocessed, reading);
+    const bool done = ReadCard(tpl, recognizers, &judge, ReadingStage::kPreprocessed, reading);
     const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     if (!done) return cli::Fail("the chain left an empty image");
 

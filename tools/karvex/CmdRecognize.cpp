@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int kResultUnits = 500;
-constexpr int kFieldCount = 10;
-// Field keys in the order of the result fields 0..9.
+constexpr int kFieldCount = KX_FIELD_POSTCODE + 1;
+// Field keys in the order of the reported field types KX_FIELD_NAME ..
+// KX_FIELD_POSTCODE.
 const char *const kFieldKeys[kFieldCount] = {"name",    "title", "mobile", "company", "address",
                                              "phone",   "fax",   "email",  "website", "postcode"};
 constexpr int kChineseTemplate = 1;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "recog/RecognizerFacade.h"
 #include "sideline/ClarityCheck.h"
 #include "sideline/SideLineDetector.h"
 #include "sideline/SideLineRectifier.h"
@@ -21,6 +22,22 @@
 namespace {
 
 constexpr int kMaxSide = 192;
+
+// One detector and its recognisers for the whole run, as an engine keeps
+// them from frame to frame.
+struct CameraRoad {
+    CRecognizerFacade recognizers;
+    CSideLineDetector detector;
+
+    SideLineOutcome Detect(const uint8_t *pixels, int width, int height, int depth) {
+        return detector.Detect(recognizers, pixels, width, height, depth);
+    }
+};
+
+CameraRoad &Road() {
+    static CameraRoad road;
+    return road;
+}
 
 struct Reader {
     const uint8_t *data;
@@ -72,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (width <= 0 || height <= 0) {
         // Sizes of 0 or less are refused before any pixel is read.
         const uint8_t none[1] = {0};
-        DetectCardSideLines(none, width, height, depth);
+        Road().Detect(none, width, height, depth);
         ClarityScore(none, width, height, depth, SideLineRect{0, 0, 8, 8});
         const int corners[8] = {1, 1, 9, 1, 1, 9, 9, 9};
         StraightenedCard card;
@@ -80,15 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
 #if defined(KARVEX_FUZZ_SIDELINE_DETECT)
-    ResetSideLineState();
+    Road().detector.state.Reset();
     const int l = in.Int16(), t = in.Int16(), r = in.Int16(), b = in.Int16();
     const SideLineRect card{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
     const size_t start = in.at;
     const std::vector<uint8_t> frame = Pixels(in, HostBytes(width, height, depth));
-    SetSideLineRoi(l, t, r, b);
-    const SideLineOutcome out = DetectCardSideLines(frame.data(), width, height, depth);
+    Road().detector.state.SetRoi(l, t, r, b);
+    const SideLineOutcome out = Road().Detect(frame.data(), width, height, depth);
     // Twice: the second frame reuses the boxes and the working images.
-    DetectCardSideLines(frame.data(), width, height, depth);
+    Road().Detect(frame.data(), width, height, depth);
     in.at = start;
     const std::vector<uint8_t> declared = Pixels(in, DeclaredBytes(width, height, depth));
     ClarityScore(declared.data(), width, height, depth, out.cardRect);

@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
     if (InitKarvex(KX_SOURCE_SCANNER, data) != 0) return 3;
     int rc = RecogImage(card, 1);
     int fields = 0;
-    for (int f = 0; f <= 9; ++f)
+    for (int f = KX_FIELD_NAME; f <= KX_FIELD_POSTCODE; ++f)
         if (ObtainResultCount(f) > 0) ++fields;
     FreeKarvex();
     printf("version length %d, run %d, fields %d\n", n, rc, fields);
