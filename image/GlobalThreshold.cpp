@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "image/PixelOps.h"
-#include "image/RawImage.h"
 
 void GrayHistogram(uint8_t *const *gray, int width, int height, int64_t hist[256]) {
     // Four interleaved counters per row avoid stalls on runs of equal values.

@@ -7,7 +7,6 @@
 
 #include "image/GlobalThreshold.h"
 #include "image/PixelOps.h"
-#include "image/RawImage.h"
 #include "image/WindowSum.h"
 
 int GrayMean(uint8_t *const *gray, int width, int height) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
+#include "image/BasicOperations.h"
 #include "image/ComponentLabeller.h"
+#include "image/GrayToBinary.h"
+#include "image/TrueColorToGray.h"
 
 namespace {
 
@@ -132,15 +135,14 @@ bool CGuideTextFinder::Find(const CRawImage &frame, const SideLineRect &guide,
                             CardTextRegion &region) {
     region = CardTextRegion{};
     if (frame.IsEmpty() || (frame.bitsPerPixel != 8 && frame.bitsPerPixel != 24)) return false;
-    // Cropping into another image leaves the source untouched.
-    CRawImage &source = const_cast<CRawImage &>(frame);
-    if (!source.Crop(&crop_, guide.left, guide.top, guide.right + 1, guide.bottom + 1)) return false;
+    if (!Crop(frame, crop_, PixelRect{guide.left, guide.top, guide.right + 1, guide.bottom + 1}))
+        return false;
     const CRawImage *gray = &crop_;
     if (crop_.bitsPerPixel == 24) {
-        if (!crop_.ColorToGray(&gray_, kGrayRedChannel)) return false;
+        if (!ColorToGray(crop_, gray_, kGrayRedChannel)) return false;
         gray = &gray_;
     }
-    if (!const_cast<CRawImage *>(gray)->GrayToBinary(&binary_, kBinaryBlockContrast) || binary_.IsEmpty() ||
+    if (!GrayToBinary(*gray, binary_, kBinaryBlockContrast) || binary_.IsEmpty() ||
         binary_.bitsPerPixel != 1)
         return false;
     return FindCardText(binary_, region);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "image/RawImage.h"
+#include "image/TrueColorToGray.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool GrayRegion(const uint8_t *pixels, int width, int bitsPerPixel, int left, in
     for (int y = top; y < bottom; ++y)
         std::memcpy(gray.rows[y - top], pixels + stride * static_cast<size_t>(y) + static_cast<size_t>(left) * bytes,
                     static_cast<size_t>(right - left) * bytes);
-    if (colour && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
+    if (colour && !ColorToGrayInPlace(gray, kGrayDropRedStamps)) return false;
     return !gray.IsEmpty() && gray.bitsPerPixel == 8;
 }
 

@@ -6,6 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "image/BasicOperations.h"
+#include "image/QuadWarp.h"
+#include "image/TrueColorToGray.h"
 #include "sideline/CardTextRegion.h"
 #include "sideline/EdgeSegments.h"
 #include "sideline/OrientationDetector.h"
@@ -122,13 +125,12 @@ SideLineRect AdjustedInner(const SideLinePixelBoxes &boxes, const CardTextRegion
 
 // Gray copy of the outer box of the frame: every strip lies inside it.
 const CRawImage *OuterGray(const CRawImage &frame, const SideLineRect &outer, Workspace &work) {
-    // Cropping into another image leaves the source untouched.
-    if (!const_cast<CRawImage &>(frame).Crop(&work.outerCrop, outer.left, outer.top,
-                                             outer.right + 1, outer.bottom + 1))
+    if (!Crop(frame, work.outerCrop,
+              PixelRect{outer.left, outer.top, outer.right + 1, outer.bottom + 1}))
         return nullptr;
     const CRawImage *gray = &work.outerCrop;
     if (work.outerCrop.bitsPerPixel == 24) {
-        if (!work.outerCrop.ColorToGray(&work.outerGray, kGrayDropRedStamps)) return nullptr;
+        if (!ColorToGray(work.outerCrop, work.outerGray, kGrayDropRedStamps)) return nullptr;
         gray = &work.outerGray;
     }
     return !gray->IsEmpty() && gray->bitsPerPixel == 8 ? gray : nullptr;
@@ -154,9 +156,7 @@ bool WarpQuad(const CRawImage &gray, const double q[8], double longSide, CRawIma
     const int h = std::max(2, static_cast<int>(down * scale + 0.5));
     float c[8];
     for (int i = 0; i < 8; ++i) c[i] = static_cast<float>(q[i]);
-    return const_cast<CRawImage &>(gray).WarpPerspective(&out, c[0], c[1], c[2], c[3], c[4], c[5],
-                                                         c[6], c[7], w, h) == 1 &&
-           !out.IsEmpty();
+    return WarpPerspective(gray, out, c, w, h) && !out.IsEmpty();
 }
 
 // A small gray print of the card as the frame shows it (not turned upright),
@@ -169,9 +169,8 @@ std::vector<uint8_t> CardPrint(const CRawImage &gray, const double q[8], Workspa
     const int h = (across >= down ? kPrintHeight : kPrintWidth) * kPrintSampling;
     float c[8];
     for (int i = 0; i < 8; ++i) c[i] = static_cast<float>(q[i]);
-    if (const_cast<CRawImage &>(gray).WarpPerspective(&work.print, c[0], c[1], c[2], c[3], c[4],
-                                                      c[5], c[6], c[7], w, h) != 1 ||
-        !work.print.Shrink(nullptr, kPrintSampling) || work.print.bitsPerPixel != 8)
+    if (!WarpPerspective(gray, work.print, c, w, h) || !ShrinkInPlace(work.print, kPrintSampling) ||
+        work.print.bitsPerPixel != 8)
         return print;
     print.reserve(static_cast<size_t>(work.print.width) * work.print.height + 1);
     print.push_back(static_cast<uint8_t>(across >= down ? 0 : 1));  // which way it lies
@@ -233,7 +232,7 @@ int SearchCard(SideLineState &state, Workspace &work, SideLineOutcome &out) {
     if (static_cast<long long>(state.frame.width) * state.frame.height > kReduceAbovePixels) {
         const int m = std::min(state.frame.width, state.frame.height) / 1000;
         factor = m > 3 ? 4 : 2;
-        if (!state.frame.Shrink(&work.reduced, factor) || work.reduced.IsEmpty())
+        if (!Shrink(state.frame, work.reduced, factor) || work.reduced.IsEmpty())
             return kSideLineEmptyFrame;
         frame = &work.reduced;
     }

@@ -1,4 +1,5 @@
 #include "SideLineTestSupport.h"
+#include "image/Rotation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
             TurnPoint(turn, w, h, gx1, gy1);
             sample.guide = SideLineRect{static_cast<int>(std::min(gx0, gx1)), static_cast<int>(std::min(gy0, gy1)),
                                         static_cast<int>(std::max(gx0, gx1)), static_cast<int>(std::max(gy0, gy1))};
-            if (turn != 0 && !sample.frame.Rotate(nullptr, turn, 0.0)) return false;
+            if (!QuarterTurnInPlace(sample.frame, turn)) return false;
             return !sample.frame.IsEmpty();
         }
     }
