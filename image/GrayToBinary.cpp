@@ -11,23 +11,30 @@ namespace {
 
 // Runs a method on gray rows (which methods 3 and 7 modify) into white 1-bit
 // rows; returns the result GrayToBinary reports.
-bool BinarizeRows(uint8_t *const *gray, int width, int height, int method, uint8_t *const *out) {
-    // Methods 1, 2, 5 and 8 say whether they found a threshold; the others
-    // always give an answer (white where they cannot work).
+bool BinarizeRows(uint8_t *const *gray, int width, int height, BinaryMethod method,
+                  uint8_t *const *out) {
+    // Four methods say whether they found a threshold; the others always
+    // give an answer (white where they cannot work).
     switch (method) {
-        case 0: CModeThreshold().Run(gray, width, height, out); return true;
-        case 1: return CConThld().Run(gray, width, height, out);
-        case 2: return CImgPro(4, 20.0).Run(gray, width, height, out);
-        case 3: CNiblackBinary().Run(gray, width, height, out); return true;
-        case 4: return true;
-        case 5: return CFuzz().Run(gray, width, height, out);
-        case 6: CBlockContrastBinary().Run(gray, width, height, out); return true;
-        case 7: COtsu().Run(gray, width, height, out); return true;
-        case 8: return CDegradedDocumentBinary().Run(gray, width, height, out);
-        case 9: CNiblackBinaryLab().Run(gray, width, height, out); return true;
-        case 10: CNiblackBinaryLayout().Run(gray, width, height, out); return true;
-        default: return false;
+        case kBinaryHistogramMode:
+            CHistogramModeThreshold().Run(gray, width, height, out);
+            return true;
+        case kBinaryHistogramValley: return CHistogramValleyThreshold().Run(gray, width, height, out);
+        case kBinaryLocalMean: return CLocalMeanThreshold(4, 20.0).Run(gray, width, height, out);
+        case kBinaryNiblack: CNiblackThreshold().Run(gray, width, height, out); return true;
+        case kBinaryWhite: return true;
+        case kBinaryFuzzy: return CFuzzyThreshold().Run(gray, width, height, out);
+        case kBinaryBlockContrast: CBlockContrastBinary().Run(gray, width, height, out); return true;
+        case kBinaryOtsu: COtsuThreshold().Run(gray, width, height, out); return true;
+        case kBinaryDegradedDocument: return CDegradedDocumentBinary().Run(gray, width, height, out);
+        case kBinaryTwoWindowsLine:
+            CTwoWindowsLineThreshold().Run(gray, width, height, out);
+            return true;
+        case kBinaryTwoWindowsCard:
+            CTwoWindowsCardThreshold().Run(gray, width, height, out);
+            return true;
     }
+    return false;  // a number no method has
 }
 
 bool Binarizable(const CRawImage &image) { return !image.IsEmpty() && image.bitsPerPixel == 8; }

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
-CDib::CDib() : fileCodec(MakeDefaultCodec()) {}
+CPixelBuffer::CPixelBuffer() : fileCodec(MakeDefaultCodec()) {}
 
-CDib::~CDib() {
+CPixelBuffer::~CPixelBuffer() {
     std::free(rows);
     std::free(pixels);
 }
 
-int32_t CDib::PaddedStride(int32_t width, int32_t bitsPerPixel) {
+int32_t CPixelBuffer::PaddedStride(int32_t width, int32_t bitsPerPixel) {
     if (width <= 0) return 0;
     const int64_t w = width;
     int64_t stride;

@@ -1,5 +1,5 @@
-// The one in-memory raster type. CDib holds the pixels and geometry; CRawImage
-// adds their storage, copies, files and bit access.
+// The one in-memory raster type. CPixelBuffer holds the pixels and geometry;
+// CRawImage adds their storage, copies, files and bit access.
 //
 // The image operations live beside it, one room each (BasicOperations.h,
 // TrueColorToGray.h, GrayToBinary.h, Rotation.h, QuadWarp.h, Morphology.h,
@@ -24,14 +24,14 @@
 #include "image/PixelRect.h"
 #include "platform/KxText.h"
 
-class CDibReaderWriter;
+class CImageCodec;
 
 // Pixel layouts: 24 bits = blue, green, red; 8 bits = gray (0 black);
 // 1 bit = MSB leftmost, set bit black. Rows top first.
-class CDib {
+class CPixelBuffer {
 public:
-    CDib();
-    virtual ~CDib();
+    CPixelBuffer();
+    virtual ~CPixelBuffer();
 
     KXChar sourcePath[256] = {0};   // file the image was last loaded from
     uint8_t **rows = nullptr;       // rows[y] = pixels + y * rowStride
@@ -44,8 +44,7 @@ public:
     int32_t dpiKnown = 0;
     int32_t xDpi = 0;
     int32_t yDpi = 0;
-    std::unique_ptr<CDibReaderWriter> fileCodec;  // every image gets its own CDibRWOri
-    int32_t reserved = 0;
+    std::unique_ptr<CImageCodec> fileCodec;  // every image gets its own CAnyFormatCodec
 
     bool IsEmpty() const { return rows == nullptr || pixels == nullptr; }
 
@@ -53,11 +52,11 @@ public:
     static int32_t PaddedStride(int32_t width, int32_t bitsPerPixel);
 
 protected:
-    CDib(const CDib &) = delete;
-    CDib &operator=(const CDib &) = delete;
+    CPixelBuffer(const CPixelBuffer &) = delete;
+    CPixelBuffer &operator=(const CPixelBuffer &) = delete;
 };
 
-class CRawImage : public CDib {
+class CRawImage : public CPixelBuffer {
 public:
     CRawImage();
     CRawImage(const CRawImage &other);          // deep copy with its own codec

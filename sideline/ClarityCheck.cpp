@@ -14,7 +14,7 @@ namespace {
 bool GrayRegion(const uint8_t *pixels, int width, int bitsPerPixel, int left, int top, int right,
                 int bottom, CRawImage &gray) {
     const bool colour = bitsPerPixel == 24;
-    const size_t stride = colour ? static_cast<size_t>(CDib::PaddedStride(width, 24))
+    const size_t stride = colour ? static_cast<size_t>(CPixelBuffer::PaddedStride(width, 24))
                                  : static_cast<size_t>(width);
     const int bytes = colour ? 3 : 1;
     if (!gray.Create(right - left, bottom - top, colour ? 24 : 8, 300)) return false;
@@ -38,7 +38,7 @@ long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPer
     // out.
     int readableRows = height;
     if (bitsPerPixel == 24) {
-        const long long stride = CDib::PaddedStride(width, 24);
+        const long long stride = CPixelBuffer::PaddedStride(width, 24);
         const long long rowBytes = 3LL * width;
         const long long total = declared * 3;
         readableRows = static_cast<int>(std::min<long long>(height, (total - rowBytes) / stride + 1));

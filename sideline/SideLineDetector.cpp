@@ -63,7 +63,7 @@ bool CopyHostFrame(const uint8_t *pixels, int width, int height, int bitsPerPixe
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * (depth / 8);
-    const size_t stride = nv21 ? rowBytes : static_cast<size_t>(CDib::PaddedStride(width, depth));
+    const size_t stride = nv21 ? rowBytes : static_cast<size_t>(CPixelBuffer::PaddedStride(width, depth));
     for (int y = 0; y < height; ++y)
         std::memcpy(frame.rows[y], pixels + stride * static_cast<size_t>(y), rowBytes);
     return true;

@@ -68,7 +68,7 @@ int HostFrameToImage(const uint8_t *pixels, int width, int height, int bitsPerPi
         return kHostFrameUnreadable;
     }
     if (bitsPerPixel != 12) {
-        const size_t stride = static_cast<size_t>(CDib::PaddedStride(width, depth));
+        const size_t stride = static_cast<size_t>(CPixelBuffer::PaddedStride(width, depth));
         const size_t rowBytes = static_cast<size_t>(width) * (depth / 8);
         for (int y = 0; y < height; ++y)
             std::memcpy(image.rows[y], pixels + stride * static_cast<size_t>(y), rowBytes);

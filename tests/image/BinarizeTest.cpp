@@ -143,22 +143,22 @@ TEST(Niblack, SmallImagesAndUnusedLastColumnAndRow) {
     EXPECT_TRUE(bin.GetBit(11, 11));
 }
 
-TEST(NiblackLayout, WindowSizesFollowTheLongSide) {
+TEST(TwoWindowsCardThreshold, WindowSizesFollowTheLongSide) {
     struct Case {
         int w, h, large, small;
     } cases[] = {{1400, 800, 22, 8}, {1200, 700, 20, 8}, {2400, 1400, 40, 16},
                  {300, 30, 14, 5},   {20, 1000, 9, 6},  {1, 1, -1, 0}};
     for (const auto &c : cases) {
         int b = 0, s = 0;
-        ASSERT_TRUE(CNiblackBinaryLayout::HalfSizes(c.w, c.h, &b, &s));
+        ASSERT_TRUE(CTwoWindowsCardThreshold::HalfSizes(c.w, c.h, &b, &s));
         EXPECT_EQ(b, c.large) << c.w << "x" << c.h;
         EXPECT_EQ(s, c.small) << c.w << "x" << c.h;
     }
     int b, s;
-    EXPECT_FALSE(CNiblackBinaryLayout::HalfSizes(0, 10, &b, &s));
+    EXPECT_FALSE(CTwoWindowsCardThreshold::HalfSizes(0, 10, &b, &s));
 }
 
-TEST(NiblackLayout, TinyImagesUseTheGlobalMean) {
+TEST(TwoWindowsCardThreshold, TinyImagesUseTheGlobalMean) {
     // 20 x 20 = 400 pixels: mean 100, so 50 is black and 150 white.
     std::vector<std::vector<int>> v(20, std::vector<int>(20, 150));
     for (auto &row : v)

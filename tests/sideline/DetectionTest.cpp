@@ -216,7 +216,7 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
         const uint8_t *pixels = c.pixels;
         if (pixels != nullptr && c.width > 0 && c.height > 0 && c.width <= 64 && c.height <= 64) {
             const size_t bytes = c.bits == 12 ? static_cast<size_t>(c.width) * c.height * 3 / 2
-                                              : static_cast<size_t>(CDib::PaddedStride(c.width, c.bits == 24 ? 24 : 8)) * c.height;
+                                              : static_cast<size_t>(CPixelBuffer::PaddedStride(c.width, c.bits == 24 ? 24 : 8)) * c.height;
             exact.assign(small.begin(), small.begin() + static_cast<long>(bytes));
             pixels = exact.data();
         }

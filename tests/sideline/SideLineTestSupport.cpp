@@ -130,7 +130,7 @@ CRawImage DrawCard(const DrawnCard &card) {
 }
 
 std::vector<uint8_t> PaddedBuffer(const CRawImage &frame) {
-    const size_t stride = static_cast<size_t>(CDib::PaddedStride(frame.width, frame.bitsPerPixel));
+    const size_t stride = static_cast<size_t>(CPixelBuffer::PaddedStride(frame.width, frame.bitsPerPixel));
     std::vector<uint8_t> out(stride * frame.height, 0);
     const size_t rowBytes = static_cast<size_t>(frame.width) * (frame.bitsPerPixel / 8);
     for (int y = 0; y < frame.height; ++y)

@@ -41,7 +41,7 @@ int Depth(uint8_t selector) {
 size_t HostBytes(int width, int height, int depth) {
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     if (depth == 12) return w * h + w * h / 2;
-    if (depth == 8 || depth == 24) return static_cast<size_t>(CDib::PaddedStride(width, depth)) * h;
+    if (depth == 8 || depth == 24) return static_cast<size_t>(CPixelBuffer::PaddedStride(width, depth)) * h;
     return w * h;  // unsupported depths: anything, never read
 }
 
