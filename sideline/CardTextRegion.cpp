@@ -82,27 +82,21 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
             if (a != b) parent[b] = a;
         }
     }
-    std::vector<SideLineRect> box(static_cast<size_t>(n));
+    std::vector<PixelRect> box(static_cast<size_t>(n));
     std::vector<int> members(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const int r = Find(parent, i);
         const PixelRect &p = pieces[static_cast<size_t>(i)];
-        SideLineRect &g = box[static_cast<size_t>(r)];
-        if (members[static_cast<size_t>(r)]++ == 0) {
-            g = SideLineRect{p.left, p.top, p.right, p.bottom};
-        } else {
-            g.left = std::min(g.left, p.left);
-            g.top = std::min(g.top, p.top);
-            g.right = std::max(g.right, p.right);
-            g.bottom = std::max(g.bottom, p.bottom);
-        }
+        PixelRect &g = box[static_cast<size_t>(r)];
+        if (members[static_cast<size_t>(r)]++ == 0) g = p;
+        else g.Unite(p);
     }
 
     double sumW = 0, sumH = 0;
     for (int i = 0; i < n; ++i) {
         if (members[static_cast<size_t>(i)] == 0) continue;
-        const SideLineRect &g = box[static_cast<size_t>(i)];
-        const int w = g.right - g.left, h = g.bottom - g.top;
+        const PixelRect &g = box[static_cast<size_t>(i)];
+        const int w = g.Width(), h = g.Height();
         if (std::min(w, h) < kMinGroupThickness || std::max(w, h) < kMinGroupLength ||
             std::max(w, h) * 100 < std::min(w, h) * kMinGroupElongationPercent)
             continue;
@@ -119,10 +113,7 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
             region.extent = g;
             region.hasExtent = true;
         } else {
-            region.extent.left = std::min(region.extent.left, g.left);
-            region.extent.top = std::min(region.extent.top, g.top);
-            region.extent.right = std::max(region.extent.right, g.right);
-            region.extent.bottom = std::max(region.extent.bottom, g.bottom);
+            region.extent.Unite(g);
         }
     }
     if (region.groups.empty()) return false;
@@ -131,12 +122,11 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
     return true;
 }
 
-bool CGuideTextFinder::Find(const CRawImage &frame, const SideLineRect &guide,
+bool CGuideTextFinder::Find(const CRawImage &frame, const PixelRect &guide,
                             CardTextRegion &region) {
     region = CardTextRegion{};
     if (frame.IsEmpty() || (frame.bitsPerPixel != 8 && frame.bitsPerPixel != 24)) return false;
-    if (!Crop(frame, crop_, PixelRect{guide.left, guide.top, guide.right + 1, guide.bottom + 1}))
-        return false;
+    if (!Crop(frame, crop_, guide)) return false;
     const CRawImage *gray = &crop_;
     if (crop_.bitsPerPixel == 24) {
         if (!ColorToGray(crop_, gray_, kGrayRedChannel)) return false;

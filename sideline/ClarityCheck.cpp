@@ -28,7 +28,7 @@ bool GrayRegion(const uint8_t *pixels, int width, int bitsPerPixel, int left, in
 }  // namespace
 
 long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                       const SideLineRect &card) {
+                       const PixelRect &card) {
     if (pixels == nullptr || width <= 0 || height <= 0) return 0;
     if (bitsPerPixel != 8 && bitsPerPixel != 12 && bitsPerPixel != 24) return 0;
     const long long declared = static_cast<long long>(width) * height;
@@ -70,6 +70,6 @@ long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPer
 }
 
 int FrameIsClear(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                 const SideLineRect &card) {
+                 const PixelRect &card) {
     return ClarityScore(pixels, width, height, bitsPerPixel, card) > kClearScoreAbove ? 1 : 0;
 }

@@ -106,7 +106,7 @@ bool StraightenedIsPortrait(const int corners[8], int orientation) {
 }
 
 int StraightenSideLineCard(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                           const int corners[8], int orientation, const SideLineRect &guide,
+                           const int corners[8], int orientation, const PixelRect &guide,
                            StraightenedCard &card) {
     card = StraightenedCard{};
     CRawImage frame;

@@ -28,9 +28,9 @@ DrawnCard TiltedCard(int width = 1280, int height = 720) {
     return card;
 }
 
-SideLineRect GuideFor(int width, int height) {
+PixelRect GuideFor(int width, int height) {
     const double sx = width / 1280.0, sy = height / 720.0;
-    return SideLineRect{static_cast<int>(240 * sx), static_cast<int>(120 * sy),
+    return PixelRect{static_cast<int>(240 * sx), static_cast<int>(120 * sy),
                         static_cast<int>(1040 * sx), static_cast<int>(600 * sy)};
 }
 
@@ -55,7 +55,7 @@ TEST_F(SideLineDetection, DrawnCardsAreFoundAtTheirCorners) {
         const DrawnCard card = TiltedCard(f.width, f.height);
         DrawnCard drawn = card;
         drawn.bits = f.bits;
-        const SideLineRect g = GuideFor(f.width, f.height);
+        const PixelRect g = GuideFor(f.width, f.height);
         SetSideLineRoi(g.left, g.top, g.right, g.bottom);
         const SideLineOutcome out = Detect(DrawCard(drawn));
         ASSERT_TRUE(out.Found()) << f.width << "x" << f.height << ": " << SideLineCodeText(out.code);
@@ -114,7 +114,7 @@ TEST_F(SideLineDetection, Nv21FramesAreReadByTheirLuminancePlane) {
     DrawnCard card = TiltedCard(1278, 720);
     card.bits = 8;
     const CRawImage gray = DrawCard(card);
-    const SideLineRect g = GuideFor(1278, 720);
+    const PixelRect g = GuideFor(1278, 720);
     SetSideLineRoi(g.left, g.top, g.right, g.bottom);
     const SideLineOutcome fromGray = Detect(gray);
     ASSERT_TRUE(fromGray.Found());
@@ -133,7 +133,7 @@ TEST_F(SideLineDetection, VeryLargeFramesAreSearchedReduced) {
         ResetSideLineState();
         DrawnCard card = TiltedCard(size.first, size.second);
         card.bits = 8;
-        const SideLineRect g = GuideFor(size.first, size.second);
+        const PixelRect g = GuideFor(size.first, size.second);
         SetSideLineRoi(g.left, g.top, g.right, g.bottom);
         const SideLineOutcome out = Detect(DrawCard(card));
         ASSERT_TRUE(out.Found()) << size.first << ": " << SideLineCodeText(out.code);
@@ -190,7 +190,7 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
     const struct {
         const uint8_t *pixels;
         int width, height, bits;
-        SideLineRect guide;
+        PixelRect guide;
         int code;
         const char *what;
     } cases[] = {

@@ -188,7 +188,7 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
             double gx0 = guide[0], gy0 = guide[1], gx1 = guide[2], gy1 = guide[3];
             TurnPoint(turn, w, h, gx0, gy0);
             TurnPoint(turn, w, h, gx1, gy1);
-            sample.guide = SideLineRect{static_cast<int>(std::min(gx0, gx1)), static_cast<int>(std::min(gy0, gy1)),
+            sample.guide = PixelRect{static_cast<int>(std::min(gx0, gx1)), static_cast<int>(std::min(gy0, gy1)),
                                         static_cast<int>(std::max(gx0, gx1)), static_cast<int>(std::max(gy0, gy1))};
             if (!QuarterTurnInPlace(sample.frame, turn)) return false;
             return !sample.frame.IsEmpty();

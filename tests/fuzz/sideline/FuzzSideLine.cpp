@@ -73,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // Sizes of 0 or less are refused before any pixel is read.
         const uint8_t none[1] = {0};
         DetectCardSideLines(none, width, height, depth);
-        ClarityScore(none, width, height, depth, SideLineRect{0, 0, 8, 8});
+        ClarityScore(none, width, height, depth, PixelRect{0, 0, 8, 8});
         const int corners[8] = {1, 1, 9, 1, 1, 9, 9, 9};
         StraightenedCard card;
-        StraightenSideLineCard(none, width, height, depth, corners, 0, SideLineRect{0, 0, 8, 8}, card);
+        StraightenSideLineCard(none, width, height, depth, corners, 0, PixelRect{0, 0, 8, 8}, card);
         return 0;
     }
 #if defined(KARVEX_FUZZ_SIDELINE_DETECT)
     ResetSideLineState();
     const int l = in.Int16(), t = in.Int16(), r = in.Int16(), b = in.Int16();
-    const SideLineRect card{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
+    const PixelRect card{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
     const size_t start = in.at;
     const std::vector<uint8_t> frame = Pixels(in, HostBytes(width, height, depth));
     SetSideLineRoi(l, t, r, b);
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int corners[8];
     for (int &c : corners) c = in.Int16();
     const int orientation = static_cast<int8_t>(in.Byte());
-    const SideLineRect guide{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
+    const PixelRect guide{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
     const std::vector<uint8_t> frame = Pixels(in, HostBytes(width, height, depth));
     StraightenedCard card;
     if (StraightenSideLineCard(frame.data(), width, height, depth, corners, orientation, guide,
