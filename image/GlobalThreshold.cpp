@@ -91,7 +91,8 @@ int FlattenBackground(uint8_t *const *gray, int width, int height) {
     return static_cast<int>(h);
 }
 
-void CHistogramModeThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CHistogramModeThreshold::Run(uint8_t *const *gray, int width, int height,
+                                  uint8_t *const *out) {
     int64_t hist[256] = {0};
     for (int y = 100; y < height - 100; ++y)
         for (int x = 100; x < width - 100; ++x) ++hist[gray[y][x]];
@@ -110,7 +111,8 @@ void CHistogramModeThreshold::Run(uint8_t *const *gray, int width, int height, u
     ThresholdBelow(gray, width, height, level, out);
 }
 
-bool CHistogramValleyThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CHistogramValleyThreshold::Run(uint8_t *const *gray, int width, int height,
+                                    uint8_t *const *out) {
     int64_t raw[256];
     GrayHistogram(gray, width, height, raw);
     double hist[256], next[256];

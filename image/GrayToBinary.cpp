@@ -19,14 +19,18 @@ bool BinarizeRows(uint8_t *const *gray, int width, int height, BinaryMethod meth
         case kBinaryHistogramMode:
             CHistogramModeThreshold().Run(gray, width, height, out);
             return true;
-        case kBinaryHistogramValley: return CHistogramValleyThreshold().Run(gray, width, height, out);
+        case kBinaryHistogramValley:
+            return CHistogramValleyThreshold().Run(gray, width, height, out);
         case kBinaryLocalMean: return CLocalMeanThreshold(4, 20.0).Run(gray, width, height, out);
         case kBinaryNiblack: CNiblackThreshold().Run(gray, width, height, out); return true;
         case kBinaryWhite: return true;
         case kBinaryFuzzy: return CFuzzyThreshold().Run(gray, width, height, out);
-        case kBinaryBlockContrast: CBlockContrastBinary().Run(gray, width, height, out); return true;
+        case kBinaryBlockContrast:
+            CBlockContrastBinary().Run(gray, width, height, out);
+            return true;
         case kBinaryOtsu: COtsuThreshold().Run(gray, width, height, out); return true;
-        case kBinaryDegradedDocument: return CDegradedDocumentBinary().Run(gray, width, height, out);
+        case kBinaryDegradedDocument:
+            return CDegradedDocumentBinary().Run(gray, width, height, out);
         case kBinaryTwoWindowsLine:
             CTwoWindowsLineThreshold().Run(gray, width, height, out);
             return true;

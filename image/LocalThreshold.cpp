@@ -88,7 +88,8 @@ void CNiblackThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t
     }
 }
 
-void CTwoWindowsLineThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CTwoWindowsLineThreshold::Run(uint8_t *const *gray, int width, int height,
+                                   uint8_t *const *out) {
     if (width <= 0 || height <= 0) return;
     int d = static_cast<int>(height / 2.7 + 0.5);
     int e = std::max((d + 1) / 3 - 2, 2);
@@ -167,7 +168,8 @@ bool CTwoWindowsCardThreshold::HalfSizes(int width, int height, int *large, int 
     return true;
 }
 
-void CTwoWindowsCardThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CTwoWindowsCardThreshold::Run(uint8_t *const *gray, int width, int height,
+                                   uint8_t *const *out) {
     int b, c;
     if (!HalfSizes(width, height, &b, &c)) return;
     if (b <= 4 || static_cast<int64_t>(width) * height <= 499) {

@@ -79,7 +79,9 @@ void ErodeVertical(CRawImage &img, int size) {
 }
 
 bool Vertical(MorphologyDirection d) { return d == kMorphologyVertical || d == kMorphologyBoth; }
-bool Horizontal(MorphologyDirection d) { return d == kMorphologyHorizontal || d == kMorphologyBoth; }
+bool Horizontal(MorphologyDirection d) {
+    return d == kMorphologyHorizontal || d == kMorphologyBoth;
+}
 
 void DilatePixels(CRawImage &image, MorphologyDirection direction, int size) {
     if (Vertical(direction)) DilateVertical(image, size);

@@ -128,7 +128,8 @@ bool RotateBySlope(const CRawImage &src, CRawImage &dst, double slope) {
     if (&src == &dst || !Usable(src)) return false;
     if (!(std::fabs(slope) >= 1e-7)) return dst.CopyFrom(src);
     if (!std::isfinite(slope)) return false;
-    return src.bitsPerPixel == 1 ? RotateBinaryBySlope(src, dst, slope) : ShearBySlope(src, dst, slope);
+    return src.bitsPerPixel == 1 ? RotateBinaryBySlope(src, dst, slope)
+                                 : ShearBySlope(src, dst, slope);
 }
 
 bool RotateByAngle(const CRawImage &src, CRawImage &dst, double angle,

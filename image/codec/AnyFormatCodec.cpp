@@ -48,8 +48,8 @@ int CAnyFormatCodec::Write(const CRawImage &image, const KXChar *path, int optio
     return CCommonFormatsCodec().Write(image, path, option);
 }
 
-int CAnyFormatCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel, int *xDpi,
-                       int *yDpi) {
+int CAnyFormatCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
+                             int *xDpi, int *yDpi) {
     return CCommonFormatsCodec().GetInfo(path, width, height, bitsPerPixel, xDpi, yDpi);
 }
 
@@ -57,4 +57,6 @@ int CAnyFormatCodec::ReadResized(CRawImage &image, const KXChar *path, int width
     return CCommonFormatsCodec().ReadResized(image, path, width, height);
 }
 
-int CAnyFormatCodec::GetFrameCount(const KXChar *path) { return CCommonFormatsCodec().GetFrameCount(path); }
+int CAnyFormatCodec::GetFrameCount(const KXChar *path) {
+    return CCommonFormatsCodec().GetFrameCount(path);
+}

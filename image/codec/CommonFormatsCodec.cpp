@@ -22,8 +22,9 @@ bool EncodeForPath(const CRawImage &image, const std::string &ext, int option,
         return EncodeJpeg(image, value, out);
     if (ext == "jpg" || ext == "jpeg" || ext == "jpe")
         return EncodeJpeg(image,
-                          selector == kWriteSelectJpegQuality ? value
-                                                              : CCommonFormatsCodec::kDefaultJpegQuality,
+                          selector == kWriteSelectJpegQuality
+                              ? value
+                              : CCommonFormatsCodec::kDefaultJpegQuality,
                           out);
     if (ext == "png") return EncodePng(image, out);
     if (ext == "bmp" || ext == "dib") return EncodeBmp(image, out);
@@ -76,7 +77,8 @@ int CCommonFormatsCodec::Probe(CRawImage &, const KXChar *path, int) {
                : 0;
 }
 
-int CCommonFormatsCodec::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t size, int format) {
+int CCommonFormatsCodec::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t size,
+                                    int format) {
     if (!buffer || size == 0) return 0;
     ImageFormat sniffed = SniffImageFormat(buffer, size);
     // JPEG and BMP go to the direct codec, as they always have.
@@ -104,7 +106,7 @@ int CCommonFormatsCodec::Write(const CRawImage &image, const KXChar *path, int o
 }
 
 int CCommonFormatsCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
-                           int *xDpi, int *yDpi) {
+                                 int *xDpi, int *yDpi) {
     std::vector<uint8_t> bytes;
     ImageHeader header;
     if (!ReadFileBytes(path, bytes) || !DecodeAnyFormat(bytes.data(), bytes.size(), nullptr, header))

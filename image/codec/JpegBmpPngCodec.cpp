@@ -67,7 +67,7 @@ int CJpegBmpPngCodec::Write(const CRawImage &image, const KXChar *path, int opti
 }
 
 int CJpegBmpPngCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
-                           int *xDpi, int *yDpi) {
+                              int *xDpi, int *yDpi) {
     std::vector<uint8_t> bytes;
     ImageHeader header;
     if (!ReadFileBytes(path, bytes) ||

@@ -36,8 +36,9 @@ TEST(RotateByAngle, OutputSizeFromRotatedSpans) {
     CRawImage same(img);
     ASSERT_EQ(RotateByAngleInPlace(same, 5e-8, RotationOptions{true, false, true}), 1);
     EXPECT_EQ(same.width, 1000);
-    EXPECT_EQ(RotateByAngleInPlace(same, std::numeric_limits<double>::quiet_NaN(), RotationOptions{true, false, true}), 1);
-    EXPECT_EQ(RotateByAngleInPlace(same, std::numeric_limits<double>::infinity(), RotationOptions{true, false, true}), 0);
+    const RotationOptions grown{true, false, true};
+    EXPECT_EQ(RotateByAngleInPlace(same, std::numeric_limits<double>::quiet_NaN(), grown), 1);
+    EXPECT_EQ(RotateByAngleInPlace(same, std::numeric_limits<double>::infinity(), grown), 0);
 }
 
 TEST(RotateByAngle, QuarterAngleMatchesClockwiseTurn) {

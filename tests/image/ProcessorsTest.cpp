@@ -168,10 +168,11 @@ TEST(Morphology, LineElementsInEachDirection) {
     for (const auto &c : cases) {
         CRawImage img = MakeBinary(c.in);
         const std::string op = c.op;
-        int ok = op == "close"    ? CloseInPlace(img, static_cast<MorphologyDirection>(c.direction), c.size)
-                 : op == "open"   ? OpenInPlace(img, static_cast<MorphologyDirection>(c.direction), c.size)
-                 : op == "erode"  ? ErodeInPlace(img, static_cast<MorphologyDirection>(c.direction), c.size)
-                                  : DilateInPlace(img, static_cast<MorphologyDirection>(c.direction), c.size);
+        const auto along = static_cast<MorphologyDirection>(c.direction);
+        int ok = op == "close"    ? CloseInPlace(img, along, c.size)
+                 : op == "open"   ? OpenInPlace(img, along, c.size)
+                 : op == "erode"  ? ErodeInPlace(img, along, c.size)
+                                  : DilateInPlace(img, along, c.size);
         EXPECT_EQ(ok, 1);
         EXPECT_EQ(BinaryRows(img), c.want) << op << " dir " << c.direction << " size " << c.size;
     }
