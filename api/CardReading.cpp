@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "api/templates/TemplateBuild.h"
+#include "image/BasicOperations.h"
+#include "image/TrueColorToGray.h"
 #include "layout/LayoutTextLines.h"
 #include "recog/LineRecognizer.h"
 
@@ -25,8 +27,8 @@ bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
     // Layout reads gray cards; every shipped chain ends in gray already.
     // A conversion that fails leaves the depth as it was, which is refused here.
     if (!image.IsEmpty() && image.bitsPerPixel == 24)
-        static_cast<void>(image.ColorToGray(nullptr, kGrayDropRedStamps));
-    if (!image.IsEmpty() && image.bitsPerPixel == 1) static_cast<void>(image.BinaryToGray(nullptr));
+        static_cast<void>(ColorToGrayInPlace(image, kGrayDropRedStamps));
+    if (!image.IsEmpty() && image.bitsPerPixel == 1) static_cast<void>(BinaryToGrayInPlace(image));
     if (image.IsEmpty() || image.bitsPerPixel != 8) return false;
     ScaleTemplate(out.templ, std::max(image.width, image.height),
                   std::min(image.width, image.height));

@@ -14,8 +14,7 @@ int CRecogEngine::DetectSideLine(const uint8_t *pixels, int width, int height, i
     const SideLineOutcome outcome =
         sideLine.Detect(recognizers, pixels, width, height, bitsPerPixel);
     if (!outcome.Found()) return 0;
-    const SideLineRect &r = outcome.cardRect;
-    detectedCardRect = PixelRect{r.left, r.top, r.right, r.bottom};
+    detectedCardRect = outcome.cardRect;
     std::copy(std::begin(outcome.corners), std::end(outcome.corners), std::begin(sideCorners));
     return 1;
 }
@@ -23,9 +22,7 @@ int CRecogEngine::DetectSideLine(const uint8_t *pixels, int width, int height, i
 int CRecogEngine::CheckPicIsClear(const uint8_t *pixels, int width, int height,
                                   int bitsPerPixel) const {
     if (!initialised) return 0;
-    const SideLineRect card{detectedCardRect.left, detectedCardRect.top, detectedCardRect.right,
-                            detectedCardRect.bottom};
-    return FrameIsClear(pixels, width, height, bitsPerPixel, card);
+    return FrameIsClear(pixels, width, height, bitsPerPixel, detectedCardRect);
 }
 
 int CRecogEngine::RecogSideLineImage(const uint8_t *pixels, int width, int height,
@@ -33,10 +30,9 @@ int CRecogEngine::RecogSideLineImage(const uint8_t *pixels, int width, int heigh
     if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 12)
         return kHostFrameUnsupportedDepth;
     if (!initialised) return 1;
-    const SideLineRect guide{cardRoi.left, cardRoi.top, cardRoi.right, cardRoi.bottom};
     StraightenedCard card;
     const int read = StraightenSideLineCard(pixels, width, height, bitsPerPixel, sideCorners,
-                                            sideLine.state.orientation, guide, card);
+                                            sideLine.state.orientation, cardRoi, card);
     if (read != kHostFrameRead) return read == kHostFrameUnsupportedDepth ? read : 1;
     portraitOutput = card.portrait;
     return RecognizeCard(*this, card.image, templateId);

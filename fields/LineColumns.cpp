@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "fields/LineChars.h"
+#include "image/BasicOperations.h"
 
 void CropColumns(CRawImage &image, int from, int to) {
     if (image.IsEmpty()) return;
     from = std::clamp(from, 0, image.width);
     to = std::clamp(to, from, image.width);
     CRawImage part;
-    if (to > from && image.Crop(&part, from, 0, to, image.height) == 1) image = part;
+    if (to > from && Crop(image, part, PixelRect{from, 0, to, image.height})) image = part;
     else image.Release();
 }
 

@@ -5,6 +5,7 @@
 
 #include "fields/CharRoutines.h"
 #include "fields/LineChars.h"
+#include "image/BasicOperations.h"
 #include "recog/CandidateScoring.h"
 
 namespace {
@@ -130,7 +131,7 @@ void KeepLeftOf(LineResult &line, int x) {
     for (CRawImage *image : {&rec.grayLine, &rec.binaryLine}) {
         if (image->IsEmpty()) continue;
         CRawImage part;
-        if (x < image->width && image->Crop(&part, 0, 0, x, image->height) == 1) *image = part;
+        if (x < image->width && Crop(*image, part, PixelRect{0, 0, x, image->height})) *image = part;
     }
     rec.readings.clear();
     line.rect.right = line.rect.left + x;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "image/RawImage.h"
+#include "image/PixelOps.h"
 
 namespace {
 

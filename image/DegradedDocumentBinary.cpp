@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "image/RawImage.h"
+#include "image/PixelOps.h"
 #include "image/WindowSum.h"
 
 bool CDegradedDocumentBinary::Run(uint8_t *const *gray, int width, int height,

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "image/PixelOps.h"
-#include "image/RawImage.h"
 
 void GrayHistogram(uint8_t *const *gray, int width, int height, int64_t hist[256]) {
     // Four interleaved counters per row avoid stalls on runs of equal values.
@@ -92,7 +91,8 @@ int FlattenBackground(uint8_t *const *gray, int width, int height) {
     return static_cast<int>(h);
 }
 
-void CModeThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CHistogramModeThreshold::Run(uint8_t *const *gray, int width, int height,
+                                  uint8_t *const *out) {
     int64_t hist[256] = {0};
     for (int y = 100; y < height - 100; ++y)
         for (int x = 100; x < width - 100; ++x) ++hist[gray[y][x]];
@@ -111,7 +111,8 @@ void CModeThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *c
     ThresholdBelow(gray, width, height, level, out);
 }
 
-bool CConThld::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CHistogramValleyThreshold::Run(uint8_t *const *gray, int width, int height,
+                                    uint8_t *const *out) {
     int64_t raw[256];
     GrayHistogram(gray, width, height, raw);
     double hist[256], next[256];
@@ -173,7 +174,7 @@ double DarkShare(const int64_t hist[256], int t) {
 }
 }  // namespace
 
-int COtsu::Level(const int64_t hist[256]) {
+int COtsuThreshold::Level(const int64_t hist[256]) {
     double total = 0, sumAll = 0;
     for (int i = 0; i < 256; ++i) {
         total += hist[i];
@@ -194,14 +195,14 @@ int COtsu::Level(const int64_t hist[256]) {
     return best;
 }
 
-bool CFuzz::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CFuzzyThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     int64_t hist[256];
     GrayHistogram(gray, width, height, hist);
     int lowest = 0, highest = 255;
     while (lowest < 255 && !hist[lowest]) ++lowest;
     while (highest > 0 && !hist[highest]) --highest;
     if (lowest >= highest) return false;
-    const int otsu = COtsu::Level(hist);
+    const int otsu = COtsuThreshold::Level(hist);
     int leastFuzzy = lowest;
     double bestCrisp = -1;
     for (int t = lowest; t < highest; ++t) {
@@ -223,7 +224,7 @@ bool CFuzz::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out
     return true;
 }
 
-void COtsu::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void COtsuThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     FlattenBackground(gray, width, height);
     int64_t hist[256];
     GrayHistogram(gray, width, height, hist);

@@ -17,27 +17,27 @@ int FlattenBackground(uint8_t *const *gray, int width, int height);
 void ThresholdBelow(uint8_t *const *gray, int width, int height, int threshold, uint8_t *const *out);
 
 // Method 0: threshold walked in from the far end of the histogram towards its mode.
-class CModeThreshold {
+class CHistogramModeThreshold {
 public:
     void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 1: valley between the two peaks of a smoothed histogram; false when
 // the histogram never becomes bimodal (output left white).
-class CConThld {
+class CHistogramValleyThreshold {
 public:
     [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 5: picks between the Otsu level and the least-fuzzy level by their
 // fuzziness and dark share, or takes their mean; false for a single-level image.
-class CFuzz {
+class CFuzzyThreshold {
 public:
     [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 7: background flattening, then Otsu.
-class COtsu {
+class COtsuThreshold {
 public:
     void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
     // Otsu level of a histogram: ties keep 128, then the first larger value.

@@ -1,32 +1,23 @@
-// Gray-to-binary processors: the whole image by one method, or vertical
-// strips binarised separately.
+// Gray to black and white by one of the methods of BinaryMethod
+// (image/ConversionMethods.h): the whole image at once, or in vertical strips
+// binarised apart. Form and failure rule as in image/RawImage.h: an 8-bit
+// source gives a 1-bit result at its resolution.
 #pragma once
 
-#include "image/ImageProcessor.h"
+#include "image/ConversionMethods.h"
+#include "image/RawImage.h"
 
-// Methods: 0 histogram mode, 1 CConThld, 2 CImgPro, 3 CNiblackBinary, 4 none
-// (white), 5 CFuzz, 6 block contrast, 7 COtsu, 8 degraded-document,
-// 9 CNiblackBinaryLab, 10 CNiblackBinaryLayout.
-class CGrayToBinary : public CImageProcessor {
-public:
-    CGrayToBinary(CRawImage &source, int method) : CImageProcessor(source), method_(method) {}
-    bool ProcessTo(CRawImage &dst) override;
+// False also when the method finds no threshold (histogram valley, fuzzy,
+// local mean and degraded document can say so) or is unknown; dst then still
+// holds what the method marked, all white at worst. The in-place form leaves
+// the image gray in that case.
+[[nodiscard]] bool GrayToBinary(const CRawImage &src, CRawImage &dst, BinaryMethod method);
+[[nodiscard]] bool GrayToBinaryInPlace(CRawImage &image, BinaryMethod method);
 
-    // Runs a method on gray rows (which methods 3 and 7 modify) into white
-    // 1-bit rows; returns the result GrayToBinary reports.
-    [[nodiscard]] static bool BinarizeRows(uint8_t *const *gray, int width, int height, int method,
-                                           uint8_t *const *out);
-
-private:
-    int method_;
-};
-
-class CGrayToBinaryBlock : public CImageProcessor {
-public:
-    CGrayToBinaryBlock(CRawImage &source, int strips, int method)
-        : CImageProcessor(source), strips_(strips), method_(method) {}
-    bool ProcessTo(CRawImage &dst) override;
-
-private:
-    int strips_, method_;
-};
+// `strips` vertical strips of equal width (the last takes the remainder; more
+// strips than columns make one), each binarised apart. False for no strips,
+// and when the method found no threshold in some strip: dst then holds all
+// the strips as marked, as above.
+[[nodiscard]] bool GrayToBinaryStrips(const CRawImage &src, CRawImage &dst, int strips,
+                                      BinaryMethod method);
+[[nodiscard]] bool GrayToBinaryStripsInPlace(CRawImage &image, int strips, BinaryMethod method);

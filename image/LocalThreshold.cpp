@@ -7,7 +7,6 @@
 
 #include "image/GlobalThreshold.h"
 #include "image/PixelOps.h"
-#include "image/RawImage.h"
 #include "image/WindowSum.h"
 
 int GrayMean(uint8_t *const *gray, int width, int height) {
@@ -18,7 +17,7 @@ int GrayMean(uint8_t *const *gray, int width, int height) {
     return n ? static_cast<int>(sum / n) : 0;
 }
 
-bool CImgPro::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+bool CLocalMeanThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     if (width <= 0 || height <= 0) return false;
     const int r = radius_;
     CWindowSum sums(gray, width, height, r, r, r, r, WindowBorder::Clip);
@@ -46,7 +45,7 @@ inline int NiblackLevel(int64_t sum, int64_t sumSq, const CExactDivider &divide,
 }
 }  // namespace
 
-void CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CNiblackThreshold::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
     if (width <= 0 || height <= 0) return;
     const int cap = FlattenBackground(gray, width, height);
     if (width < 8 || height < 8) {
@@ -89,7 +88,8 @@ void CNiblackBinary::Run(uint8_t *const *gray, int width, int height, uint8_t *c
     }
 }
 
-void CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CTwoWindowsLineThreshold::Run(uint8_t *const *gray, int width, int height,
+                                   uint8_t *const *out) {
     if (width <= 0 || height <= 0) return;
     int d = static_cast<int>(height / 2.7 + 0.5);
     int e = std::max((d + 1) / 3 - 2, 2);
@@ -148,7 +148,7 @@ void CNiblackBinaryLab::Run(uint8_t *const *gray, int width, int height, uint8_t
     }
 }
 
-bool CNiblackBinaryLayout::HalfSizes(int width, int height, int *large, int *small) {
+bool CTwoWindowsCardThreshold::HalfSizes(int width, int height, int *large, int *small) {
     if (width <= 0 || height <= 0) return false;
     const float s = static_cast<float>(std::max(width, height)) / 1200.0f;
     int b = static_cast<int>(s * 20), c = static_cast<int>(s * 8);
@@ -168,7 +168,8 @@ bool CNiblackBinaryLayout::HalfSizes(int width, int height, int *large, int *sma
     return true;
 }
 
-void CNiblackBinaryLayout::Run(uint8_t *const *gray, int width, int height, uint8_t *const *out) {
+void CTwoWindowsCardThreshold::Run(uint8_t *const *gray, int width, int height,
+                                   uint8_t *const *out) {
     int b, c;
     if (!HalfSizes(width, height, &b, &c)) return;
     if (b <= 4 || static_cast<int64_t>(width) * height <= 499) {

@@ -8,9 +8,9 @@
 
 // Method 2: black where the value lies `offset` below the mean of the
 // (2 * radius + 1)^2 window (clipped at the borders).
-class CImgPro {
+class CLocalMeanThreshold {
 public:
-    CImgPro(int radius = 4, double offset = 20.0) : radius_(radius), offset_(offset) {}
+    CLocalMeanThreshold(int radius = 4, double offset = 20.0) : radius_(radius), offset_(offset) {}
     // False for an empty image.
     [[nodiscard]] bool Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 
@@ -20,20 +20,20 @@ private:
 };
 
 // Method 3: background flattening, then Niblack (k = -0.2) over a 15 x 15 window.
-class CNiblackBinary {
+class CNiblackThreshold {
 public:
     void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 9: large and small window means for text-line images. An image too
 // small for its windows, or no memory for them, leaves the output white.
-class CNiblackBinaryLab {
+class CTwoWindowsLineThreshold {
 public:
     void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
 };
 
 // Method 10: large and small window means for whole cards; the same holds.
-class CNiblackBinaryLayout {
+class CTwoWindowsCardThreshold {
 public:
     void Run(uint8_t *const *gray, int width, int height, uint8_t *const *out);
     // Window half-sizes chosen for an image; false for an empty image.

@@ -14,9 +14,9 @@ inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
 }
 }  // namespace
 
-bool CMedianFilter::ProcessTo(CRawImage &dst) {
-    const CRawImage &src = source_;
-    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24)) return false;
+bool MedianFilter(const CRawImage &src, CRawImage &dst) {
+    if (&src == &dst || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24))
+        return false;
     if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return false;
     if (src.width < 3 || src.height < 3) return true;
     const int ch = BytesPerPixel(src.bitsPerPixel);
@@ -45,4 +45,10 @@ bool CMedianFilter::ProcessTo(CRawImage &dst) {
         }
     }
     return true;
+}
+
+bool MedianFilterInPlace(CRawImage &image) {
+    return ReplaceWithResult(image, [](const CRawImage &src, CRawImage &dst) {
+        return MedianFilter(src, dst);
+    });
 }

@@ -29,13 +29,6 @@ void OrBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count) {
     }
 }
 
-bool CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int bitsPerPixel) {
-    if (!dst.Create(width, height, bitsPerPixel, like.xDpi)) return false;
-    dst.xDpi = like.xDpi;
-    dst.yDpi = like.yDpi;
-    return true;
-}
-
 namespace {
 // Packs eight comparisons into one output byte without branches.
 template <typename Below>

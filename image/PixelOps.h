@@ -1,9 +1,11 @@
-// Small row helpers shared by the processors.
+// Small pixel and row helpers shared by the raster type and the image
+// operations. Nothing here knows the raster type itself.
 #pragma once
 
 #include <cstdint>
 
-#include "image/RawImage.h"
+// Bit mask for column x of a 1-bit row (most significant bit leftmost).
+inline uint8_t BitMask(int x) { return static_cast<uint8_t>(0x80u >> (x & 7)); }
 
 // Bytes per pixel for 8 and 24 bits, 0 for 1 bit.
 inline int BytesPerPixel(int bitsPerPixel) { return bitsPerPixel / 8; }
@@ -19,10 +21,6 @@ inline uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 2
 void CopyBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count);
 // Same, but only sets bits (black already in dst stays black).
 void OrBits(const uint8_t *src, int srcX, uint8_t *dst, int dstX, int count);
-
-// Creates dst with the given size and depth and the resolution of `like`.
-[[nodiscard]] bool CreateLike(CRawImage &dst, const CRawImage &like, int width, int height,
-                              int bitsPerPixel);
 
 // floor(sum / n) for sum >= 0 without a per-pixel integer division: the
 // half-unit offset keeps the rounded product on the right side of the

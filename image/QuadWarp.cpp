@@ -55,27 +55,24 @@ void Multiply(const Mat3 a, const Mat3 b, Mat3 c) {
 
 }  // namespace
 
-CPerspectiveTransform::CPerspectiveTransform(CRawImage &source, const float corners[8],
-                                             int targetWidth, int targetHeight)
-    : CImageProcessor(source), targetWidth_(targetWidth), targetHeight_(targetHeight) {
-    std::copy(corners, corners + 8, corners_);
-    for (float v : corners_)
-        if (!std::isfinite(v)) return;
-    if (targetWidth_ < 2 || targetHeight_ < 2) return;
+bool PerspectiveMatrix(const float corners[8], int targetWidth, int targetHeight, float m[3][3]) {
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(corners[i])) return false;
+    if (targetWidth < 2 || targetHeight < 2) return false;
     // Square order: top-left, top-right, bottom-right, bottom-left.
-    const float qx[4] = {corners_[0], corners_[2], corners_[6], corners_[4]};
-    const float qy[4] = {corners_[1], corners_[3], corners_[7], corners_[5]};
-    const float w = static_cast<float>(targetWidth_ - 1), h = static_cast<float>(targetHeight_ - 1);
+    const float qx[4] = {corners[0], corners[2], corners[6], corners[4]};
+    const float qy[4] = {corners[1], corners[3], corners[7], corners[5]};
+    const float w = static_cast<float>(targetWidth - 1), h = static_cast<float>(targetHeight - 1);
     const float rx[4] = {0, w, w, 0};
     const float ry[4] = {0, 0, h, h};
     Mat3 toQuad, toRect, fromRect;
-    if (!SquareToQuad(qx, qy, toQuad) || !SquareToQuad(rx, ry, toRect)) return;
+    if (!SquareToQuad(qx, qy, toQuad) || !SquareToQuad(rx, ry, toRect)) return false;
     Adjoint(toRect, fromRect);
-    Multiply(fromRect, toQuad, matrix_);
-    for (auto &row : matrix_)
-        for (float v : row)
-            if (!std::isfinite(v)) return;
-    valid_ = true;
+    Multiply(fromRect, toQuad, m);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!std::isfinite(m[i][j])) return false;
+    return true;
 }
 
 namespace {
@@ -107,14 +104,24 @@ void WarpRow(const CRawImage &src, const float (&m)[3][3], int y, int width, uin
 }
 }  // namespace
 
-bool CPerspectiveTransform::ProcessTo(CRawImage &dst) {
-    const CRawImage &src = source_;
-    if (src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24) || !valid_) return false;
-    if (!dst.Create(targetWidth_, targetHeight_, src.bitsPerPixel, 300)) return false;
+bool WarpPerspective(const CRawImage &src, CRawImage &dst, const float corners[8], int targetWidth,
+                     int targetHeight) {
+    if (&src == &dst || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24))
+        return false;
+    float m[3][3] = {};
+    if (!PerspectiveMatrix(corners, targetWidth, targetHeight, m)) return false;
+    if (!dst.Create(targetWidth, targetHeight, src.bitsPerPixel, 300)) return false;
     dst.xDpi = dst.yDpi = 300;
-    for (int y = 0; y < targetHeight_; ++y) {
-        if (src.bitsPerPixel == 8) WarpRow<1>(src, matrix_, y, targetWidth_, dst.rows[y]);
-        else WarpRow<3>(src, matrix_, y, targetWidth_, dst.rows[y]);
+    for (int y = 0; y < targetHeight; ++y) {
+        if (src.bitsPerPixel == 8) WarpRow<1>(src, m, y, targetWidth, dst.rows[y]);
+        else WarpRow<3>(src, m, y, targetWidth, dst.rows[y]);
     }
     return true;
+}
+
+bool WarpPerspectiveInPlace(CRawImage &image, const float corners[8], int targetWidth,
+                            int targetHeight) {
+    return ReplaceWithResult(image, [&](const CRawImage &src, CRawImage &dst) {
+        return WarpPerspective(src, dst, corners, targetWidth, targetHeight);
+    });
 }

@@ -6,26 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "image/BasicProcessors.h"
-#include "image/ColorAdjuster.h"
-#include "image/GrayToBinary.h"
-#include "image/MedianFilter.h"
-#include "image/MorphoProcessor.h"
-#include "image/QuadWarp.h"
-#include "image/PixelOps.h"
-#include "image/Rotator.h"
-#include "image/SkewEstimation.h"
-#include "image/TrueColorToGray.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
-CDib::CDib() : fileCodec(MakeDefaultCodec()) {}
+CPixelBuffer::CPixelBuffer() : fileCodec(MakeDefaultCodec()) {}
 
-CDib::~CDib() {
+CPixelBuffer::~CPixelBuffer() {
     std::free(rows);
     std::free(pixels);
 }
 
-int32_t CDib::PaddedStride(int32_t width, int32_t bitsPerPixel) {
+int32_t CPixelBuffer::PaddedStride(int32_t width, int32_t bitsPerPixel) {
     if (width <= 0) return 0;
     const int64_t w = width;
     int64_t stride;
@@ -185,18 +175,13 @@ void CRawImage::Save(const KXChar *path, int option) {
     if (path != nullptr && fileCodec) fileCodec->Write(*this, path, option);
 }
 
-bool CRawImage::Crop(CRawImage *dst, int left, int top, int right, int bottom) {
-    return CCropper(*this, left, top, right, bottom).Run(dst);
-}
-
-void CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
-                          int dstY) {
+void CRawImage::PasteFrom(const CRawImage &src, const PixelRect &area, int dstX, int dstY) {
     if (IsEmpty() || src.IsEmpty() || src.bitsPerPixel != bitsPerPixel ||
         !IsSupportedDepth(bitsPerPixel))
         return;
     // Clip the source rectangle to the source, then to the destination; 64-bit
     // so extreme arguments cannot overflow.
-    int64_t l = left, t = top, r = right, b = bottom, dx = dstX, dy = dstY;
+    int64_t l = area.left, t = area.top, r = area.right, b = area.bottom, dx = dstX, dy = dstY;
     if (l < 0) { dx -= l; l = 0; }
     if (t < 0) { dy -= t; t = 0; }
     if (dx < 0) { l -= dx; dx = 0; }
@@ -226,68 +211,9 @@ void CRawImage::PasteFrom(const CRawImage &src, int left, int top, int right, in
     }
 }
 
-bool CRawImage::Invert(CRawImage *dst, int left, int top, int right, int bottom) {
-    return CReverser(*this, left, top, right, bottom).Run(dst);
-}
-
-bool CRawImage::FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink,
-                         int inside) {
-    return CEraseRect(*this, left, top, right, bottom, ink, inside).Run(dst);
-}
-
-bool CRawImage::BinaryToGray(CRawImage *dst) { return CBinToGray(*this).Run(dst); }
-
-bool CRawImage::Shrink(CRawImage *dst, int factor) {
-    if (factor == 1 && (dst == nullptr || dst == this)) return !IsEmpty();
-    return CShrinker(*this, factor).Run(dst);
-}
-
-bool CRawImage::Enlarge(double factor) {
-    if (IsEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24)) return false;
-    // Only the integral part counts; NaN and huge factors are refused.
-    if (!(factor >= 2.0)) return true;
-    if (factor > 65536.0) return false;
-    return CEnlarger(*this, static_cast<int>(factor)).Run(nullptr);
-}
-
-bool CRawImage::Rotate(CRawImage *dst, int mode, double slope) {
-    return CRotator(*this, mode, slope).Run(dst);
-}
-
-bool CRawImage::RotateEx(CRawImage *dst, int mode, double angle, bool interpolate, bool keepSize,
-                         bool whiteFill) {
-    return CRotateProcessor(*this, mode, angle, interpolate, keepSize, whiteFill).Run(dst);
-}
-
-double CRawImage::EstimateSkew() {
-    if (IsEmpty() || bitsPerPixel != 1) return 0.0;
-    return CSkewEstimation().Estimate(*this);
-}
-bool CRawImage::ColorToGray(CRawImage *dst, GrayMethod method) {
-    return CTrueColorToGray(*this, method).Run(dst);
-}
-bool CRawImage::GrayToBinary(CRawImage *dst, BinaryMethod method) {
-    return CGrayToBinary(*this, method).Run(dst);
-}
-bool CRawImage::GrayToBinaryStrips(CRawImage *dst, int strips, BinaryMethod method) {
-    return CGrayToBinaryBlock(*this, strips, method).Run(dst);
-}
-bool CRawImage::MedianFilter(CRawImage *dst) { return CMedianFilter(*this).Run(dst); }
-bool CRawImage::AutoContrast(CRawImage *dst) { return CColorAdjuster(*this).Run(dst); }
-bool CRawImage::Dilate(int direction, int size) {
-    return CMorphoProcessor(*this, size).Dilate(direction);
-}
-bool CRawImage::Erode(int direction, int size) {
-    return CMorphoProcessor(*this, size).Erode(direction);
-}
-bool CRawImage::Open(int direction, int size) {
-    return CMorphoProcessor(*this, size).Open(direction);
-}
-bool CRawImage::Close(int direction, int size) {
-    return CMorphoProcessor(*this, size).Close(direction);
-}
-bool CRawImage::WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1, float x2,
-                                float y2, float x3, float y3, int targetWidth, int targetHeight) {
-    const float corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
-    return CPerspectiveTransform(*this, corners, targetWidth, targetHeight).Run(dst);
+bool CreateLike(CRawImage &dst, const CRawImage &like, int width, int height, int bitsPerPixel) {
+    if (!dst.Create(width, height, bitsPerPixel, like.xDpi)) return false;
+    dst.xDpi = like.xDpi;
+    dst.yDpi = like.yDpi;
+    return true;
 }

@@ -1,21 +1,37 @@
-// The one in-memory raster type. CDib holds the pixels and geometry; CRawImage
-// adds the image operations, each carried out by a short-lived processor.
+// The one in-memory raster type. CPixelBuffer holds the pixels and geometry;
+// CRawImage adds their storage, copies, files and bit access.
+//
+// The image operations live beside it, one room each (BasicOperations.h,
+// TrueColorToGray.h, GrayToBinary.h, Rotation.h, QuadWarp.h, Morphology.h,
+// MedianFilter.h, AutoContrast.h, SkewEstimation.h), and all follow one form:
+//
+//     [[nodiscard]] bool Operation(const CRawImage &src, CRawImage &dst, parameters...);
+//
+// The source is only read; the result is made in dst, which must be another
+// image (dst == src is refused). True on success. False when the source is
+// refused (empty, a depth the operation does not take, parameters it cannot
+// use) or memory runs out; dst is then not to be used unless the operation
+// says what it holds. Where callers change an image in place the room also
+// offers OperationInPlace(CRawImage &image, parameters...): the result
+// replaces the image, and a failure leaves it as it was.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
-#include "image/ConversionMethods.h"
+#include "image/PixelOps.h"
+#include "image/PixelRect.h"
 #include "platform/KxText.h"
 
-class CDibReaderWriter;
+class CImageCodec;
 
 // Pixel layouts: 24 bits = blue, green, red; 8 bits = gray (0 black);
 // 1 bit = MSB leftmost, set bit black. Rows top first.
-class CDib {
+class CPixelBuffer {
 public:
-    CDib();
-    virtual ~CDib();
+    CPixelBuffer();
+    virtual ~CPixelBuffer();
 
     KXChar sourcePath[256] = {0};   // file the image was last loaded from
     uint8_t **rows = nullptr;       // rows[y] = pixels + y * rowStride
@@ -28,8 +44,7 @@ public:
     int32_t dpiKnown = 0;
     int32_t xDpi = 0;
     int32_t yDpi = 0;
-    std::unique_ptr<CDibReaderWriter> fileCodec;  // every image gets its own CDibRWOri
-    int32_t reserved = 0;
+    std::unique_ptr<CImageCodec> fileCodec;  // every image gets its own CAnyFormatCodec
 
     bool IsEmpty() const { return rows == nullptr || pixels == nullptr; }
 
@@ -37,14 +52,11 @@ public:
     static int32_t PaddedStride(int32_t width, int32_t bitsPerPixel);
 
 protected:
-    CDib(const CDib &) = delete;
-    CDib &operator=(const CDib &) = delete;
+    CPixelBuffer(const CPixelBuffer &) = delete;
+    CPixelBuffer &operator=(const CPixelBuffer &) = delete;
 };
 
-// Bit mask for column x of a 1-bit row.
-inline uint8_t BitMask(int x) { return static_cast<uint8_t>(0x80u >> (x & 7)); }
-
-class CRawImage : public CDib {
+class CRawImage : public CPixelBuffer {
 public:
     CRawImage();
     CRawImage(const CRawImage &other);          // deep copy with its own codec
@@ -78,39 +90,24 @@ public:
         else rows[y][x >> 3] &= static_cast<uint8_t>(~BitMask(x));
     }
 
-    // Image operations, true on success: with dst the result goes to dst and
-    // the source is left unchanged; with dst null the result replaces this
-    // image, and a failure leaves it as it was.
-    [[nodiscard]] bool Crop(CRawImage *dst, int left, int top, int right, int bottom);
-    // Copies the clipped rectangle of `src` to (dstX, dstY); nothing when the
-    // depths differ or nothing of it lies on both images.
-    void PasteFrom(const CRawImage &src, int left, int top, int right, int bottom, int dstX,
-                   int dstY);
-    [[nodiscard]] bool Invert(CRawImage *dst, int left, int top, int right, int bottom);
-    [[nodiscard]] bool FillRect(CRawImage *dst, int left, int top, int right, int bottom, int ink,
-                                int inside);
-    [[nodiscard]] bool BinaryToGray(CRawImage *dst);
-    [[nodiscard]] bool Shrink(CRawImage *dst, int factor);
-    // Factors below 2 leave the image as it is (and succeed).
-    [[nodiscard]] bool Enlarge(double factor);
-    [[nodiscard]] bool Rotate(CRawImage *dst, int mode, double slope);
-    // Positive angles turn the content clockwise on screen, so RotateEx(EstimateSkew())
-    // straightens lines that rise to the right.
-    [[nodiscard]] bool RotateEx(CRawImage *dst, int mode, double angle, bool interpolate,
-                                bool keepSize, bool whiteFill);
-    double EstimateSkew();
-    [[nodiscard]] bool ColorToGray(CRawImage *dst, GrayMethod method);
-    // False also when a method finds no threshold; dst then still holds what
-    // the method marked (all white at worst).
-    [[nodiscard]] bool GrayToBinary(CRawImage *dst, BinaryMethod method);
-    [[nodiscard]] bool GrayToBinaryStrips(CRawImage *dst, int strips, BinaryMethod method);
-    [[nodiscard]] bool MedianFilter(CRawImage *dst);
-    [[nodiscard]] bool AutoContrast(CRawImage *dst);
-    [[nodiscard]] bool Dilate(int direction, int size);
-    [[nodiscard]] bool Erode(int direction, int size);
-    [[nodiscard]] bool Open(int direction, int size);
-    [[nodiscard]] bool Close(int direction, int size);
-    [[nodiscard]] bool WarpPerspective(CRawImage *dst, float x0, float y0, float x1, float y1,
-                                       float x2, float y2, float x3, float y3, int targetWidth,
-                                       int targetHeight);
+    // Copies `area` of `src` (clipped to it) to (dstX, dstY), clipped to this
+    // image; 1-bit sources only add black. Nothing when the depths differ or
+    // nothing of it lies on both images; `src` may be this image.
+    void PasteFrom(const CRawImage &src, const PixelRect &area, int dstX, int dstY);
 };
+
+// Creates dst with the given size and depth and the resolution of `like`;
+// false as Create.
+[[nodiscard]] bool CreateLike(CRawImage &dst, const CRawImage &like, int width, int height,
+                              int bitsPerPixel);
+
+// The in-place form of an image operation: runs `operation(image, result)`
+// into a fresh image and moves the result into `image` when it succeeds, so a
+// failure leaves `image` as it was.
+template <typename Operation>
+[[nodiscard]] bool ReplaceWithResult(CRawImage &image, Operation &&operation) {
+    CRawImage result;
+    if (!operation(std::as_const(image), result)) return false;
+    image.TakePixels(result);
+    return true;
+}

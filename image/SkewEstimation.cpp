@@ -3,37 +3,57 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
+
+#include "image/ComponentLabeller.h"
 
 namespace {
-double CentreX(const ConnectComponent &b) { return (b.box.left + b.box.right) / 2.0; }
-double CentreY(const ConnectComponent &b) { return (b.box.top + b.box.bottom) / 2.0; }
-int Height(const ConnectComponent &b) { return b.box.Height(); }
+
+constexpr int kMaxCharWidth = 40;
+constexpr int kMaxCharHeight = 50;
+
+double CentreX(const PixelRect &b) { return (b.left + b.right) / 2.0; }
+double CentreY(const PixelRect &b) { return (b.top + b.bottom) / 2.0; }
 
 // b continues a line that ends with `last`.
-bool Follows(const ConnectComponent &last, const ConnectComponent &b) {
-    const double f = std::min(Height(last), Height(b)) / 5.0;
-    return std::abs(Height(b) - Height(last)) < f && std::fabs(CentreY(b) - CentreY(last)) < f &&
-           b.box.left - last.box.right < 1.2 * Height(last);
+bool Follows(const PixelRect &last, const PixelRect &b) {
+    const double f = std::min(last.Height(), b.Height()) / 5.0;
+    return std::abs(b.Height() - last.Height()) < f && std::fabs(CentreY(b) - CentreY(last)) < f &&
+           b.left - last.right < 1.2 * last.Height();
 }
+
+// The character boxes, in the order of their first run. A box's bottom is
+// one past its last row but at most height - 1: a character on the last row
+// loses that row, as the estimate has always measured it.
+std::vector<PixelRect> CharacterBoxes(const CRawImage &binary) {
+    std::vector<PixelRect> boxes;
+    ComponentLimits everything;
+    everything.maxLabels = ComponentLimits::kNoLabelCap;
+    std::vector<LabelledComponent> found;
+    if (!LabelComponents(binary, everything, found)) return boxes;
+    for (const LabelledComponent &c : found) {
+        PixelRect box = c.box;
+        box.bottom = std::min(box.bottom, binary.height - 1);
+        const int w = box.Width(), h = box.Height();
+        if (h <= kMaxCharHeight && w <= kMaxCharWidth && h > 5 && w > 5) boxes.push_back(box);
+    }
+    return boxes;
+}
+
 }  // namespace
 
-double CSkewEstimation::Estimate(const CRawImage &binary) {
-    boxes_.clear();
-    CConnectAnalyzer analyzer(binary);
-    if (!analyzer.Analyze()) return 0.0;
-    for (const ConnectComponent &c : analyzer.Components()) {
-        const int w = c.box.Width(), h = c.box.Height();
-        if (h <= maxCharHeight && w <= maxCharWidth && h > 5 && w > 5) boxes_.push_back(c);
-    }
-    if (boxes_.size() < 5) return 0.0;
+double EstimateSkew(const CRawImage &binary) {
+    if (binary.IsEmpty() || binary.bitsPerPixel != 1) return 0.0;
+    const std::vector<PixelRect> boxes = CharacterBoxes(binary);
+    if (boxes.size() < 5) return 0.0;
 
     // Row profile weighted towards the middle rows of each character.
     const int height = binary.height;
     std::vector<double> profile(height, 0.0), smooth(height, 0.0);
-    for (const ConnectComponent &b : boxes_) {
-        const int h = Height(b);
-        for (int y = b.box.top; y < b.box.bottom; ++y)
-            profile[y] += 1.0 - std::fabs(h - 2.0 * (y - b.box.top)) / h;
+    for (const PixelRect &b : boxes) {
+        const int h = b.Height();
+        for (int y = b.top; y < b.bottom; ++y)
+            profile[y] += 1.0 - std::fabs(h - 2.0 * (y - b.top)) / h;
     }
     smooth = profile;
     for (int y = 1; y < height - 1; ++y) {
@@ -42,22 +62,20 @@ double CSkewEstimation::Estimate(const CRawImage &binary) {
     }
 
     // Bands of rows above 0.5; the boxes of each band chained left to right.
-    std::vector<std::vector<const ConnectComponent *>> lines;
-    std::vector<const ConnectComponent *> band;
+    std::vector<std::vector<const PixelRect *>> lines;
+    std::vector<const PixelRect *> band;
     for (int y = 0; y < height; ++y) {
         if (!(smooth[y] > 0.5)) continue;
         const int bandTop = y;
         while (y < height && smooth[y] > 0.5) ++y;
         const int bandBottom = y;  // one past
         band.clear();
-        for (const ConnectComponent &b : boxes_)
-            if (b.box.top < bandBottom && b.box.bottom > bandTop) band.push_back(&b);
+        for (const PixelRect &b : boxes)
+            if (b.top < bandBottom && b.bottom > bandTop) band.push_back(&b);
         std::stable_sort(band.begin(), band.end(),
-                         [](const ConnectComponent *a, const ConnectComponent *b) {
-                             return a->box.left < b->box.left;
-                         });
-        std::vector<const ConnectComponent *> line;
-        for (const ConnectComponent *b : band) {
+                         [](const PixelRect *a, const PixelRect *b) { return a->left < b->left; });
+        std::vector<const PixelRect *> line;
+        for (const PixelRect *b : band) {
             if (!line.empty() && !Follows(*line.back(), *b)) {
                 lines.push_back(line);
                 line.clear();
@@ -73,14 +91,13 @@ double CSkewEstimation::Estimate(const CRawImage &binary) {
     if (lines.empty() || lines.front().size() < 5) return 0.0;
 
     if (lines.size() < 3) {
-        const ConnectComponent &first = *lines.front().front(), &last = *lines.front().back();
+        const PixelRect &first = *lines.front().front(), &last = *lines.front().back();
         return std::atan((CentreY(first) - CentreY(last)) / std::max(1.0, CentreX(last) - CentreX(first)));
     }
     double slopes[3];
     for (int i = 0; i < 3; ++i) {
-        const ConnectComponent &first = *lines[i].front(), &last = *lines[i].back();
-        slopes[i] =
-            (first.box.bottom - last.box.bottom) / std::max(1.0, CentreX(last) - CentreX(first));
+        const PixelRect &first = *lines[i].front(), &last = *lines[i].back();
+        slopes[i] = (first.bottom - last.bottom) / std::max(1.0, CentreX(last) - CentreX(first));
     }
     std::sort(slopes, slopes + 3);
     return std::atan(slopes[1]);

@@ -29,11 +29,10 @@ inline int GreenMix(int b, int g, int r) { return ClampByte((10 * g - 2 * r + 3 
 
 }  // namespace
 
-bool CTrueColorToGray::ProcessTo(CRawImage &dst) {
-    const CRawImage &src = source_;
-    if (src.IsEmpty() || src.bitsPerPixel != 24) return false;
+bool ColorToGray(const CRawImage &src, CRawImage &dst, GrayMethod method) {
+    if (&src == &dst || src.IsEmpty() || src.bitsPerPixel != 24) return false;
     if (!CreateLike(dst, src, src.width, src.height, 8)) return false;
-    switch (method_) {
+    switch (static_cast<int>(method)) {
         case 0:
             ConvertRows(src, dst, [](int b, int g, int r) {
                 return (r - b > 20 && r - g > 20) ? r : GreenMix(b, g, r);
@@ -109,4 +108,10 @@ bool CTrueColorToGray::ProcessTo(CRawImage &dst) {
             break;
     }
     return true;
+}
+
+bool ColorToGrayInPlace(CRawImage &image, GrayMethod method) {
+    return ReplaceWithResult(image, [&](const CRawImage &src, CRawImage &dst) {
+        return ColorToGray(src, dst, method);
+    });
 }

@@ -1,14 +1,10 @@
-// 24-bit colour to 8-bit gray by one of 17 channel formulas.
+// 24-bit colour to 8-bit gray by one of the channel formulas of GrayMethod
+// (image/ConversionMethods.h). Form and failure rule as in image/RawImage.h;
+// refuses anything but a 24-bit source. The result keeps its resolution.
 #pragma once
 
-#include "image/ImageProcessor.h"
+#include "image/ConversionMethods.h"
+#include "image/RawImage.h"
 
-class CTrueColorToGray : public CImageProcessor {
-public:
-    explicit CTrueColorToGray(CRawImage &source, int method = -1)
-        : CImageProcessor(source), method_(method) {}
-    bool ProcessTo(CRawImage &dst) override;
-
-private:
-    int method_;
-};
+[[nodiscard]] bool ColorToGray(const CRawImage &src, CRawImage &dst, GrayMethod method);
+[[nodiscard]] bool ColorToGrayInPlace(CRawImage &image, GrayMethod method);

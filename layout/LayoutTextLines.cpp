@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "image/BasicOperations.h"
 #include "layout/TextLayout.h"
 
 namespace {
@@ -293,7 +294,7 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
     // Inverting a whole image fails only for a depth it cannot hold; that copy
     // is then analysed as it stands and finds the same lines again.
     if (config.detectInvertedText && !inverted.IsEmpty())
-        static_cast<void>(inverted.Invert(nullptr, 0, 0, 0, 0));
+        static_cast<void>(InvertInPlace(inverted));
     // Without memory for it the recognition image stays empty, and callers
     // read the lines from the card itself.
     static_cast<void>(recognitionImage.CopyFrom(normal));
@@ -328,8 +329,7 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
         invertedGray.bitsPerPixel == recognitionImage.bitsPerPixel) {
         for (const TextLine &l : lines)
             if (l.polarity == kPolarityLightOnDark)
-                recognitionImage.PasteFrom(invertedGray, l.rect.left, l.rect.top, l.rect.right,
-                                           l.rect.bottom, l.rect.left, l.rect.top);
+                recognitionImage.PasteFrom(invertedGray, l.rect, l.rect.left, l.rect.top);
     }
 
     const int nl = static_cast<int>(lines.size()), nc = static_cast<int>(columns.size());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/BasicOperations.h"
 #include "recog/CandidateScoring.h"
 #include "recog/RecognizerFacade.h"
 #include "recog/LineComponents.h"
@@ -318,9 +319,7 @@ int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
     // Boxes are kept relative to the part of the line that lies on the image.
     rec.lineRect = cut;
     CRawImage lineImage;
-    if (!recognitionImage.IsEmpty() &&
-        !const_cast<CRawImage &>(recognitionImage).Crop(&lineImage, cut.left, cut.top, cut.right,
-                                                         cut.bottom))
+    if (!recognitionImage.IsEmpty() && !Crop(recognitionImage, lineImage, cut))
         return kRecogFailed;
     // Images of another line are of no use to strategies that reuse them.
     if (rec.binaryLine.width != lineImage.width || rec.binaryLine.height != lineImage.height)

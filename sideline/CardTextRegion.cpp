@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
+#include "image/BasicOperations.h"
 #include "image/ComponentLabeller.h"
+#include "image/GrayToBinary.h"
+#include "image/TrueColorToGray.h"
 
 namespace {
 
@@ -79,27 +82,21 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
             if (a != b) parent[b] = a;
         }
     }
-    std::vector<SideLineRect> box(static_cast<size_t>(n));
+    std::vector<PixelRect> box(static_cast<size_t>(n));
     std::vector<int> members(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const int r = Find(parent, i);
         const PixelRect &p = pieces[static_cast<size_t>(i)];
-        SideLineRect &g = box[static_cast<size_t>(r)];
-        if (members[static_cast<size_t>(r)]++ == 0) {
-            g = SideLineRect{p.left, p.top, p.right, p.bottom};
-        } else {
-            g.left = std::min(g.left, p.left);
-            g.top = std::min(g.top, p.top);
-            g.right = std::max(g.right, p.right);
-            g.bottom = std::max(g.bottom, p.bottom);
-        }
+        PixelRect &g = box[static_cast<size_t>(r)];
+        if (members[static_cast<size_t>(r)]++ == 0) g = p;
+        else g.Unite(p);
     }
 
     double sumW = 0, sumH = 0;
     for (int i = 0; i < n; ++i) {
         if (members[static_cast<size_t>(i)] == 0) continue;
-        const SideLineRect &g = box[static_cast<size_t>(i)];
-        const int w = g.right - g.left, h = g.bottom - g.top;
+        const PixelRect &g = box[static_cast<size_t>(i)];
+        const int w = g.Width(), h = g.Height();
         if (std::min(w, h) < kMinGroupThickness || std::max(w, h) < kMinGroupLength ||
             std::max(w, h) * 100 < std::min(w, h) * kMinGroupElongationPercent)
             continue;
@@ -116,10 +113,7 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
             region.extent = g;
             region.hasExtent = true;
         } else {
-            region.extent.left = std::min(region.extent.left, g.left);
-            region.extent.top = std::min(region.extent.top, g.top);
-            region.extent.right = std::max(region.extent.right, g.right);
-            region.extent.bottom = std::max(region.extent.bottom, g.bottom);
+            region.extent.Unite(g);
         }
     }
     if (region.groups.empty()) return false;
@@ -128,19 +122,17 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region) {
     return true;
 }
 
-bool CGuideTextFinder::Find(const CRawImage &frame, const SideLineRect &guide,
+bool CGuideTextFinder::Find(const CRawImage &frame, const PixelRect &guide,
                             CardTextRegion &region) {
     region = CardTextRegion{};
     if (frame.IsEmpty() || (frame.bitsPerPixel != 8 && frame.bitsPerPixel != 24)) return false;
-    // Cropping into another image leaves the source untouched.
-    CRawImage &source = const_cast<CRawImage &>(frame);
-    if (!source.Crop(&crop_, guide.left, guide.top, guide.right + 1, guide.bottom + 1)) return false;
+    if (!Crop(frame, crop_, guide)) return false;
     const CRawImage *gray = &crop_;
     if (crop_.bitsPerPixel == 24) {
-        if (!crop_.ColorToGray(&gray_, kGrayRedChannel)) return false;
+        if (!ColorToGray(crop_, gray_, kGrayRedChannel)) return false;
         gray = &gray_;
     }
-    if (!const_cast<CRawImage *>(gray)->GrayToBinary(&binary_, kBinaryBlockContrast) || binary_.IsEmpty() ||
+    if (!GrayToBinary(*gray, binary_, kBinaryBlockContrast) || binary_.IsEmpty() ||
         binary_.bitsPerPixel != 1)
         return false;
     return FindCardText(binary_, region);

@@ -5,15 +5,15 @@
 
 #include <vector>
 
+#include "image/PixelRect.h"
 #include "image/RawImage.h"
-#include "sideline/SideLineState.h"
 
 struct CardTextRegion {
-    std::vector<SideLineRect> groups;  // qualifying text groups, crop pixels
+    std::vector<PixelRect> groups;  // qualifying text groups, crop pixels
     int horizontal = 0;  // groups more than 1.2 times as wide as high
     int others = 0;
     double meanWidth = 0, meanHeight = 0;
-    SideLineRect extent;  // union of the groups away from the crop's border
+    PixelRect extent;  // union of the groups away from the crop's border
     bool hasExtent = false;
 
     // The text runs vertically when horizontal groups are not the majority.
@@ -28,11 +28,11 @@ bool FindCardText(const CRawImage &binary, CardTextRegion &region);
 // images from one frame to the next, as preview frames keep their size.
 class CGuideTextFinder {
 public:
-    // Crops `guide` (inclusive frame pixels) out of an 8- or 24-bit frame,
+    // Crops `guide` (frame pixels) out of an 8- or 24-bit frame,
     // makes it binary (colour frames by their red channel, which keeps dark
     // ink and drops most coloured print and desk tint; then block contrast)
     // and groups its text. False when the crop fails or holds no text.
-    bool Find(const CRawImage &frame, const SideLineRect &guide, CardTextRegion &region);
+    bool Find(const CRawImage &frame, const PixelRect &guide, CardTextRegion &region);
     const CRawImage &Binary() const { return binary_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "image/RawImage.h"
+#include "image/TrueColorToGray.h"
 
 namespace {
 
@@ -13,21 +14,21 @@ namespace {
 bool GrayRegion(const uint8_t *pixels, int width, int bitsPerPixel, int left, int top, int right,
                 int bottom, CRawImage &gray) {
     const bool colour = bitsPerPixel == 24;
-    const size_t stride = colour ? static_cast<size_t>(CDib::PaddedStride(width, 24))
+    const size_t stride = colour ? static_cast<size_t>(CPixelBuffer::PaddedStride(width, 24))
                                  : static_cast<size_t>(width);
     const int bytes = colour ? 3 : 1;
     if (!gray.Create(right - left, bottom - top, colour ? 24 : 8, 300)) return false;
     for (int y = top; y < bottom; ++y)
         std::memcpy(gray.rows[y - top], pixels + stride * static_cast<size_t>(y) + static_cast<size_t>(left) * bytes,
                     static_cast<size_t>(right - left) * bytes);
-    if (colour && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
+    if (colour && !ColorToGrayInPlace(gray, kGrayDropRedStamps)) return false;
     return !gray.IsEmpty() && gray.bitsPerPixel == 8;
 }
 
 }  // namespace
 
 long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                       const SideLineRect &card) {
+                       const PixelRect &card) {
     if (pixels == nullptr || width <= 0 || height <= 0) return 0;
     if (bitsPerPixel != 8 && bitsPerPixel != 12 && bitsPerPixel != 24) return 0;
     const long long declared = static_cast<long long>(width) * height;
@@ -37,7 +38,7 @@ long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPer
     // out.
     int readableRows = height;
     if (bitsPerPixel == 24) {
-        const long long stride = CDib::PaddedStride(width, 24);
+        const long long stride = CPixelBuffer::PaddedStride(width, 24);
         const long long rowBytes = 3LL * width;
         const long long total = declared * 3;
         readableRows = static_cast<int>(std::min<long long>(height, (total - rowBytes) / stride + 1));
@@ -69,6 +70,6 @@ long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPer
 }
 
 int FrameIsClear(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                 const SideLineRect &card) {
+                 const PixelRect &card) {
     return ClarityScore(pixels, width, height, bitsPerPixel, card) > kClearScoreAbove ? 1 : 0;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sideline/SideLineState.h"
+#include "image/PixelRect.h"
 
 // Frames scoring above this are clear.
 constexpr long long kClearScoreAbove = 80;
@@ -20,8 +20,8 @@ constexpr long long kClearScoreAbove = 80;
 // to 4 bytes. Nothing beyond width * height * bitsPerPixel / 8 bytes is read:
 // padded 24-bit rows that would end beyond it are left out.
 long long ClarityScore(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                       const SideLineRect &card);
+                       const PixelRect &card);
 
 // 1 when the score is above 80, else 0.
 int FrameIsClear(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                 const SideLineRect &card);
+                 const PixelRect &card);

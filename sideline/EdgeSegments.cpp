@@ -42,9 +42,11 @@ struct WorkPlane {
     int At(int x, int y) const { return value[static_cast<size_t>(y) * width + x]; }
 };
 
-bool HalfSizePlane(const CRawImage &gray, int x0, int y0, int x1, int y1, bool transpose,
-                   WorkPlane &plane) {
-    const int hw = (x1 - x0 + 1) / 2, hh = (y1 - y0 + 1) / 2;
+// The 2 x 2 blocks of `area` (pixels of `gray`); an odd last column or row
+// is left out. False when fewer than four blocks fit either way.
+bool HalfSizePlane(const CRawImage &gray, const PixelRect &area, bool transpose, WorkPlane &plane) {
+    const int x0 = area.left, y0 = area.top;
+    const int hw = area.Width() / 2, hh = area.Height() / 2;
     if (hw < 4 || hh < 4) return false;
     plane.width = transpose ? hh : hw;
     plane.height = transpose ? hw : hh;
@@ -256,21 +258,20 @@ int SideDeviation(int direction, int side) {
 }
 
 std::vector<SideSegment> FindStripSegments(const CRawImage &gray, int originX, int originY,
-                                           const SideLineRect &strip, int side, int frameWidth,
+                                           const PixelRect &strip, int side, int frameWidth,
                                            int frameHeight) {
     std::vector<SideSegment> result;
     if (gray.IsEmpty() || gray.bitsPerPixel != 8 || frameWidth <= 0 || frameHeight <= 0)
         return result;
     if (side < kSideLeft || side > kSideBottom) return result;
     // The strip in the gray image's own pixels.
-    const int x0 = std::max(strip.left - originX, 0), y0 = std::max(strip.top - originY, 0);
-    const int x1 = std::min(strip.right - originX, gray.width - 1);
-    const int y1 = std::min(strip.bottom - originY, gray.height - 1);
-    if (x1 <= x0 || y1 <= y0) return result;
+    const PixelRect area =
+        strip.Shifted(-originX, -originY).Intersection(PixelRect{0, 0, gray.width, gray.height});
+    const int x0 = area.left, y0 = area.top;
 
     const bool transpose = !IsUpright(side);
     WorkPlane plane;
-    if (!HalfSizePlane(gray, x0, y0, x1, y1, transpose, plane)) return result;
+    if (!HalfSizePlane(gray, area, transpose, plane)) return result;
     const WorkPlane smooth = Smoothed(plane);
     std::vector<EdgePoint> points = FindEdgePoints(smooth);
     std::vector<PlaneSegment> found = PlaneSegments(points, smooth.width, smooth.height);

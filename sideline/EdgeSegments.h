@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
-#include "sideline/SideLineState.h"
+#include "image/PixelRect.h"
 
 // The four sides of the card, numbered as the detector scores them.
 enum CardSide { kSideLeft = 1, kSideRight = 2, kSideTop = 3, kSideBottom = 4 };
@@ -39,10 +39,10 @@ int SegmentDirection(int x0, int y0, int x1, int y1);
 int SideDeviation(int direction, int side);
 
 // Segments of `side`'s kind (near-vertical for left and right, near-horizontal
-// for top and bottom) inside `strip` (inclusive frame pixels) of the 8-bit
+// for top and bottom) inside `strip` (frame pixels) of the 8-bit
 // `gray` image, whose pixel (0, 0) lies at frame position (originX, originY).
 // The strip is searched at half size; endpoints are mapped back to frame
 // pixels and clamped to `frameWidth` x `frameHeight`.
 std::vector<SideSegment> FindStripSegments(const CRawImage &gray, int originX, int originY,
-                                           const SideLineRect &strip, int side, int frameWidth,
+                                           const PixelRect &strip, int side, int frameWidth,
                                            int frameHeight);

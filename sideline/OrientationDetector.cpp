@@ -5,7 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "image/BasicOperations.h"
 #include "image/ComponentLabeller.h"
+#include "image/GrayToBinary.h"
+#include "image/Morphology.h"
+#include "image/Rotation.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/RecognizerFacade.h"
 
@@ -41,17 +47,17 @@ bool WorkingGray(const CRawImage &image, CRawImage &gray) {
     if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24)
         return false;
     if (!gray.CopyFrom(image)) return false;
-    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
-    if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
+    if (gray.bitsPerPixel == 24 && !ColorToGrayInPlace(gray, kGrayDropRedStamps)) return false;
+    if (gray.bitsPerPixel == 1 && !BinaryToGrayInPlace(gray)) return false;
     if (gray.bitsPerPixel != 8) return false;
     const int longSide = std::max(gray.width, gray.height);
     const int factor = (longSide + kMaxWorkingSide - 1) / kMaxWorkingSide;
     // A resize that fails (no memory) leaves the copy at its size, which
     // still serves.
-    if (factor > 1) static_cast<void>(gray.Shrink(nullptr, factor));
+    if (factor > 1) static_cast<void>(ShrinkInPlace(gray, factor));
     // Small crops of camera frames carry small print; the classifier reads
     // it far more reliably at twice the size.
-    else if (longSide < kMinWorkingSide) static_cast<void>(gray.Enlarge(2.0));
+    else if (longSide < kMinWorkingSide) static_cast<void>(EnlargeInPlace(gray, 2.0));
     // Too small to hold a readable character.
     return !gray.IsEmpty() && gray.width >= 2 * kMinCharHeight && gray.height >= 2 * kMinCharHeight;
 }
@@ -141,7 +147,7 @@ std::vector<std::vector<PixelRect>> SplitIntoRows(std::vector<PixelRect> pieces)
 std::vector<PixelRect> FindCharacterBoxes(const CRawImage &binary) {
     std::vector<PixelRect> boxes;
     CRawImage closed;
-    if (!closed.CopyFrom(binary) || !closed.Close(3, 5)) return boxes;
+    if (!Close(binary, closed, kMorphologyBoth, 5)) return boxes;
 
     ComponentLimits groupLimits;
     groupLimits.maxLabels = 50000;
@@ -189,12 +195,14 @@ std::vector<PixelRect> FindCharacterBoxes(const CRawImage &binary) {
 // and their characters would be cut badly, so the test straightens its copy.
 void Straighten(CRawImage &gray) {
     CRawImage binary;
-    if (!gray.GrayToBinary(&binary, kBinaryBlockContrast) || binary.bitsPerPixel != 1) return;
-    const double skew = binary.EstimateSkew();
+    if (!GrayToBinary(gray, binary, kBinaryBlockContrast) || binary.bitsPerPixel != 1) return;
+    const double skew = EstimateSkew(binary);
     const double a = std::fabs(skew);
     // A rotation that fails (no memory) leaves the copy as it stands.
+    RotationOptions sameSize;
+    sameSize.keepSize = true;
     if (std::isfinite(a) && a >= 0.01 && a <= 0.3)
-        static_cast<void>(gray.RotateEx(nullptr, 0, skew, true, true, true));
+        static_cast<void>(RotateByAngleInPlace(gray, skew, sameSize));
 }
 
 bool UpsideDownTest(CRecognizerFacade &recognizers, const CRawImage &image, OrientationVote vote,
@@ -203,8 +211,8 @@ bool UpsideDownTest(CRecognizerFacade &recognizers, const CRawImage &image, Orie
     CRawImage gray, turned, binary;
     if (!WorkingGray(image, gray)) return false;
     Straighten(gray);
-    if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !gray.Rotate(&turned, 2, 0.0)) return false;
-    if (!turned.GrayToBinary(&binary, kBinaryBlockContrast) || binary.IsEmpty() || binary.bitsPerPixel != 1)
+    if (gray.IsEmpty() || gray.bitsPerPixel != 8 || !QuarterTurn(gray, turned, 2)) return false;
+    if (!GrayToBinary(turned, binary, kBinaryBlockContrast) || binary.IsEmpty() || binary.bitsPerPixel != 1)
         return false;
     if (!PrepareRecognizer(recognizers)) return false;
 
@@ -263,8 +271,7 @@ int DetectOrientation(CRecognizerFacade &recognizers, const CRawImage &image, in
         CRawImage quarterTurned;
         const CRawImage *test = &image;
         if (sideways) {
-            if (!quarterTurned.CopyFrom(image) || !quarterTurned.Rotate(nullptr, 1, 0.0) ||
-                quarterTurned.IsEmpty())
+            if (!QuarterTurn(image, quarterTurned, 1) || quarterTurned.IsEmpty())
                 return 1;
             test = &quarterTurned;
         }

@@ -28,7 +28,7 @@ int ClampedPixel(double v, int size) {
 
 }  // namespace
 
-bool ComputeSideLineBoxes(const SideLineRect &roi, int width, int height, SideLineBoxes &boxes) {
+bool ComputeSideLineBoxes(const PixelRect &roi, int width, int height, SideLineBoxes &boxes) {
     if (width <= 0 || height <= 0) return false;
     if (roi.right <= roi.left || roi.bottom <= roi.top) return false;
     const double w = width, h = height;
@@ -53,12 +53,12 @@ bool ComputeSideLineBoxes(const SideLineRect &roi, int width, int height, SideLi
     return true;
 }
 
-SideLineRect ToPixelRect(const NormalisedBox &box, int width, int height) {
-    SideLineRect r;
+PixelRect ToPixelRect(const NormalisedBox &box, int width, int height) {
+    PixelRect r;
     r.left = std::max(0, ClampedPixel(box.left, width));
-    r.right = std::min(width - 1, ClampedPixel(box.right, width));
+    r.right = std::min(width, ClampedPixel(box.right, width) + 1);
     r.top = std::max(0, ClampedPixel(box.top, height));
-    r.bottom = std::min(height - 1, ClampedPixel(box.bottom, height));
+    r.bottom = std::min(height, ClampedPixel(box.bottom, height) + 1);
     return r;
 }
 

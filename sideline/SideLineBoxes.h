@@ -10,8 +10,10 @@ struct SideLineBoxes {
     NormalisedBox guide, inner, outer;
 };
 
+// The same boxes in frame pixels. A box's edges are the columns and rows its
+// normalised edges fall on, both inside it.
 struct SideLinePixelBoxes {
-    SideLineRect guide, inner, outer;
+    PixelRect guide, inner, outer;
 };
 
 // Boxes for a guide frame `roi` (frame pixels) in a width x height frame.
@@ -22,10 +24,11 @@ struct SideLinePixelBoxes {
 // whose narrower strips lose the edges of cards held off centre. False, with the boxes
 // untouched, when the frame is empty or the guide frame is inverted or holds
 // no area inside the frame.
-bool ComputeSideLineBoxes(const SideLineRect &roi, int width, int height, SideLineBoxes &boxes);
+bool ComputeSideLineBoxes(const PixelRect &roi, int width, int height, SideLineBoxes &boxes);
 
-// Frame pixels of a normalised box: left = max(0, int(W * l)),
-// right = min(W - 1, int(W * r)), and likewise for top and bottom.
-SideLineRect ToPixelRect(const NormalisedBox &box, int width, int height);
+// Frame pixels of a normalised box: first column max(0, int(W * l)), last
+// column min(W - 1, int(W * r)), so right = min(W, int(W * r) + 1); likewise
+// for top and bottom.
+PixelRect ToPixelRect(const NormalisedBox &box, int width, int height);
 
 SideLinePixelBoxes ToPixelBoxes(const SideLineBoxes &boxes, int width, int height);

@@ -6,6 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "image/BasicOperations.h"
+#include "image/QuadWarp.h"
+#include "image/TrueColorToGray.h"
 #include "sideline/CardTextRegion.h"
 #include "sideline/EdgeSegments.h"
 #include "sideline/OrientationDetector.h"
@@ -50,21 +53,17 @@ bool CopyHostFrame(const uint8_t *pixels, int width, int height, int bitsPerPixe
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * (depth / 8);
-    const size_t stride = nv21 ? rowBytes : static_cast<size_t>(CDib::PaddedStride(width, depth));
+    const size_t stride = nv21 ? rowBytes : static_cast<size_t>(CPixelBuffer::PaddedStride(width, depth));
     for (int y = 0; y < height; ++y)
         std::memcpy(frame.rows[y], pixels + stride * static_cast<size_t>(y), rowBytes);
     return true;
 }
 
-bool SameRect(const SideLineRect &a, const SideLineRect &b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // The boxes are kept from one frame to the next; they are computed again only
 // when the guide frame or the frame size changes, so that a host that moves
 // its guide frame is searched where it now points.
-bool UpdateBoxes(SideLineState &state, const SideLineRect &roi, int width, int height) {
-    if (state.boxesSet && SameRect(state.boxesRoi, roi) && state.boxesWidth == width &&
+bool UpdateBoxes(SideLineState &state, const PixelRect &roi, int width, int height) {
+    if (state.boxesSet && state.boxesRoi == roi && state.boxesWidth == width &&
         state.boxesHeight == height)
         return true;
     SideLineBoxes boxes;
@@ -84,20 +83,24 @@ bool UpdateBoxes(SideLineState &state, const SideLineRect &roi, int width, int h
 // but never closer to the guide frame than kInnerGrowthLimit of its extent.
 // Without text away from the crop's border, the middle 20 % .. 80 % of the
 // guide frame stands for the text. The kept inner box is not changed.
-SideLineRect AdjustedInner(const SideLinePixelBoxes &boxes, const CardTextRegion &text) {
-    const SideLineRect &g = boxes.guide;
-    const int gw = g.right - g.left, gh = g.bottom - g.top;
-    SideLineRect band;
+PixelRect AdjustedInner(const SideLinePixelBoxes &boxes, const CardTextRegion &text) {
+    const PixelRect &g = boxes.guide;
+    // Measured from the first to the last column and row.
+    const int gw = g.Width() - 1, gh = g.Height() - 1;
+    PixelRect band;
     if (text.hasExtent) {
-        band = SideLineRect{g.left + text.extent.left, g.top + text.extent.top,
-                            g.left + text.extent.right, g.top + text.extent.bottom};
+        // One column and row past the text's own box, as the limits were tuned.
+        band = text.extent.Shifted(g.left, g.top);
+        ++band.right;
+        ++band.bottom;
     } else {
-        band = SideLineRect{g.left + gw / 5, g.top + gh / 5, g.left + gw * 4 / 5,
-                            g.top + gh * 4 / 5};
+        // Columns and rows at 20 % and 80 % both inside.
+        band = PixelRect{g.left + gw / 5, g.top + gh / 5, g.left + gw * 4 / 5 + 1,
+                         g.top + gh * 4 / 5 + 1};
     }
     const int limitX = static_cast<int>(gw * kInnerGrowthLimit);
     const int limitY = static_cast<int>(gh * kInnerGrowthLimit);
-    SideLineRect inner = boxes.inner;
+    PixelRect inner = boxes.inner;
     inner.left = std::min(inner.left, std::max(band.left, g.left + limitX));
     inner.right = std::max(inner.right, std::min(band.right, g.right - limitX));
     inner.top = std::min(inner.top, std::max(band.top, g.top + limitY));
@@ -111,25 +114,25 @@ SideLineRect AdjustedInner(const SideLinePixelBoxes &boxes, const CardTextRegion
 }
 
 // Gray copy of the outer box of the frame: every strip lies inside it.
-const CRawImage *OuterGray(const CRawImage &frame, const SideLineRect &outer, Workspace &work) {
-    // Cropping into another image leaves the source untouched.
-    if (!const_cast<CRawImage &>(frame).Crop(&work.outerCrop, outer.left, outer.top,
-                                             outer.right + 1, outer.bottom + 1))
-        return nullptr;
+const CRawImage *OuterGray(const CRawImage &frame, const PixelRect &outer, Workspace &work) {
+    if (!Crop(frame, work.outerCrop, outer)) return nullptr;
     const CRawImage *gray = &work.outerCrop;
     if (work.outerCrop.bitsPerPixel == 24) {
-        if (!work.outerCrop.ColorToGray(&work.outerGray, kGrayDropRedStamps)) return nullptr;
+        if (!ColorToGray(work.outerCrop, work.outerGray, kGrayDropRedStamps)) return nullptr;
         gray = &work.outerGray;
     }
     return !gray->IsEmpty() && gray->bitsPerPixel == 8 ? gray : nullptr;
 }
 
-SideLineRect Strip(const SideLinePixelBoxes &b, int side) {
+// The strip of a side: from the outer box's edge to the inner box's edge
+// column (row), which both strips and inner box hold.
+PixelRect Strip(const SideLinePixelBoxes &b, int side) {
+    const PixelRect &o = b.outer, &i = b.inner;
     switch (side) {
-        case kSideLeft: return SideLineRect{b.outer.left, b.outer.top, b.inner.left, b.outer.bottom};
-        case kSideRight: return SideLineRect{b.inner.right, b.outer.top, b.outer.right, b.outer.bottom};
-        case kSideTop: return SideLineRect{b.outer.left, b.outer.top, b.outer.right, b.inner.top};
-        default: return SideLineRect{b.outer.left, b.inner.bottom, b.outer.right, b.outer.bottom};
+        case kSideLeft: return PixelRect{o.left, o.top, i.left + 1, o.bottom};
+        case kSideRight: return PixelRect{i.right - 1, o.top, o.right, o.bottom};
+        case kSideTop: return PixelRect{o.left, o.top, o.right, i.top + 1};
+        default: return PixelRect{o.left, i.bottom - 1, o.right, o.bottom};
     }
 }
 
@@ -144,9 +147,7 @@ bool WarpQuad(const CRawImage &gray, const double q[8], double longSide, CRawIma
     const int h = std::max(2, static_cast<int>(down * scale + 0.5));
     float c[8];
     for (int i = 0; i < 8; ++i) c[i] = static_cast<float>(q[i]);
-    return const_cast<CRawImage &>(gray).WarpPerspective(&out, c[0], c[1], c[2], c[3], c[4], c[5],
-                                                         c[6], c[7], w, h) == 1 &&
-           !out.IsEmpty();
+    return WarpPerspective(gray, out, c, w, h) && !out.IsEmpty();
 }
 
 // A small gray print of the card as the frame shows it (not turned upright),
@@ -159,9 +160,8 @@ std::vector<uint8_t> CardPrint(const CRawImage &gray, const double q[8], Workspa
     const int h = (across >= down ? kPrintHeight : kPrintWidth) * kPrintSampling;
     float c[8];
     for (int i = 0; i < 8; ++i) c[i] = static_cast<float>(q[i]);
-    if (const_cast<CRawImage &>(gray).WarpPerspective(&work.print, c[0], c[1], c[2], c[3], c[4],
-                                                      c[5], c[6], c[7], w, h) != 1 ||
-        !work.print.Shrink(nullptr, kPrintSampling) || work.print.bitsPerPixel != 8)
+    if (!WarpPerspective(gray, work.print, c, w, h) || !ShrinkInPlace(work.print, kPrintSampling) ||
+        work.print.bitsPerPixel != 8)
         return print;
     print.reserve(static_cast<size_t>(work.print.width) * work.print.height + 1);
     print.push_back(static_cast<uint8_t>(across >= down ? 0 : 1));  // which way it lies
@@ -223,13 +223,13 @@ int SearchCard(CRecognizerFacade &recognizers, SideLineState &state, Workspace &
     if (static_cast<long long>(state.frame.width) * state.frame.height > kReduceAbovePixels) {
         const int m = std::min(state.frame.width, state.frame.height) / 1000;
         factor = m > 3 ? 4 : 2;
-        if (!state.frame.Shrink(&work.reduced, factor) || work.reduced.IsEmpty())
+        if (!Shrink(state.frame, work.reduced, factor) || work.reduced.IsEmpty())
             return kSideLineEmptyFrame;
         frame = &work.reduced;
     }
     if (!state.roiSet) return kSideLineNoGuide;
-    const SideLineRect roi{state.roi.left / factor, state.roi.top / factor,
-                           state.roi.right / factor, state.roi.bottom / factor};
+    const PixelRect roi{state.roi.left / factor, state.roi.top / factor, state.roi.right / factor,
+                        state.roi.bottom / factor};
     const int width = frame->width, height = frame->height;
     if (!UpdateBoxes(state, roi, width, height)) return kSideLineBadGuide;
     if (width <= 0) return kSideLineNoText;
@@ -277,11 +277,11 @@ int SearchCard(CRecognizerFacade &recognizers, SideLineState &state, Workspace &
     IntersectSegmentLines(left, top, p[0], p[1]);
     if (p[0] < boxes.outer.left || p[1] < boxes.outer.top) return kSideLineTopLeftOutside;
     IntersectSegmentLines(right, top, p[2], p[3]);
-    if (p[2] > boxes.outer.right || p[3] < boxes.outer.top) return kSideLineTopRightOutside;
+    if (p[2] >= boxes.outer.right || p[3] < boxes.outer.top) return kSideLineTopRightOutside;
     IntersectSegmentLines(left, bottom, p[4], p[5]);
-    if (p[4] < boxes.outer.left || p[5] > boxes.outer.bottom) return kSideLineBottomLeftOutside;
+    if (p[4] < boxes.outer.left || p[5] >= boxes.outer.bottom) return kSideLineBottomLeftOutside;
     IntersectSegmentLines(right, bottom, p[6], p[7]);
-    if (p[6] > boxes.outer.right || p[7] > boxes.outer.bottom) return kSideLineBottomRightOutside;
+    if (p[6] >= boxes.outer.right || p[7] >= boxes.outer.bottom) return kSideLineBottomRightOutside;
 
     double q[8];  // the corners in pixels of the gray outer box
     for (int i = 0; i < 8; ++i) q[i] = p[i] - (i % 2 == 0 ? boxes.outer.left : boxes.outer.top);
@@ -311,8 +311,8 @@ void OrderCornersUpright(const int f[8], int orientation, int corners[8]) {
     }
 }
 
-SideLineRect InscribedRect(const int f[8]) {
-    return SideLineRect{std::max(f[0], f[4]), std::max(f[1], f[3]), std::min(f[2], f[6]),
+PixelRect InscribedRect(const int f[8]) {
+    return PixelRect{std::max(f[0], f[4]), std::max(f[1], f[3]), std::min(f[2], f[6]),
                         std::min(f[5], f[7])};
 }
 
@@ -323,7 +323,7 @@ CSideLineDetector::~CSideLineDetector() = default;
 SideLineOutcome CSideLineDetector::Detect(CRecognizerFacade &recognizers, const uint8_t *pixels,
                                           int width, int height, int bitsPerPixel) {
     SideLineOutcome out;
-    state.cardRect = SideLineRect{};
+    state.cardRect = PixelRect{};
     try {
         CopyHostFrame(pixels, width, height, bitsPerPixel, state.frame);
         out.code = SearchCard(recognizers, state, *work_, out);

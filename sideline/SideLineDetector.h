@@ -35,7 +35,7 @@ struct SideLineOutcome {
     // upright order TL, TR, BL, BR (all zero unless found).
     int framePositions[8] = {0};
     int corners[8] = {0};
-    SideLineRect cardRect;  // inside the card; zero unless found
+    PixelRect cardRect;  // inside the card; zero unless found
 
     bool Found() const { return code >= 0; }
 };
@@ -80,4 +80,4 @@ void OrderCornersUpright(const int framePositions[8], int orientation, int corne
 
 // The axis-parallel rectangle inside the quadrilateral of the frame
 // positions TL, TR, BL, BR.
-SideLineRect InscribedRect(const int framePositions[8]);
+PixelRect InscribedRect(const int framePositions[8]);

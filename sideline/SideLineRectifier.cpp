@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "image/BasicOperations.h"
+#include "image/QuadWarp.h"
+
 namespace {
 
 uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -65,7 +68,7 @@ int HostFrameToImage(const uint8_t *pixels, int width, int height, int bitsPerPi
         return kHostFrameUnreadable;
     }
     if (bitsPerPixel != 12) {
-        const size_t stride = static_cast<size_t>(CDib::PaddedStride(width, depth));
+        const size_t stride = static_cast<size_t>(CPixelBuffer::PaddedStride(width, depth));
         const size_t rowBytes = static_cast<size_t>(width) * (depth / 8);
         for (int y = 0; y < height; ++y)
             std::memcpy(image.rows[y], pixels + stride * static_cast<size_t>(y), rowBytes);
@@ -103,7 +106,7 @@ bool StraightenedIsPortrait(const int corners[8], int orientation) {
 }
 
 int StraightenSideLineCard(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                           const int corners[8], int orientation, const SideLineRect &guide,
+                           const int corners[8], int orientation, const PixelRect &guide,
                            StraightenedCard &card) {
     card = StraightenedCard{};
     CRawImage frame;
@@ -114,17 +117,12 @@ int StraightenSideLineCard(const uint8_t *pixels, int width, int height, int bit
         if (AllCornersSet(corners) && IsWarpableQuad(corners)) {
             const int w = card.portrait ? kStraightenedShort : kStraightenedLong;
             const int h = card.portrait ? kStraightenedLong : kStraightenedShort;
-            card.warped = frame.WarpPerspective(
-                              &card.image, static_cast<float>(corners[0]),
-                              static_cast<float>(corners[1]), static_cast<float>(corners[2]),
-                              static_cast<float>(corners[3]), static_cast<float>(corners[4]),
-                              static_cast<float>(corners[5]), static_cast<float>(corners[6]),
-                              static_cast<float>(corners[7]), w, h) == 1 &&
-                          !card.image.IsEmpty();
+            float quad[8];
+            for (int i = 0; i < 8; ++i) quad[i] = static_cast<float>(corners[i]);
+            card.warped = WarpPerspective(frame, card.image, quad, w, h) && !card.image.IsEmpty();
         }
         if (!card.warped &&
-            !(frame.Crop(&card.image, guide.left, guide.top, guide.right, guide.bottom) == 1 &&
-              !card.image.IsEmpty())) {
+            !(Crop(frame, card.image, guide) && !card.image.IsEmpty())) {
             // No usable guide frame either: the whole frame is the card.
             card.image.TakePixels(frame);
         }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "image/RawImage.h"
-#include "sideline/SideLineState.h"
+#include "image/PixelRect.h"
 
 constexpr int kStraightenedLong = 1400;
 constexpr int kStraightenedShort = 840;
@@ -49,5 +49,5 @@ struct StraightenedCard {
 // `guide` (left, top, right, bottom), and when that holds no pixels the
 // whole frame is kept.
 int StraightenSideLineCard(const uint8_t *pixels, int width, int height, int bitsPerPixel,
-                           const int corners[8], int orientation, const SideLineRect &guide,
+                           const int corners[8], int orientation, const PixelRect &guide,
                            StraightenedCard &card);

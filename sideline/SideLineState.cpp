@@ -1,20 +1,20 @@
 #include "sideline/SideLineState.h"
 
 void SideLineState::SetRoi(int left, int top, int right, int bottom) {
-    roi = SideLineRect{left, top, right, bottom};
+    roi = PixelRect{left, top, right, bottom};
     roiSet = true;
 }
 
 void SideLineState::Reset() {
     frame.Release();
-    roi = SideLineRect{};
+    roi = PixelRect{};
     roiSet = false;
     guideBox = innerBox = outerBox = NormalisedBox{};
     boxesSet = false;
-    boxesRoi = SideLineRect{};
+    boxesRoi = PixelRect{};
     boxesWidth = boxesHeight = 0;
     orientation = -1;
-    cardRect = SideLineRect{};
+    cardRect = PixelRect{};
     cardPrint.clear();
     printHint = printOrientation = -1;
 }

@@ -10,10 +10,6 @@
 #include "image/RawImage.h"
 #include "image/steps/CardRegion.h"
 
-// Four ints, left, top, right, bottom, in frame pixels (right and bottom are
-// the last column and row inside).
-using SideLineRect = PixelRect;
-
 // A rectangle in frame coordinates divided by the frame size (0..1).
 struct NormalisedBox {
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -21,15 +17,15 @@ struct NormalisedBox {
 
 struct SideLineState {
     CRawImage frame;                // copy of the last frame given to the detector
-    SideLineRect roi;               // guide frame, from SetCardROI
+    PixelRect roi;                  // guide frame, from SetCardROI, in frame pixels
     bool roiSet = false;
     NormalisedBox guideBox, innerBox, outerBox;
     // What the boxes were computed from; they are kept while these stay.
     bool boxesSet = false;
-    SideLineRect boxesRoi;
+    PixelRect boxesRoi;
     int boxesWidth = 0, boxesHeight = 0;
     int orientation = -1;           // quarter turns of the card, -1 before any detection
-    SideLineRect cardRect;          // inscribed rectangle of the last card found
+    PixelRect cardRect;          // inscribed rectangle of the last card found
     // The card whose orientation was read last: a small gray print of it as
     // the frame shows it, with the text direction and the orientation found.
     // Kept only while detections succeed one after the other.

@@ -9,24 +9,22 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxScoredDeviation = 12;
 constexpr int kMaxKeptDeviation = 10;
 
-int Extent(int from, int to) { return std::max(1, to - from); }
+// A box is measured from its first to its last column (row), at least 1.
+int ColumnSpan(const PixelRect &r) { return std::max(1, r.Width() - 1); }
+int RowSpan(const PixelRect &r) { return std::max(1, r.Height() - 1); }
 
 // Extent of a box along a side (height for left and right, width for top
 // and bottom) and across it.
-int Along(const SideLineRect &r, int side) {
-    return IsUpright(side) ? Extent(r.top, r.bottom) : Extent(r.left, r.right);
-}
-int Across(const SideLineRect &r, int side) {
-    return IsUpright(side) ? Extent(r.left, r.right) : Extent(r.top, r.bottom);
-}
+int Along(const PixelRect &r, int side) { return IsUpright(side) ? RowSpan(r) : ColumnSpan(r); }
+int Across(const PixelRect &r, int side) { return IsUpright(side) ? ColumnSpan(r) : RowSpan(r); }
 
-// The coordinate of a box's edge on a side.
-int EdgeOf(const SideLineRect &r, int side) {
+// The coordinate of a box's edge on a side: its first or last column or row.
+int EdgeOf(const PixelRect &r, int side) {
     switch (side) {
         case kSideLeft: return r.left;
-        case kSideRight: return r.right;
+        case kSideRight: return r.right - 1;
         case kSideTop: return r.top;
-        default: return r.bottom;
+        default: return r.bottom - 1;
     }
 }
 
@@ -151,8 +149,8 @@ void FitSidesToCorners(std::vector<SideSegment> sides[5], const SideLinePixelBox
 
 bool BestSidesAgree(const SideSegment &left, const SideSegment &right, const SideSegment &top,
                     const SideSegment &bottom, const SideLinePixelBoxes &boxes) {
-    const long long innerWidth = Extent(boxes.inner.left, boxes.inner.right);
-    const long long innerHeight = Extent(boxes.inner.top, boxes.inner.bottom);
+    const long long innerWidth = ColumnSpan(boxes.inner);
+    const long long innerHeight = RowSpan(boxes.inner);
     const long long shortTB = std::min(top.length, bottom.length);
     const long long longTB = std::max(top.length, bottom.length);
     const long long shortLR = std::min(left.length, right.length);

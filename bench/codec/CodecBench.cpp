@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
-#include "image/codec/DibRWOri.h"
+#include "image/codec/AnyFormatCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::vector<uint8_t> Encode(const CRawImage &image, bool png) {
 }
 
 void DecodeLoop(benchmark::State &state, const std::vector<uint8_t> &bytes, int64_t pixels) {
-    CDibRWOri codec;
+    CAnyFormatCodec codec;
     for (auto _ : state) {
         CRawImage image;
         if (codec.ReadMemory(image, bytes.data(), bytes.size(), 0) != 1) {

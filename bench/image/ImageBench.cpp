@@ -6,7 +6,16 @@
 #include <cstdint>
 #include <map>
 
+#include "image/AutoContrast.h"
+#include "image/BasicOperations.h"
+#include "image/GrayToBinary.h"
+#include "image/MedianFilter.h"
+#include "image/Morphology.h"
+#include "image/QuadWarp.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 
 namespace {
 
@@ -63,8 +72,8 @@ const CRawImage &Card(int sizeIndex, int bpp) {
         made = slot.CopyFrom(color);
     } else {
         CRawImage gray;
-        made = color.ColorToGray(&gray, kGrayLuma) &&
-               (bpp == 8 ? slot.CopyFrom(gray) : gray.GrayToBinary(&slot, kBinaryBlockContrast));
+        made = ColorToGray(color, gray, kGrayLuma) &&
+               (bpp == 8 ? slot.CopyFrom(gray) : GrayToBinary(gray, slot, kBinaryBlockContrast));
     }
     // A conversion that fails leaves the slot empty; the benchmarks then time
     // the refusal of an empty image.
@@ -79,7 +88,7 @@ void SizeLabel(benchmark::State &state, int sizeIndex) {
 void BM_ColorToGray(benchmark::State &state) {
     const int method = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     CRawImage src(Card(size, 24)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.ColorToGray(&dst, static_cast<GrayMethod>(method)));
+    for (auto _ : state) benchmark::DoNotOptimize(ColorToGray(src, dst, static_cast<GrayMethod>(method)));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_ColorToGray)->ArgsProduct({benchmark::CreateDenseRange(-1, 15, 1), {0, 1}})->Unit(benchmark::kMillisecond);
@@ -87,7 +96,7 @@ BENCHMARK(BM_ColorToGray)->ArgsProduct({benchmark::CreateDenseRange(-1, 15, 1), 
 void BM_GrayToBinary(benchmark::State &state) {
     const int method = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     CRawImage src(Card(size, 8)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinary(&dst, static_cast<BinaryMethod>(method)));
+    for (auto _ : state) benchmark::DoNotOptimize(GrayToBinary(src, dst, static_cast<BinaryMethod>(method)));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_GrayToBinary)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})->Unit(benchmark::kMillisecond);
@@ -95,7 +104,7 @@ BENCHMARK(BM_GrayToBinary)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), 
 void BM_GrayToBinaryStrips(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0));
     CRawImage src(Card(size, 8)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.GrayToBinaryStrips(&dst, 4, kBinaryTwoWindowsCard));
+    for (auto _ : state) benchmark::DoNotOptimize(GrayToBinaryStrips(src, dst, 4, kBinaryTwoWindowsCard));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_GrayToBinaryStrips)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -104,7 +113,7 @@ BENCHMARK(BM_GrayToBinaryStrips)->DenseRange(0, 1)->Unit(benchmark::kMillisecond
 void BM_AutoContrast(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     CRawImage src(Card(size, bpp)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.AutoContrast(&dst));
+    for (auto _ : state) benchmark::DoNotOptimize(AutoContrast(src, dst));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_AutoContrast)->ArgsProduct({{0, 1}, {8, 24}})->Unit(benchmark::kMillisecond);
@@ -112,25 +121,26 @@ BENCHMARK(BM_AutoContrast)->ArgsProduct({{0, 1}, {8, 24}})->Unit(benchmark::kMil
 void BM_MedianFilter(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     CRawImage src(Card(size, bpp)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.MedianFilter(&dst));
+    for (auto _ : state) benchmark::DoNotOptimize(MedianFilter(src, dst));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_MedianFilter)->ArgsProduct({{0, 1}, {8, 24}})->Unit(benchmark::kMillisecond);
 
 // range(2): 1 = bilinear
-void BM_RotateEx(benchmark::State &state) {
+void BM_RotateByAngle(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     const bool interpolate = state.range(2) != 0;
     CRawImage src(Card(size, bpp)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.RotateEx(&dst, 0, 0.05, interpolate, false, true));
+    for (auto _ : state) benchmark::DoNotOptimize(
+            RotateByAngle(src, dst, 0.05, RotationOptions{interpolate, false, true}));
     SizeLabel(state, size);
 }
-BENCHMARK(BM_RotateEx)->ArgsProduct({{0, 1}, {1, 8, 24}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateByAngle)->ArgsProduct({{0, 1}, {1, 8, 24}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_RotateBySlope(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     CRawImage src(Card(size, bpp)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.Rotate(&dst, 0, 0.05));
+    for (auto _ : state) benchmark::DoNotOptimize(RotateBySlope(src, dst, 0.05));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_RotateBySlope)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond);
@@ -138,7 +148,7 @@ BENCHMARK(BM_RotateBySlope)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMil
 void BM_QuarterTurn(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     CRawImage src(Card(size, bpp)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.Rotate(&dst, 1, 0));
+    for (auto _ : state) benchmark::DoNotOptimize(QuarterTurn(src, dst, 1));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_QuarterTurn)->ArgsProduct({{0, 1}, {1, 8, 24}})->Unit(benchmark::kMillisecond);
@@ -147,10 +157,10 @@ void BM_WarpPerspective(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     CRawImage src(Card(size, bpp)), dst;
     const float w = static_cast<float>(src.width), h = static_cast<float>(src.height);
+    const float corners[8] = {w * 0.05f, h * 0.08f, w * 0.93f, h * 0.04f,
+                              w * 0.02f, h * 0.95f, w * 0.97f, h * 0.9f};
     for (auto _ : state)
-        benchmark::DoNotOptimize(src.WarpPerspective(&dst, w * 0.05f, h * 0.08f, w * 0.93f, h * 0.04f,
-                                                     w * 0.02f, h * 0.95f, w * 0.97f, h * 0.9f,
-                                                     src.width, src.height));
+        benchmark::DoNotOptimize(WarpPerspective(src, dst, corners, src.width, src.height));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_WarpPerspective)->ArgsProduct({{0, 1}, {8, 24}})->Unit(benchmark::kMillisecond);
@@ -158,7 +168,7 @@ BENCHMARK(BM_WarpPerspective)->ArgsProduct({{0, 1}, {8, 24}})->Unit(benchmark::k
 void BM_Shrink2(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0)), bpp = static_cast<int>(state.range(1));
     CRawImage src(Card(size, bpp)), dst;
-    for (auto _ : state) benchmark::DoNotOptimize(src.Shrink(&dst, 2));
+    for (auto _ : state) benchmark::DoNotOptimize(Shrink(src, dst, 2));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_Shrink2)->ArgsProduct({{0, 1}, {1, 8, 24}})->Unit(benchmark::kMillisecond);
@@ -168,7 +178,7 @@ void BM_Enlarge2(benchmark::State &state) {
     const CRawImage &src = Card(size, 8);
     for (auto _ : state) {
         CRawImage work(src);
-        benchmark::DoNotOptimize(work.Enlarge(2.0));
+        benchmark::DoNotOptimize(EnlargeInPlace(work, 2.0));
     }
     SizeLabel(state, size);
 }
@@ -182,7 +192,7 @@ void BM_CloseBoth(benchmark::State &state) {
         state.PauseTiming();
         if (!work.CopyFrom(src)) state.SkipWithError("no memory for the copy");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(work.Close(3, 5));
+        benchmark::DoNotOptimize(CloseInPlace(work, kMorphologyBoth, 5));
     }
     SizeLabel(state, size);
 }
@@ -191,7 +201,7 @@ BENCHMARK(BM_CloseBoth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 void BM_EstimateSkew(benchmark::State &state) {
     const int size = static_cast<int>(state.range(0));
     CRawImage src(Card(size, 1));
-    for (auto _ : state) benchmark::DoNotOptimize(src.EstimateSkew());
+    for (auto _ : state) benchmark::DoNotOptimize(EstimateSkew(src));
     SizeLabel(state, size);
 }
 BENCHMARK(BM_EstimateSkew)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

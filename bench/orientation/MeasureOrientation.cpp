@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "image/BasicOperations.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
 #include "image/steps/CaptureChains.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/RecognizerFacade.h"
@@ -85,7 +87,7 @@ int main(int argc, char **argv) {
         std::printf("%-18s %-6s", card.image.c_str(), card.style.c_str());
         for (int turn = 0; turn < 4; ++turn) {
             CRawImage turned(original);
-            if (turn && !turned.Rotate(nullptr, turn, 0.0)) {
+            if (turn && !QuarterTurnInPlace(turned, turn)) {
                 std::fprintf(stderr, "cannot turn %s\n", card.image.c_str());
                 continue;
             }
@@ -107,7 +109,7 @@ int main(int argc, char **argv) {
             // The detector alone on the whole picture, reduced as the chain would.
             CRawImage work(turned);
             const int longSide = std::max(work.width, work.height);
-            if (longSide > 1400 && !work.Shrink(nullptr, (longSide + 1399) / 1400)) continue;
+            if (longSide > 1400 && !ShrinkInPlace(work, (longSide + 1399) / 1400)) continue;
             int code = 0;
             DetectOrientation(recognizers, work, kOrientationUnknown, code);
             ++runs;

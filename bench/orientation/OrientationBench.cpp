@@ -4,8 +4,10 @@
 
 #include <fstream>
 
-#include "platform/ExecutablePath.h"
+#include "image/BasicOperations.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
+#include "platform/ExecutablePath.h"
 #include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
 
@@ -27,7 +29,7 @@ bool LoadCard(CRawImage &card) {
     if (!card.Load(KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0002.jpg").c_str()))
         return false;
     const int longSide = std::max(card.width, card.height);
-    return longSide <= 1400 || card.Shrink(nullptr, (longSide + 1399) / 1400);
+    return longSide <= 1400 || ShrinkInPlace(card, (longSide + 1399) / 1400);
 }
 
 void BM_DetectOrientationUnknown(benchmark::State &state) {
@@ -36,7 +38,7 @@ void BM_DetectOrientationUnknown(benchmark::State &state) {
         state.SkipWithError("no dictionary or sample card");
         return;
     }
-    if (!card.Rotate(nullptr, static_cast<int>(state.range(0)), 0.0)) {
+    if (!QuarterTurnInPlace(card, static_cast<int>(state.range(0)))) {
         state.SkipWithError("cannot turn the card");
         return;
     }

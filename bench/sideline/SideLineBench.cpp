@@ -103,7 +103,7 @@ void BM_ClarityScore(benchmark::State &state) {
         state.SkipWithError("no dictionary or sample card");
         return;
     }
-    const SideLineRect card{sample.guide[0] + 40, sample.guide[1] + 40, sample.guide[2] - 40,
+    const PixelRect card{sample.guide[0] + 40, sample.guide[1] + 40, sample.guide[2] - 40,
                             sample.guide[3] - 40};
     for (auto _ : state)
         benchmark::DoNotOptimize(ClarityScore(frame.pixels, frame.width, frame.height, 24, card));

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "image/BasicOperations.h"
 #include "image/Overlay.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
 
@@ -118,7 +120,7 @@ int main(int argc, char **argv) {
             if (any.layoutFlag) std::printf("%s: text taken as vertical\n", card.id.c_str());
             // The same card turned a quarter: its text now runs vertically.
             CRawImage turned;
-            if (!image.Rotate(&turned, 1, 0.0)) continue;
+            if (!QuarterTurn(image, turned, 1)) continue;
             CardRegionResult side;
             FindCardRegion(turned, side);
             turnedFlags += side.layoutFlag;
@@ -133,7 +135,7 @@ int main(int argc, char **argv) {
             const int w0 = work.width, h0 = work.height;
             PixelRect edges{0, 0, w0, h0};
             if (border.FindCardEdges(work, edges) == 2 &&
-                !work.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom))
+                !CropInPlace(work, PixelRect{edges.left, edges.top, edges.right, edges.bottom}))
                 edges = PixelRect{0, 0, w0, h0};  // uncropped
             const int bestX = edges.left, bestY = edges.top;
             const double iou = IoU(bestX, bestY, bestX + work.width, bestY + work.height, l, t, r, b);
@@ -182,7 +184,7 @@ int main(int argc, char **argv) {
                                 static_cast<int>(r), static_cast<int>(b), OverlayColour{0, 255, 0},
                                 4);
             }
-            if (!view.Shrink(nullptr, 2)) continue;
+            if (!ShrinkInPlace(view, 2)) continue;
             KXString o = KxFromUtf8(out + "/" + card.id + "-region.png");
             view.Save(o.c_str(), 0);
         }

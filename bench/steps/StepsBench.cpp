@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "image/BasicOperations.h"
+#include "image/GrayToBinary.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/CaptureChains.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
@@ -26,7 +29,7 @@ const CRawImage &Source(Input input) {
         const KXString scanPath = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0013.png");
         CRawImage loaded;
         if (!loaded.Load(scanPath.c_str()) || loaded.bitsPerPixel != 24 || loaded.width < 1126 ||
-            loaded.height < 756 || !loaded.Crop(&scan, 63, 118, 63 + 1063, 118 + 638))
+            loaded.height < 756 || !Crop(loaded, scan, PixelRect{63, 118, 63 + 1063, 118 + 638}))
             synth::MakeFrame(scan, 1063, 638, synth::CardPlacement{531, 319, 1063, 638, 0.0});
         const KXString framePath = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0023.jpg");
         if (!frame.Load(framePath.c_str()) || frame.bitsPerPixel != 24 || frame.width != 1920)
@@ -44,12 +47,12 @@ const CRawImage &Prepared(Input input, Depth depth) {
         const CRawImage &colour = Source(input);
         // A conversion that fails leaves the slot empty: the step then times
         // its refusal of an empty image.
-        bool made = const_cast<CRawImage &>(colour).ColorToGray(&gray, kGrayDropRedStamps);
+        bool made = ColorToGray(colour, gray, kGrayDropRedStamps);
         switch (depth) {
         case kColour: made = slot.CopyFrom(colour); break;
         case kGray: made = made && slot.CopyFrom(gray); break;
-        case kBinary: made = made && gray.GrayToBinary(&slot, kBinaryBlockContrast); break;
-        case kLine: made = made && gray.Crop(&slot, 100, 100, 700, 122); break;
+        case kBinary: made = made && GrayToBinary(gray, slot, kBinaryBlockContrast); break;
+        case kLine: made = made && Crop(gray, slot, PixelRect{100, 100, 700, 122}); break;
         }
         if (!made) slot.Release();
     }

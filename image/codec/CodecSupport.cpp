@@ -10,7 +10,7 @@
 #include "platform/FileAccess.h"
 #include "platform/TextConvert.h"
 #include "image/RawImage.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void ClearRowPadding(CRawImage &image) {
 bool IsEncodableImage(const CRawImage &image) {
     if (image.IsEmpty() || image.width <= 0 || image.height <= 0) return false;
     if (!IsAcceptableSize(image.width, image.height)) return false;
-    int32_t needed = CDib::PaddedStride(image.width, image.bitsPerPixel);
+    int32_t needed = CPixelBuffer::PaddedStride(image.width, image.bitsPerPixel);
     if (needed <= 0) return false;
     // Packed rows are shorter than padded ones; the used bytes are what count.
     int64_t used = image.bitsPerPixel == 1 ? (int64_t(image.width) + 7) / 8

@@ -7,7 +7,7 @@
 #include <tiffio.h>
 
 #include "image/RawImage.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/AutoContrast.h"
+#include "image/BasicOperations.h"
+#include "image/MedianFilter.h"
+#include "image/Morphology.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/ProcessStep.h"
 
 int CNoProcess::Process(CRawImage &image) {
@@ -12,7 +17,7 @@ int CNoProcess::Process(CRawImage &image) {
 
 int CKXTrueColorToGrayEx::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 24) return 0;
-    return image.ColorToGray(nullptr, static_cast<GrayMethod>(method));
+    return ColorToGrayInPlace(image, static_cast<GrayMethod>(method));
 }
 
 int CKXMedianFilter::Process(CRawImage &image) {
@@ -25,7 +30,7 @@ int CKXMedianFilter::Process(CRawImage &image) {
     for (int y = 0; y < image.height; ++y)
         std::memcpy(framed.rows[y + 1] + bytes, image.rows[y],
                     static_cast<size_t>(image.width) * bytes);
-    if (!framed.MedianFilter(nullptr)) return 0;
+    if (!MedianFilterInPlace(framed)) return 0;
     for (int y = 0; y < image.height; ++y)
         std::memcpy(image.rows[y], framed.rows[y + 1] + bytes,
                     static_cast<size_t>(image.width) * bytes);
@@ -34,7 +39,7 @@ int CKXMedianFilter::Process(CRawImage &image) {
 
 int CKXAutoContrast::Process(CRawImage &image) {
     // A flat or 1-bit image has no contrast to stretch and stays as it is.
-    if (!image.IsEmpty()) static_cast<void>(image.AutoContrast(nullptr));
+    if (!image.IsEmpty()) static_cast<void>(AutoContrastInPlace(image));
     return 0;
 }
 
@@ -51,10 +56,10 @@ int CKXReSizeImage::Process(CRawImage &image) {
         // pass a working size by far.
         const long long k = static_cast<long long>(f);
         if (static_cast<long long>(image.width) * k * image.height * k <= kMaxEnlargedPixels)
-            static_cast<void>(image.Enlarge(f));
+            static_cast<void>(EnlargeInPlace(image, f));
     } else if (f < 0.8f) {
         int k = std::max(image.width / targetWidth, image.height / targetHeight);
-        if (k > 1) static_cast<void>(image.Shrink(nullptr, k));
+        if (k > 1) static_cast<void>(ShrinkInPlace(image, k));
     }
     return 0;
 }
@@ -110,11 +115,12 @@ int CScaleRegion::Process(CRawImage &image) {
 int CKXMorphology::Process(CRawImage &image) {
     if (image.IsEmpty() || image.bitsPerPixel != 1 || image.height < minHeight) return 0;
     // On a 1-bit image the operations cannot fail.
+    const auto along = static_cast<MorphologyDirection>(direction);
     switch (operation) {
-    case 0: static_cast<void>(image.Erode(direction, size)); break;
-    case 1: static_cast<void>(image.Dilate(direction, size)); break;
-    case 2: static_cast<void>(image.Open(direction, size)); break;
-    case 3: static_cast<void>(image.Close(direction, size)); break;
+    case 0: static_cast<void>(ErodeInPlace(image, along, size)); break;
+    case 1: static_cast<void>(DilateInPlace(image, along, size)); break;
+    case 2: static_cast<void>(OpenInPlace(image, along, size)); break;
+    case 3: static_cast<void>(CloseInPlace(image, along, size)); break;
     default: break;
     }
     return 0;

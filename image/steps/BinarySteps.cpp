@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/BasicOperations.h"
 #include "image/ComponentLabeller.h"
+#include "image/GrayToBinary.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/ProcessStep.h"
 
 float GradientEnergy(const CRawImage &image) {
@@ -68,7 +71,8 @@ int CKXGrayToBinaryEx::Process(CRawImage &image) {
         CRawImage result;
         // A method that finds no threshold for a strip leaves it white; the
         // pass still counts with what it marked, so only the image is judged.
-        static_cast<void>(image.GrayToBinaryStrips(&result, pass.strips, static_cast<BinaryMethod>(pass.method)));
+        static_cast<void>(
+            GrayToBinaryStrips(image, result, pass.strips, static_cast<BinaryMethod>(pass.method)));
         if (result.IsEmpty() || result.bitsPerPixel != 1 || result.width != image.width ||
             result.height != image.height)
             continue;
@@ -131,26 +135,24 @@ int CountOverlapping(const std::vector<PixelRect> &from, const std::vector<Pixel
 
 int CKXEvaluateBinary::ChooseMethod(const CRawImage &image) const {
     if (image.IsEmpty()) return methodA;
-    // Operations given a destination leave their source unchanged.
-    CRawImage &source = const_cast<CRawImage &>(image);
     CRawImage work;
     bool gray = false;
     if (image.bitsPerPixel == 24)
-        gray = source.ColorToGray(&work, kGrayDropRedStamps);
+        gray = ColorToGray(image, work, kGrayDropRedStamps);
     else if (image.bitsPerPixel == 1)
-        gray = source.BinaryToGray(&work);
+        gray = BinaryToGray(image, work);
     else if (image.bitsPerPixel == 8)
         gray = work.CopyFrom(image);
     if (!gray) return methodA;
     // Without memory to halve it the full-size copy serves.
     if (static_cast<long long>(work.width) * work.height / 10000 > 100)
-        static_cast<void>(work.Shrink(nullptr, 2));
+        static_cast<void>(ShrinkInPlace(work, 2));
 
     // A method that finds no threshold leaves its image white, which counts
     // as an answer with no components.
     CRawImage binaryA, binaryB;
-    static_cast<void>(work.GrayToBinary(&binaryA, static_cast<BinaryMethod>(methodA)));
-    static_cast<void>(work.GrayToBinary(&binaryB, static_cast<BinaryMethod>(methodB)));
+    static_cast<void>(GrayToBinary(work, binaryA, static_cast<BinaryMethod>(methodA)));
+    static_cast<void>(GrayToBinary(work, binaryB, static_cast<BinaryMethod>(methodB)));
     const ComponentCounts a = ClassifyComponents(binaryA);
     const ComponentCounts b = ClassifyComponents(binaryB);
 
@@ -169,5 +171,5 @@ int CKXEvaluateBinary::Process(CRawImage &image) {
     const int chosen = ChooseMethod(image);
     // With both methods equal the choice is moot; A's strips then apply.
     const int strips = chosen == methodA ? stripsA : stripsB;
-    return image.GrayToBinaryStrips(nullptr, strips, static_cast<BinaryMethod>(chosen));
+    return GrayToBinaryStripsInPlace(image, strips, static_cast<BinaryMethod>(chosen));
 }

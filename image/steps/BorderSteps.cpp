@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/BasicOperations.h"
 #include "image/ComponentLabeller.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/ProcessStep.h"
 
 namespace {
@@ -43,7 +45,7 @@ int CKXEraseBlackBorderEx::Process(CRawImage &image) {
     const int found = FindCardEdges(image, edges);
     if (found != 2) return found;
     // Edges that enclose nothing leave the card as it is.
-    static_cast<void>(image.Crop(nullptr, edges.left, edges.top, edges.right, edges.bottom));
+    static_cast<void>(CropInPlace(image, edges));
     return 0;
 }
 
@@ -52,10 +54,8 @@ int CKXEraseBlackBorderEx::FindCardEdges(const CRawImage &image, PixelRect &edge
     int &left = edges.left, &top = edges.top, &right = edges.right, &bottom = edges.bottom;
     if (image.IsEmpty() || image.bitsPerPixel == 1) return 1;
     CRawImage gray;
-    // With a destination the conversion leaves its source unchanged.
-    const bool converted = image.bitsPerPixel == 24
-                               ? const_cast<CRawImage &>(image).ColorToGray(&gray, kGrayDropRedStamps)
-                               : gray.CopyFrom(image);
+    const bool converted = image.bitsPerPixel == 24 ? ColorToGray(image, gray, kGrayDropRedStamps)
+                                                    : gray.CopyFrom(image);
     if (!converted || gray.bitsPerPixel != 8) return 0;
     const int w = gray.width, h = gray.height;
 
@@ -162,8 +162,7 @@ int CKXAutoRegionInvert::Process(CRawImage &image) {
         }
         // Inverting part of a 24-bit image cannot fail.
         if (brighter * 2 <= static_cast<long long>(bw) * bh)
-            static_cast<void>(image.Invert(nullptr, x0 + box.left, y0 + box.top, x0 + box.right,
-                                           y0 + box.bottom));
+            static_cast<void>(InvertInPlace(image, box.Shifted(x0, y0)));
     }
     return 0;
 }

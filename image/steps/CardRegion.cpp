@@ -37,7 +37,7 @@ struct WorkImage {
 
 // Box-averaged gray (and colour spread) at 1/factor of the frame.
 bool Reduce(int bpp, int width, int height, const uint8_t *pixels, WorkImage &work) {
-    const int stride = CDib::PaddedStride(width, bpp);
+    const int stride = CPixelBuffer::PaddedStride(width, bpp);
     if (stride <= 0) return false;
     const int longSide = std::max(width, height);
     work.factor = std::max(1, (longSide + kWorkLongSide - 1) / kWorkLongSide);

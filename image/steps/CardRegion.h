@@ -15,7 +15,7 @@ struct CardRegionResult {
     // height - 1: even the whole frame leaves out its last column and row.
     std::vector<PixelRect> rects;
     int layoutFlag = 0;                 // 1 when the card's text runs vertically
-    double skew = 0.0;                  // radians, for RotateEx
+    double skew = 0.0;                  // radians, for RotateByAngle
     // With kCardRegionFound: the card's four corners in frame pixels, in the
     // order a perspective warp takes them (x, y of top-left, top-right,
     // bottom-left, bottom-right). "Top" is the upper of the two sides

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/BasicOperations.h"
 #include "image/steps/ProcessStep.h"
 
 namespace {
@@ -141,7 +142,7 @@ int CKXClahe::Process(CRawImage &image) {
     if (fitW == 0 || fitH == 0) return 0;
     if (fitW != image.width || fitH != image.height) {
         const int left = (image.width - fitW) / 2, top = (image.height - fitH) / 2;
-        if (!image.Crop(nullptr, left, top, left + fitW, top + fitH)) return 0;
+        if (!CropInPlace(image, PixelRect{left, top, left + fitW, top + fitH})) return 0;
         image.xDpi = image.yDpi = 300;
     }
     if (image.bitsPerPixel == 8) {

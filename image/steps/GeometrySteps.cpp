@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/BasicOperations.h"
 #include "image/ComponentLabeller.h"
+#include "image/GrayToBinary.h"
+#include "image/Morphology.h"
+#include "image/QuadWarp.h"
+#include "image/Rotation.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
 
@@ -12,6 +19,15 @@ namespace {
 bool SkewInRange(double skew, double minSkew, double maxSkew) {
     const double a = std::fabs(skew);
     return std::isfinite(a) && a >= minSkew && a <= maxSkew;
+}
+
+// How a deskew turns the card: bilinear, and as the step's settings say.
+RotationOptions Straightening(bool keepSize, int whiteFill) {
+    RotationOptions how;
+    how.bilinear = true;
+    how.keepSize = keepSize;
+    how.whiteFill = whiteFill != 0;
+    return how;
 }
 
 // Crops to the first rectangle found, clamped inside the image.
@@ -23,7 +39,7 @@ void CropToRegion(CRawImage &image, const CardRegionResult &found) {
     const int bottom = std::min(r.bottom, image.height - 1);
     if (right <= left || bottom <= top) return;
     // A crop that fails (no memory) leaves the whole image.
-    static_cast<void>(image.Crop(nullptr, left, top, right, bottom));
+    static_cast<void>(CropInPlace(image, PixelRect{left, top, right, bottom}));
 }
 
 double Distance(const float *corners, int a, int b) {
@@ -47,7 +63,7 @@ bool WarpToCorners(CRawImage &image, const CardRegionResult &found, int targetWi
     scale = std::min(scale, 10.0);
     const int w = static_cast<int>(width * scale + 0.5), h = static_cast<int>(height * scale + 0.5);
     if (static_cast<long long>(w) * h > kMaxEnlargedPixels) return false;
-    return image.WarpPerspective(nullptr, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], w, h);
+    return WarpPerspectiveInPlace(image, c, w, h);
 }
 
 }  // namespace
@@ -56,14 +72,14 @@ int CKXTiltCorrection::Process(CRawImage &image) {
     if (image.IsEmpty()) return 0;
     const int w = image.width, h = image.height;
     CRawImage work;
-    if (!image.Crop(&work, w / 40, h / 20, w * 39 / 40, h * 49 / 50)) return 0;
-    if (work.bitsPerPixel == 24 && !work.ColorToGray(nullptr, kGrayDropRedStamps)) return 0;
-    if (work.bitsPerPixel == 8 && !work.GrayToBinary(nullptr, kBinaryBlockContrast)) return 0;
+    if (!Crop(image, work, PixelRect{w / 40, h / 20, w * 39 / 40, h * 49 / 50})) return 0;
+    if (work.bitsPerPixel == 24 && !ColorToGrayInPlace(work, kGrayDropRedStamps)) return 0;
+    if (work.bitsPerPixel == 8 && !GrayToBinaryInPlace(work, kBinaryBlockContrast)) return 0;
     if (work.bitsPerPixel != 1) return 0;
-    const double skew = work.EstimateSkew();
+    const double skew = EstimateSkew(work);
     // A rotation that fails (no memory) leaves the card as it is.
     if (SkewInRange(skew, minSkew, maxSkew))
-        static_cast<void>(image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0));
+        static_cast<void>(RotateByAngleInPlace(image, skew, Straightening(keepSize, whiteFill)));
     return 0;
 }
 
@@ -95,17 +111,17 @@ bool ReducedGray(const CRawImage &image, CRawImage &gray) {
     if (!gray.CopyFrom(image)) return false;
     const int factor = std::max(1, (gray.height + 150) / 300);
     // Without memory to reduce it the full-size copy serves, only slower.
-    if (factor > 1) static_cast<void>(gray.Shrink(nullptr, factor));
-    if (gray.bitsPerPixel == 24 && !gray.ColorToGray(nullptr, kGrayDropRedStamps)) return false;
-    if (gray.bitsPerPixel == 1 && !gray.BinaryToGray(nullptr)) return false;
+    if (factor > 1) static_cast<void>(ShrinkInPlace(gray, factor));
+    if (gray.bitsPerPixel == 24 && !ColorToGrayInPlace(gray, kGrayDropRedStamps)) return false;
+    if (gray.bitsPerPixel == 1 && !BinaryToGrayInPlace(gray)) return false;
     return gray.bitsPerPixel == 8;
 }
 
-int CountAfterBinarising(CRawImage &gray) {
+int CountAfterBinarising(const CRawImage &gray) {
     CRawImage binary;
-    if (!gray.GrayToBinary(&binary, kBinaryDegradedDocument) || binary.bitsPerPixel != 1) return 0;
+    if (!GrayToBinary(gray, binary, kBinaryDegradedDocument) || binary.bitsPerPixel != 1) return 0;
     // Join the letters of a word so that words, not letters, are counted.
-    if (!binary.Close(2, 5)) return 0;
+    if (!CloseInPlace(binary, kMorphologyHorizontal, 5)) return 0;
     return CountTextComponents(binary);
 }
 
@@ -114,7 +130,7 @@ int CountAfterBinarising(CRawImage &gray) {
 bool CKXRotateImage::LiesOnItsSide(const CRawImage &image) {
     quarterTurnEvidence.clear();
     CRawImage gray, turned;
-    if (!ReducedGray(image, gray) || !gray.Rotate(&turned, 1, 0.0)) return false;
+    if (!ReducedGray(image, gray) || !QuarterTurn(gray, turned, 1)) return false;
     const int asIs = CountAfterBinarising(gray);
     const int afterTurn = CountAfterBinarising(turned);
     quarterTurnEvidence = {asIs, afterTurn};
@@ -124,9 +140,9 @@ bool CKXRotateImage::LiesOnItsSide(const CRawImage &image) {
 int CKXRotateImage::ProcessWithJudge(CRawImage &image, const OrientationJudge *judge) {
     if (image.IsEmpty()) return -1;
     int code = 0;
-    if (mode != 2 && LiesOnItsSide(image) && image.Rotate(nullptr, 1, 0.0)) code = 1;
+    if (mode != 2 && LiesOnItsSide(image) && QuarterTurnInPlace(image, 1)) code = 1;
     if (mode == 1) return code;
-    if (judge != nullptr && judge->IsUpsideDown(image) && image.Rotate(nullptr, 2, 0.0))
+    if (judge != nullptr && judge->IsUpsideDown(image) && QuarterTurnInPlace(image, 2))
         code += 2;
     return code;
 }
@@ -160,9 +176,9 @@ int CKXAutoProcess::ProcessWithJudge(CRawImage &image, const OrientationJudge *j
     int quarterTurns = 0;
     if (hint != 0 && judge != nullptr && judge->DetectOrientation(image, hint, quarterTurns) &&
         quarterTurns >= 1 && quarterTurns <= 3)
-        static_cast<void>(image.Rotate(nullptr, quarterTurns, 0.0));  // fails only without memory
+        static_cast<void>(QuarterTurnInPlace(image, quarterTurns));  // fails only without memory
 
     if (SkewInRange(skew, minSkew, maxSkew))
-        static_cast<void>(image.RotateEx(nullptr, 0, skew, true, keepSize, whiteFill != 0));
+        static_cast<void>(RotateByAngleInPlace(image, skew, Straightening(keepSize, whiteFill)));
     return 0;
 }

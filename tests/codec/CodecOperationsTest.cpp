@@ -7,9 +7,9 @@
 #include "CodecTestSupport.h"
 #include "TestFiles.h"
 #include "image/codec/CodecSupport.h"
-#include "image/codec/DibRWGdiPlus.h"
-#include "image/codec/DibRWGeneral.h"
-#include "image/codec/DibRWOri.h"
+#include "image/codec/CommonFormatsCodec.h"
+#include "image/codec/JpegBmpPngCodec.h"
+#include "image/codec/AnyFormatCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using CodecOperationsTest = CodecFileTest;
 
 TEST_F(CodecOperationsTest, WriteResultsFollowTheImage) {
-    CDibRWOri codec;
+    CAnyFormatCodec codec;
     CRawImage empty;
     EXPECT_EQ(codec.Write(empty, PathOf("e.png").c_str(), 0), 0);
     EXPECT_FALSE(Exists("e.png"));
@@ -92,12 +92,12 @@ TEST_F(CodecOperationsTest, TiffCompressionOptions) {
 }
 
 TEST_F(CodecOperationsTest, DirectCodecWritesJpegOrPngByOption) {
-    CDibRWGeneral general;
+    CJpegBmpPngCodec general;
     CRawImage image = MakeSmooth(32, 16, 24);
-    EXPECT_EQ(general.Write(image, PathOf("a.bin").c_str(), CDibRWGeneral::kWriteJpeg), 1);
+    EXPECT_EQ(general.Write(image, PathOf("a.bin").c_str(), CJpegBmpPngCodec::kWriteJpeg), 1);
     std::vector<uint8_t> a = ReadBytes("a.bin");
     EXPECT_EQ(SniffImageFormat(a.data(), a.size()), ImageFormat::Jpeg);
-    EXPECT_EQ(general.Write(image, PathOf("b.bin").c_str(), CDibRWGeneral::kWritePng), 1);
+    EXPECT_EQ(general.Write(image, PathOf("b.bin").c_str(), CJpegBmpPngCodec::kWritePng), 1);
     std::vector<uint8_t> b = ReadBytes("b.bin");
     EXPECT_EQ(SniffImageFormat(b.data(), b.size()), ImageFormat::Png);
     EXPECT_EQ(general.Write(image, PathOf("c.bin").c_str(), 1), 0);
@@ -115,14 +115,14 @@ TEST_F(CodecOperationsTest, GetInfoReadsTheHeaderOnly) {
     CRawImage image = MakePattern(123, 45, 1, 600);
     image.Save(PathOf("i.png").c_str(), 0);
     int w = 0, h = 0, bpp = 0, dx = 0, dy = 0;
-    ASSERT_EQ(CDibRWOri().GetInfo(PathOf("i.png").c_str(), &w, &h, &bpp, &dx, &dy), 1);
+    ASSERT_EQ(CAnyFormatCodec().GetInfo(PathOf("i.png").c_str(), &w, &h, &bpp, &dx, &dy), 1);
     EXPECT_EQ(w, 123);
     EXPECT_EQ(h, 45);
     EXPECT_EQ(bpp, 1);
     EXPECT_EQ(dx, 600);
     EXPECT_EQ(dy, 600);
     // Null outputs are allowed.
-    EXPECT_EQ(CDibRWOri().GetInfo(PathOf("i.png").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(CAnyFormatCodec().GetInfo(PathOf("i.png").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr), 1);
 }
 
 // Layouts without a direct reader go through libtiff's RGBA reader, in bands
@@ -222,7 +222,7 @@ TEST_F(CodecOperationsTest, FrameCountOfPagesAndAnimationsIsPrinted) {
     WriteMultiPageTiff(Narrow("pages.tif"), 3);
     WriteAnimatedGif(Narrow("anim.gif"), 4);
     MakePattern(8, 8, 8).Save(PathOf("one.png").c_str(), 0);
-    CDibRWOri codec;
+    CAnyFormatCodec codec;
 
     ::testing::internal::CaptureStdout();
     int pages = codec.GetFrameCount(PathOf("pages.tif").c_str());
@@ -251,7 +251,7 @@ TEST_F(CodecOperationsTest, ReadResizedScalesAndRejectsBadSizes) {
     CRawImage image = MakePattern(40, 20, 24);
     image.Save(PathOf("r.png").c_str(), 0);
     CRawImage small;
-    CDibRWOri codec;
+    CAnyFormatCodec codec;
     ASSERT_EQ(codec.ReadResized(small, PathOf("r.png").c_str(), 20, 10), 1);
     EXPECT_EQ(small.width, 20);
     EXPECT_EQ(small.height, 10);

@@ -2,7 +2,7 @@
 // checked against files written or read by the format libraries directly.
 #include "CodecTestSupport.h"
 #include "TestFiles.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
 namespace {
 

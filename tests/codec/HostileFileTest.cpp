@@ -6,8 +6,8 @@
 
 #include "CodecTestSupport.h"
 #include "TestFiles.h"
-#include "image/codec/DibRWOri.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/AnyFormatCodec.h"
+#include "image/codec/ImageCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST_P(HostileFileTest, LoadFailsAndLeavesImageEmpty) {
     EXPECT_TRUE(image.IsEmpty()) << c.label;
 
     CRawImage fromMemory;
-    EXPECT_EQ(CDibRWOri().ReadMemory(fromMemory, bytes.data(), bytes.size(), 0), 0) << c.label;
+    EXPECT_EQ(CAnyFormatCodec().ReadMemory(fromMemory, bytes.data(), bytes.size(), 0), 0) << c.label;
     EXPECT_TRUE(fromMemory.IsEmpty()) << c.label;
 }
 
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, HostileFileTest,
 
 TEST(HostileInputTest, NullAndMissingInputsFail) {
     CRawImage image;
-    CDibRWOri codec;
+    CAnyFormatCodec codec;
     EXPECT_FALSE(image.Load(nullptr));
     EXPECT_FALSE(image.Load(Wide("/nonexistent/folder/card.png").c_str()));
     EXPECT_FALSE(image.Load(Wide("/tmp").c_str()));  // a folder
@@ -224,7 +224,7 @@ TEST(HostileInputTest, SmallDecompressionBombWithinCapStillDecodes) {
     std::vector<uint8_t> bytes = PngBomb(2000, 1500);
     EXPECT_LT(bytes.size(), 20000u);
     CRawImage image;
-    ASSERT_EQ(CDibRWOri().ReadMemory(image, bytes.data(), bytes.size(), 0), 1);
+    ASSERT_EQ(CAnyFormatCodec().ReadMemory(image, bytes.data(), bytes.size(), 0), 1);
     EXPECT_EQ(image.width, 2000);
     EXPECT_EQ(image.height, 1500);
 }

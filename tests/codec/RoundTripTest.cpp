@@ -3,7 +3,7 @@
 // extension promises.
 #include "CodecTestSupport.h"
 #include "image/codec/CodecSupport.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
 namespace {
 

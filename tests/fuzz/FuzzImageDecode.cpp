@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "image/RawImage.h"
-#include "image/codec/DibRWOri.h"
+#include "image/codec/AnyFormatCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ImageHeader header;
     if (DecodeAnyFormat(data, size, nullptr, header) && SmallEnough(header)) {
         CRawImage image;
-        CDibRWOri().ReadMemory(image, data, size, 0);
+        CAnyFormatCodec().ReadMemory(image, data, size, 0);
     }
 #elif defined(KARVEX_FUZZ_BMP)
     HeaderThenPixels(data, size, DecodeBmp);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "image/GrayToBinary.h"
 #include "image/LocalThreshold.h"
 #include "image/RawImage.h"
 #include "tests/image/ImageTestUtil.h"
@@ -35,7 +36,7 @@ TEST(GrayToBinary, EveryMethodSeparatesInkFromPaper) {
     const int top = 300 / 4;
     for (int method : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10}) {
         CRawImage src(card), bin;
-        ASSERT_EQ(src.GrayToBinary(&bin, static_cast<BinaryMethod>(method)), 1) << method;
+        ASSERT_EQ(GrayToBinary(src, bin, static_cast<BinaryMethod>(method)), 1) << method;
         ASSERT_EQ(bin.bitsPerPixel, 1);
         ASSERT_EQ(bin.width, 400);
         EXPECT_TRUE(bin.GetBit(400 / 8 + 1, top + 7)) << "stroke lost, method " << method;
@@ -49,20 +50,20 @@ TEST(GrayToBinary, EveryMethodSeparatesInkFromPaper) {
 TEST(GrayToBinary, ResultCodesAndDepths) {
     CRawImage gray = MakeCard(64, 48);
     CRawImage dst;
-    EXPECT_EQ(gray.GrayToBinary(&dst, kBinaryWhite), 1);
+    EXPECT_EQ(GrayToBinary(gray, dst, kBinaryWhite), 1);
     EXPECT_EQ(CountBlack(dst), 0);
     for (int method : {11, -1, 1000}) {
-        EXPECT_EQ(gray.GrayToBinary(&dst, static_cast<BinaryMethod>(method)), 0);
+        EXPECT_EQ(GrayToBinary(gray, dst, static_cast<BinaryMethod>(method)), 0);
         EXPECT_EQ(dst.bitsPerPixel, 1);
         EXPECT_EQ(CountBlack(dst), 0);
     }
     CRawImage color = MakeColor(4, 4, 1, 2, 3), untouched = MakeUniform(2, 2, 8, 9);
-    EXPECT_EQ(color.GrayToBinary(&untouched, kBinaryBlockContrast), 0);
+    EXPECT_EQ(GrayToBinary(color, untouched, kBinaryBlockContrast), 0);
     EXPECT_EQ(untouched.bitsPerPixel, 8);
     CRawImage flat = MakeUniform(30, 30, 8, 255);
-    EXPECT_EQ(flat.GrayToBinary(&dst, kBinaryHistogramValley), 0);  // no valley to split
-    EXPECT_EQ(flat.GrayToBinary(&dst, kBinaryFuzzy), 0);
-    ASSERT_EQ(gray.GrayToBinary(nullptr, kBinaryBlockContrast), 1);
+    EXPECT_EQ(GrayToBinary(flat, dst, kBinaryHistogramValley), 0);  // no valley to split
+    EXPECT_EQ(GrayToBinary(flat, dst, kBinaryFuzzy), 0);
+    ASSERT_EQ(GrayToBinaryInPlace(gray, kBinaryBlockContrast), 1);
     EXPECT_EQ(gray.bitsPerPixel, 1);
 }
 
@@ -71,7 +72,7 @@ TEST(GrayToBinary, TinyImagesNeverFail) {
         for (int h = 1; h <= 3; ++h)
             for (int method = 0; method <= 10; ++method) {
                 CRawImage img = MakeNoise(w, h, w * 7 + h), dst;
-                const int r = img.GrayToBinary(&dst, static_cast<BinaryMethod>(method));
+                const int r = GrayToBinary(img, dst, static_cast<BinaryMethod>(method));
                 EXPECT_TRUE(r == 0 || r == 1);
                 EXPECT_EQ(dst.width, w);
             }
@@ -79,11 +80,11 @@ TEST(GrayToBinary, TinyImagesNeverFail) {
 
 TEST(BlockContrast, UniformImagesUseThreshold128) {
     CRawImage dark = MakeUniform(20, 12, 8, 100), bin;
-    ASSERT_EQ(dark.GrayToBinary(&bin, kBinaryBlockContrast), 1);
+    ASSERT_EQ(GrayToBinary(dark, bin, kBinaryBlockContrast), 1);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) EXPECT_EQ(bin.GetBit(x, y), y != 0 && y != 11) << x << "," << y;
     CRawImage light = MakeUniform(20, 12, 8, 200);
-    ASSERT_EQ(light.GrayToBinary(&bin, kBinaryBlockContrast), 1);
+    ASSERT_EQ(GrayToBinary(light, bin, kBinaryBlockContrast), 1);
     EXPECT_EQ(CountBlack(bin), 0);
 }
 
@@ -96,7 +97,7 @@ TEST(BlockContrast, ContrastBlocksSetTheirOwnThreshold) {
     // Far paper at 120 takes its threshold from the neighbours, not 128.
     for (int y = 0; y < 32; ++y) img.rows[y][31] = 120;
     CRawImage bin;
-    ASSERT_EQ(img.GrayToBinary(&bin, kBinaryBlockContrast), 1);
+    ASSERT_EQ(GrayToBinary(img, bin, kBinaryBlockContrast), 1);
     EXPECT_TRUE(bin.GetBit(15, 15));
     EXPECT_FALSE(bin.GetBit(2, 2));
     EXPECT_FALSE(bin.GetBit(13, 15));  // 3 x 3 sum still mostly paper
@@ -107,7 +108,7 @@ TEST(Otsu, TwoLevelsSplitBetweenThem) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; x += 3) img.rows[y][x] = 50;
     CRawImage bin;
-    ASSERT_EQ(img.GrayToBinary(&bin, kBinaryOtsu), 1);
+    ASSERT_EQ(GrayToBinary(img, bin, kBinaryOtsu), 1);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(bin.GetBit(x, y), x % 3 == 0) << x << "," << y;
 }
@@ -119,7 +120,7 @@ TEST(ModeThreshold, WalksUpToTwentyLevelsBelowTheMode) {
     img.rows[150][151] = 181;
     img.rows[5][5] = 20;  // outside the sampled centre, still thresholded
     CRawImage bin;
-    ASSERT_EQ(img.GrayToBinary(&bin, kBinaryHistogramMode), 1);
+    ASSERT_EQ(GrayToBinary(img, bin, kBinaryHistogramMode), 1);
     EXPECT_TRUE(bin.GetBit(150, 150));
     EXPECT_FALSE(bin.GetBit(151, 150));
     EXPECT_TRUE(bin.GetBit(5, 5));
@@ -129,7 +130,7 @@ TEST(ModeThreshold, WalksUpToTwentyLevelsBelowTheMode) {
 TEST(Niblack, SmallImagesAndUnusedLastColumnAndRow) {
     CRawImage small = MakeGray({{100, 200, 100}, {200, 127, 128}});
     CRawImage bin;
-    ASSERT_EQ(small.GrayToBinary(&bin, kBinaryNiblack), 1);
+    ASSERT_EQ(GrayToBinary(small, bin, kBinaryNiblack), 1);
     EXPECT_EQ(BinaryRows(bin), (std::vector<std::string>{"#.#", ".#."}));
 
     CRawImage img = MakeUniform(40, 30, 8, 200);
@@ -137,34 +138,34 @@ TEST(Niblack, SmallImagesAndUnusedLastColumnAndRow) {
         for (int x = 10; x < 13; ++x) img.rows[y][x] = 20;
     for (int y = 0; y < 30; ++y) img.rows[y][39] = 0;
     for (int x = 0; x < 40; ++x) img.rows[29][x] = 0;
-    ASSERT_EQ(img.GrayToBinary(&bin, kBinaryNiblack), 1);
+    ASSERT_EQ(GrayToBinary(img, bin, kBinaryNiblack), 1);
     EXPECT_EQ(CountBlack(bin), 9);
     EXPECT_TRUE(bin.GetBit(11, 11));
 }
 
-TEST(NiblackLayout, WindowSizesFollowTheLongSide) {
+TEST(TwoWindowsCardThreshold, WindowSizesFollowTheLongSide) {
     struct Case {
         int w, h, large, small;
     } cases[] = {{1400, 800, 22, 8}, {1200, 700, 20, 8}, {2400, 1400, 40, 16},
                  {300, 30, 14, 5},   {20, 1000, 9, 6},  {1, 1, -1, 0}};
     for (const auto &c : cases) {
         int b = 0, s = 0;
-        ASSERT_TRUE(CNiblackBinaryLayout::HalfSizes(c.w, c.h, &b, &s));
+        ASSERT_TRUE(CTwoWindowsCardThreshold::HalfSizes(c.w, c.h, &b, &s));
         EXPECT_EQ(b, c.large) << c.w << "x" << c.h;
         EXPECT_EQ(s, c.small) << c.w << "x" << c.h;
     }
     int b, s;
-    EXPECT_FALSE(CNiblackBinaryLayout::HalfSizes(0, 10, &b, &s));
+    EXPECT_FALSE(CTwoWindowsCardThreshold::HalfSizes(0, 10, &b, &s));
 }
 
-TEST(NiblackLayout, TinyImagesUseTheGlobalMean) {
+TEST(TwoWindowsCardThreshold, TinyImagesUseTheGlobalMean) {
     // 20 x 20 = 400 pixels: mean 100, so 50 is black and 150 white.
     std::vector<std::vector<int>> v(20, std::vector<int>(20, 150));
     for (auto &row : v)
         for (int x = 0; x < 10; ++x) row[x] = 50;
     for (int method : {9, 10}) {
         CRawImage img = MakeGray(v), bin;
-        ASSERT_EQ(img.GrayToBinary(&bin, static_cast<BinaryMethod>(method)), 1);
+        ASSERT_EQ(GrayToBinary(img, bin, static_cast<BinaryMethod>(method)), 1);
         EXPECT_EQ(CountBlack(bin), 200) << method;
         EXPECT_TRUE(bin.GetBit(9, 19));
         EXPECT_FALSE(bin.GetBit(10, 0));
@@ -179,22 +180,22 @@ TEST(GrayToBinaryStrips, StripsAreBinarisedApart) {
     img.rows[0][499] = 60;
     img.rows[0][500] = 60;
     CRawImage bin;
-    ASSERT_EQ(img.GrayToBinaryStrips(&bin, 2, kBinaryTwoWindowsCard), 1);
+    ASSERT_EQ(GrayToBinaryStrips(img, bin, 2, kBinaryTwoWindowsCard), 1);
     EXPECT_EQ(CountBlack(bin), 1);
     EXPECT_TRUE(bin.GetBit(499, 0));
-    ASSERT_EQ(img.GrayToBinaryStrips(&bin, 1, kBinaryTwoWindowsCard), 1);
+    ASSERT_EQ(GrayToBinaryStrips(img, bin, 1, kBinaryTwoWindowsCard), 1);
     EXPECT_EQ(CountBlack(bin), 500 + 1 + 1 - 2);  // mean 54: the 10s and neither 60
 
     for (int strips : {0, -3}) {
-        EXPECT_EQ(img.GrayToBinaryStrips(&bin, strips, kBinaryTwoWindowsCard), 0);
+        EXPECT_EQ(GrayToBinaryStrips(img, bin, strips, kBinaryTwoWindowsCard), 0);
         EXPECT_EQ(bin.width, 1001);
         EXPECT_EQ(CountBlack(bin), 0);
     }
     CRawImage many;
-    ASSERT_EQ(img.GrayToBinaryStrips(&many, INT32_MAX, kBinaryTwoWindowsCard), 1);
-    ASSERT_EQ(img.GrayToBinaryStrips(&bin, 1, kBinaryTwoWindowsCard), 1);
+    ASSERT_EQ(GrayToBinaryStrips(img, many, INT32_MAX, kBinaryTwoWindowsCard), 1);
+    ASSERT_EQ(GrayToBinaryStrips(img, bin, 1, kBinaryTwoWindowsCard), 1);
     EXPECT_EQ(BinaryRows(many), BinaryRows(bin));
-    ASSERT_EQ(img.GrayToBinaryStrips(nullptr, 3, kBinaryBlockContrast), 1);
+    ASSERT_EQ(GrayToBinaryStripsInPlace(img, 3, kBinaryBlockContrast), 1);
     EXPECT_EQ(img.bitsPerPixel, 1);
 }
 

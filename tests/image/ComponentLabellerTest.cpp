@@ -107,4 +107,47 @@ TEST(ComponentLabeller, OnlyOneBitImages) {
     EXPECT_TRUE(FindComponents(empty).empty());
 }
 
+// Eight-connected runs merge into one component, whatever shape joins them;
+// boxes end one past the last column and row, pixels are counted.
+TEST(ComponentLabeller, EightConnectedRunsWithMerging) {
+    struct Case {
+        std::vector<std::string> image;
+        std::vector<PixelRect> boxes;
+        std::vector<int> pixels;
+    } cases[] = {
+        {{"#.#", ".#.", "..."}, {{0, 0, 3, 2}}, {3}},
+        {{"#.#.", "#.#.", "###.", "...."}, {{0, 0, 3, 3}}, {7}},  // U: two labels merge
+        {{"#..#", "#..#", "...."}, {{0, 0, 1, 2}, {3, 0, 4, 2}}, {2, 2}},
+        {{"..#", "...", "##."}, {{2, 0, 3, 1}, {0, 2, 2, 3}}, {1, 2}},  // down to the last row
+        {{"#.#.#", ".#.#.", "....."}, {{0, 0, 5, 2}}, {5}},  // chain of diagonals
+        {{"..........#", "#########..", "..........#"},
+         {{10, 0, 11, 1}, {0, 1, 9, 2}, {10, 2, 11, 3}},
+         {1, 9, 1}},
+        {{"........", "........"}, {}, {}},
+    };
+    ComponentLimits everything;
+    everything.maxLabels = ComponentLimits::kNoLabelCap;
+    for (const auto &c : cases) {
+        std::vector<LabelledComponent> found;
+        ASSERT_TRUE(LabelComponents(MakeBinary(c.image), everything, found));
+        std::vector<int> pixels;
+        for (const LabelledComponent &component : found) pixels.push_back(component.pixelCount);
+        EXPECT_EQ(Boxes(found), c.boxes) << c.image[0];
+        EXPECT_EQ(pixels, c.pixels) << c.image[0];
+    }
+}
+
+TEST(ComponentLabeller, WideImagesWithByteSkips) {
+    CRawImage img;
+    ASSERT_TRUE(img.Create(70, 3, 1, 300));
+    for (int x = 3; x < 67; ++x) img.SetBit(x, 1, true);
+    img.SetBit(2, 0, true);
+    img.SetBit(67, 2, true);
+    const std::vector<LabelledComponent> found = FindComponents(img);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pixelCount, 66);
+    EXPECT_EQ(found[0].box.left, 2);
+    EXPECT_EQ(found[0].box.right, 68);
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "image/ConnectAnalyzer.h"
+#include "image/BasicOperations.h"
+#include "image/GrayToBinary.h"
 #include "image/QuadWarp.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
+#include "image/SkewEstimation.h"
 #include "tests/image/ImageTestUtil.h"
 
 namespace {
@@ -19,53 +22,54 @@ CRawImage MakeRamp(int w, int h) {
     return img;
 }
 
-TEST(RotateEx, OutputSizeFromRotatedSpans) {
+TEST(RotateByAngle, OutputSizeFromRotatedSpans) {
     CRawImage img = MakeUniform(1000, 500, 8, 90), out;
-    ASSERT_EQ(img.RotateEx(&out, 0, 0.1, true, false, true), 1);
+    ASSERT_EQ(RotateByAngle(img, out, 0.1, RotationOptions{true, false, true}), 1);
     EXPECT_EQ(out.width, 1044);
     EXPECT_EQ(out.height, 596);
     EXPECT_EQ(out.xDpi, 300);
     EXPECT_EQ(out.rows[0][0], 255);                // corner: fill
     EXPECT_EQ(out.rows[298][522], 90);             // centre: uniform value survives blending
-    ASSERT_EQ(img.RotateEx(&out, 0, -0.1, false, true, false), 1);
+    ASSERT_EQ(RotateByAngle(img, out, -0.1, RotationOptions{false, true, false}), 1);
     EXPECT_EQ(out.width, 1000);
     EXPECT_EQ(out.rows[0][0], 0);  // black fill
     CRawImage same(img);
-    ASSERT_EQ(same.RotateEx(nullptr, 0, 5e-8, true, false, true), 1);
+    ASSERT_EQ(RotateByAngleInPlace(same, 5e-8, RotationOptions{true, false, true}), 1);
     EXPECT_EQ(same.width, 1000);
-    EXPECT_EQ(same.RotateEx(nullptr, 0, std::numeric_limits<double>::quiet_NaN(), true, false, true), 1);
-    EXPECT_EQ(same.RotateEx(nullptr, 0, std::numeric_limits<double>::infinity(), true, false, true), 0);
+    const RotationOptions grown{true, false, true};
+    EXPECT_EQ(RotateByAngleInPlace(same, std::numeric_limits<double>::quiet_NaN(), grown), 1);
+    EXPECT_EQ(RotateByAngleInPlace(same, std::numeric_limits<double>::infinity(), grown), 0);
 }
 
-TEST(RotateEx, QuarterAngleMatchesClockwiseTurn) {
+TEST(RotateByAngle, QuarterAngleMatchesClockwiseTurn) {
     const CRawImage gray = MakeGray({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     CRawImage turned, quarter;
     CRawImage src(gray);
-    ASSERT_EQ(src.RotateEx(&turned, 0, M_PI / 2, false, true, true), 1);
-    ASSERT_EQ(src.Rotate(&quarter, 1, 0), 1);
+    ASSERT_EQ(RotateByAngle(src, turned, M_PI / 2, RotationOptions{false, true, true}), 1);
+    ASSERT_EQ(QuarterTurn(src, quarter, 1), 1);
     EXPECT_EQ(GrayRows(turned), GrayRows(quarter));
-    ASSERT_EQ(src.RotateEx(&turned, 3, 0.0, false, true, true), 1);  // modes 1-3 are quarter turns
+    ASSERT_EQ(QuarterTurn(src, turned, 3), 1);
     EXPECT_EQ(GrayRows(turned), (std::vector<std::vector<int>>{{3, 6, 9}, {2, 5, 8}, {1, 4, 7}}));
 
     CRawImage bin = MakeBinary({"#..", "...", "..."});
-    ASSERT_EQ(bin.RotateEx(&turned, 0, M_PI / 2, true, true, true), 1);
+    ASSERT_EQ(RotateByAngle(bin, turned, M_PI / 2, RotationOptions{true, true, true}), 1);
     EXPECT_EQ(BinaryRows(turned), (std::vector<std::string>{"..#", "...", "..."}));
     CRawImage blank;
     ASSERT_TRUE(blank.Create(10, 10, 1, 300));
-    ASSERT_EQ(blank.RotateEx(&turned, 0, M_PI / 4, false, false, false), 1);
+    ASSERT_EQ(RotateByAngle(blank, turned, M_PI / 4, RotationOptions{false, false, false}), 1);
     EXPECT_EQ(turned.width, 13);
     EXPECT_TRUE(turned.GetBit(0, 0));  // black fill in the corners
 }
 
-TEST(RotateEx, BilinearHalfwayBetweenPixels) {
+TEST(RotateByAngle, BilinearHalfwayBetweenPixels) {
     // 0.5 pixel shifts: a 180-degree turn of an even-sized image samples
     // exact pixels; a tiny angle on a flat ramp stays on the ramp.
     CRawImage ramp = MakeRamp(40, 30), out;
-    ASSERT_EQ(ramp.RotateEx(&out, 0, 1e-4, true, true, true), 1);
+    ASSERT_EQ(RotateByAngle(ramp, out, 1e-4, RotationOptions{true, true, true}), 1);
     for (int y = 5; y < 25; ++y)
         for (int x = 5; x < 35; ++x) EXPECT_NEAR(out.rows[y][x], ramp.rows[y][x], 1) << x << "," << y;
     CRawImage color = MakeColor(8, 6, 10, 20, 30);
-    ASSERT_EQ(color.RotateEx(&out, 0, 0.3, true, false, true), 1);
+    ASSERT_EQ(RotateByAngle(color, out, 0.3, RotationOptions{true, false, true}), 1);
     EXPECT_EQ(out.bitsPerPixel, 24);
     const int cx = out.width / 2, cy = out.height / 2;
     EXPECT_EQ(out.rows[cy][3 * cx], 10);
@@ -79,7 +83,7 @@ TEST(RotateBySlope, BinaryForwardMapping) {
     bin.SetBit(5, 5, true);
     bin.SetBit(0, 0, true);  // lands outside
     CRawImage out;
-    ASSERT_EQ(bin.Rotate(&out, 0, 1.0), 1);
+    ASSERT_EQ(RotateBySlope(bin, out, 1.0), 1);
     EXPECT_EQ(out.width, 10);
     std::vector<std::string> want(10, "..........");
     want[2][7] = '#';
@@ -90,7 +94,7 @@ TEST(RotateBySlope, BinaryForwardMapping) {
 TEST(RotateBySlope, ShearsOntoAGrownWhiteCanvas) {
     for (double slope : {0.1, -0.1}) {
         CRawImage img = MakeUniform(100, 50, 8, 0), out;
-        ASSERT_EQ(img.Rotate(&out, 0, slope), 1);
+        ASSERT_EQ(RotateBySlope(img, out, slope), 1);
         EXPECT_EQ(out.width, 105);
         EXPECT_EQ(out.height, 60);
         int black = 0;
@@ -105,7 +109,7 @@ TEST(RotateBySlope, ShearsOntoAGrownWhiteCanvas) {
     // A horizontal black line leans by about the slope.
     CRawImage line = MakeUniform(200, 40, 8, 255), out;
     for (int x = 0; x < 200; ++x) line.rows[20][x] = 0;
-    ASSERT_EQ(line.Rotate(&out, 0, 0.1), 1);
+    ASSERT_EQ(RotateBySlope(line, out, 0.1), 1);
     auto rowOf = [&](int x) {
         for (int y = 0; y < out.height; ++y)
             if (out.rows[y][x] == 0) return y;
@@ -116,13 +120,13 @@ TEST(RotateBySlope, ShearsOntoAGrownWhiteCanvas) {
     ASSERT_GE(b, 0);
     EXPECT_NEAR(std::fabs(a - b), 10, 2);
     CRawImage huge = MakeUniform(100, 100, 8, 0);
-    EXPECT_EQ(huge.Rotate(&out, 0, 1e12), 0);
+    EXPECT_EQ(RotateBySlope(huge, out, 1e12), 0);
 }
 
 TEST(WarpPerspective, ImageCornersReproduceTheImage) {
     const CRawImage ramp = MakeRamp(20, 15);
     CRawImage src(ramp), out;
-    ASSERT_EQ(src.WarpPerspective(&out, 0, 0, 19, 0, 0, 14, 19, 14, 20, 15), 1);
+    ASSERT_EQ(Warp(src, out, {0, 0, 19, 0, 0, 14, 19, 14}, 20, 15), 1);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 20; ++x) {
             // The last column and row have no right/lower neighbour: white.
@@ -133,37 +137,35 @@ TEST(WarpPerspective, ImageCornersReproduceTheImage) {
 
 TEST(WarpPerspective, ScalesTranslatesAndRefusesDegenerateInput) {
     CRawImage src = MakeRamp(9, 9), out;
-    ASSERT_EQ(src.WarpPerspective(&out, 0, 0, 8, 0, 0, 8, 8, 8, 5, 5), 1);
+    ASSERT_EQ(Warp(src, out, {0, 0, 8, 0, 0, 8, 8, 8}, 5, 5), 1);
     EXPECT_EQ(out.rows[1][2], src.rows[2][4]);
     EXPECT_EQ(out.rows[3][3], src.rows[6][6]);
-    ASSERT_EQ(src.WarpPerspective(&out, 1, 2, 4, 2, 1, 5, 4, 5, 4, 4), 1);
+    ASSERT_EQ(Warp(src, out, {1, 2, 4, 2, 1, 5, 4, 5}, 4, 4), 1);
     EXPECT_EQ(out.rows[0][0], src.rows[2][1]);
     EXPECT_EQ(out.rows[2][3], src.rows[4][4]);
     // Halfway between two columns: the rounded mean.
-    ASSERT_EQ(src.WarpPerspective(&out, 0.5f, 0, 2.5f, 0, 0.5f, 2, 2.5f, 2, 3, 3), 1);
+    ASSERT_EQ(Warp(src, out, {0.5f, 0, 2.5f, 0, 0.5f, 2, 2.5f, 2}, 3, 3), 1);
     EXPECT_EQ(out.rows[0][0], (src.rows[0][0] + src.rows[0][1] + 1) / 2);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    ASSERT_EQ(src.WarpPerspective(&out, 3, 3, 3, 3, 3, 3, 3, 3, 10, 10), 1);  // a point: flat
+    ASSERT_EQ(Warp(src, out, {3, 3, 3, 3, 3, 3, 3, 3}, 10, 10), 1);  // a point: flat
     EXPECT_EQ(out.rows[9][9], src.rows[3][3]);
-    EXPECT_EQ(src.WarpPerspective(&out, nan, 0, 8, 0, 0, 8, 8, 8, 5, 5), 0);
-    EXPECT_EQ(src.WarpPerspective(&out, 0, 0, 8, 0, 0, 8, 8, 8, 0, 5), 0);
-    EXPECT_EQ(src.WarpPerspective(&out, 0, 0, 8, 0, 0, 8, 8, 8, 100000, 100000), 0);
+    EXPECT_EQ(Warp(src, out, {nan, 0, 8, 0, 0, 8, 8, 8}, 5, 5), 0);
+    EXPECT_EQ(Warp(src, out, {0, 0, 8, 0, 0, 8, 8, 8}, 0, 5), 0);
+    EXPECT_EQ(Warp(src, out, {0, 0, 8, 0, 0, 8, 8, 8}, 100000, 100000), 0);
     CRawImage bin = MakeBinary({"#."});
-    EXPECT_EQ(bin.WarpPerspective(&out, 0, 0, 1, 0, 0, 1, 1, 1, 2, 2), 0);
+    EXPECT_EQ(Warp(bin, out, {0, 0, 1, 0, 0, 1, 1, 1}, 2, 2), 0);
     // Overflowing corners give no usable matrix.
-    EXPECT_EQ(src.WarpPerspective(&out, -1e30f, 0, 1e30f, 0, 0, 1e30f, 1e30f, 1e30f, 4, 4), 0);
+    EXPECT_EQ(Warp(src, out, {-1e30f, 0, 1e30f, 0, 0, 1e30f, 1e30f, 1e30f}, 4, 4), 0);
     // Far outside the source: white.
-    ASSERT_EQ(src.WarpPerspective(&out, 1e6f, 1e6f, 2e6f, 1e6f, 1e6f, 2e6f, 2e6f, 2e6f, 4, 4), 1);
+    ASSERT_EQ(Warp(src, out, {1e6f, 1e6f, 2e6f, 1e6f, 1e6f, 2e6f, 2e6f, 2e6f}, 4, 4), 1);
     EXPECT_EQ(out.rows[1][1], 255);
 }
 
 TEST(WarpPerspective, MatrixMapsTargetCornersOntoTheQuadrilateral) {
-    CRawImage src = MakeUniform(50, 50, 8, 0);
     const float corners[8] = {10, 5, 40, 8, 4, 45, 47, 38};
-    CPerspectiveTransform t(src, corners, 30, 20);
-    ASSERT_TRUE(t.Valid());
-    const auto &m = t.Matrix();
+    float m[3][3];
+    ASSERT_TRUE(PerspectiveMatrix(corners, 30, 20, m));
     const float target[4][2] = {{0, 0}, {29, 0}, {0, 19}, {29, 19}};
     for (int i = 0; i < 4; ++i) {
         const float x = target[i][0], y = target[i][1];
@@ -171,60 +173,6 @@ TEST(WarpPerspective, MatrixMapsTargetCornersOntoTheQuadrilateral) {
         EXPECT_NEAR((m[0][0] * x + m[1][0] * y + m[2][0]) / w, corners[2 * i], 1e-3);
         EXPECT_NEAR((m[0][1] * x + m[1][1] * y + m[2][1]) / w, corners[2 * i + 1], 1e-3);
     }
-}
-
-struct Box {
-    int left, top, right, bottom, count;
-    bool operator==(const Box &o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom && count == o.count;
-    }
-};
-std::ostream &operator<<(std::ostream &os, const Box &b) {
-    return os << "{" << b.left << "," << b.top << "," << b.right << "," << b.bottom << "," << b.count << "}";
-}
-
-TEST(ConnectAnalyzer, EightConnectedRunsWithMerging) {
-    struct Case {
-        std::vector<std::string> image;
-        std::vector<Box> want;
-    } cases[] = {
-        {{"#.#", ".#.", "..."}, {{0, 0, 3, 2, 3}}},
-        {{"#.#.", "#.#.", "###.", "...."}, {{0, 0, 3, 3, 7}}},  // U: two labels merge
-        {{"#..#", "#..#", "...."}, {{0, 0, 1, 2, 2}, {3, 0, 4, 2, 2}}},
-        {{"..#", "...", "##."}, {{2, 0, 3, 1, 1}, {0, 2, 2, 2, 2}}},  // bottom stops at height - 1
-        {{"#.#.#", ".#.#.", "....."}, {{0, 0, 5, 2, 5}}},  // chain of diagonals
-        {{"..........#", "#########..", "..........#"}, {{10, 0, 11, 1, 1}, {0, 1, 9, 2, 9}, {10, 2, 11, 2, 1}}},
-        {{"........", "........"}, {}},
-    };
-    for (const auto &c : cases) {
-        CRawImage img = MakeBinary(c.image);
-        CConnectAnalyzer analyzer(img);
-        ASSERT_TRUE(analyzer.Analyze());
-        std::vector<Box> got;
-        for (const auto &comp : analyzer.Components()) {
-            EXPECT_EQ(comp.merged, 0);
-            got.push_back(
-                {comp.box.left, comp.box.top, comp.box.right, comp.box.bottom, comp.pixelCount});
-        }
-        EXPECT_EQ(got, c.want) << c.image[0];
-    }
-    CRawImage gray = MakeUniform(3, 3, 8, 0), empty;
-    EXPECT_FALSE(CConnectAnalyzer(gray).Analyze());
-    EXPECT_FALSE(CConnectAnalyzer(empty).Analyze());
-}
-
-TEST(ConnectAnalyzer, WideImagesWithByteSkips) {
-    CRawImage img;
-    ASSERT_TRUE(img.Create(70, 3, 1, 300));
-    for (int x = 3; x < 67; ++x) img.SetBit(x, 1, true);
-    img.SetBit(2, 0, true);
-    img.SetBit(67, 2, true);
-    CConnectAnalyzer analyzer(img);
-    ASSERT_TRUE(analyzer.Analyze());
-    ASSERT_EQ(analyzer.Components().size(), 1u);
-    EXPECT_EQ(analyzer.Components()[0].pixelCount, 66);
-    EXPECT_EQ(analyzer.Components()[0].box.left, 2);
-    EXPECT_EQ(analyzer.Components()[0].box.right, 68);
 }
 
 // Lines of 10 x 14 character blocks rising by `slope` to the right.
@@ -249,25 +197,25 @@ TEST(EstimateSkew, FindsTheSlopeOfCharacterLines) {
     } cases[] = {{3, 20, 0.0}, {4, 20, 0.03}, {4, 20, -0.04}, {1, 12, 0.05}, {2, 12, -0.02}};
     for (const auto &c : cases) {
         CRawImage page = MakeTextPage(c.lines, c.chars, c.slope);
-        EXPECT_NEAR(page.EstimateSkew(), std::atan(c.slope), 0.006) << c.lines << " " << c.slope;
+        EXPECT_NEAR(EstimateSkew(page), std::atan(c.slope), 0.006) << c.lines << " " << c.slope;
     }
     CRawImage fewChars = MakeTextPage(3, 4, 0.05);
-    EXPECT_EQ(fewChars.EstimateSkew(), 0.0);
+    EXPECT_EQ(EstimateSkew(fewChars), 0.0);
     CRawImage gray = MakeUniform(20, 20, 8, 0), blank;
     ASSERT_TRUE(blank.Create(40, 40, 1, 300));
-    EXPECT_EQ(gray.EstimateSkew(), 0.0);
-    EXPECT_EQ(blank.EstimateSkew(), 0.0);
+    EXPECT_EQ(EstimateSkew(gray), 0.0);
+    EXPECT_EQ(EstimateSkew(blank), 0.0);
 }
 
-TEST(EstimateSkew, RotateExUndoesTheEstimate) {
+TEST(EstimateSkew, RotateByAngleUndoesTheEstimate) {
     CRawImage page = MakeTextPage(4, 20, 0.04), gray;
-    ASSERT_EQ(page.BinaryToGray(&gray), 1);
-    const double skew = page.EstimateSkew();
+    ASSERT_EQ(BinaryToGray(page, gray), 1);
+    const double skew = EstimateSkew(page);
     ASSERT_GT(skew, 0.03);
-    ASSERT_EQ(gray.RotateEx(nullptr, 0, skew, true, false, true), 1);
+    ASSERT_EQ(RotateByAngleInPlace(gray, skew, RotationOptions{true, false, true}), 1);
     CRawImage bin;
-    ASSERT_EQ(gray.GrayToBinary(&bin, kBinaryBlockContrast), 1);
-    EXPECT_LT(std::fabs(bin.EstimateSkew()), 0.01);
+    ASSERT_EQ(GrayToBinary(gray, bin, kBinaryBlockContrast), 1);
+    EXPECT_LT(std::fabs(EstimateSkew(bin)), 0.01);
 }
 
 }  // namespace

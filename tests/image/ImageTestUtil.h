@@ -1,11 +1,19 @@
 // Builders and readers for small test images.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "image/QuadWarp.h"
 #include "image/RawImage.h"
+
+// WarpPerspective with the eight corner coordinates written in place.
+inline bool Warp(const CRawImage &src, CRawImage &dst, const std::array<float, 8> &corners,
+                 int targetWidth, int targetHeight) {
+    return WarpPerspective(src, dst, corners.data(), targetWidth, targetHeight);
+}
 
 // 8-bit image from rows of gray values.
 inline CRawImage MakeGray(const std::vector<std::vector<int>> &values, int dpi = 300) {

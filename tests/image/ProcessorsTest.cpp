@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "image/AutoContrast.h"
+#include "image/MedianFilter.h"
+#include "image/Morphology.h"
 #include "image/RawImage.h"
+#include "image/TrueColorToGray.h"
 #include "tests/image/ImageTestUtil.h"
 
 namespace {
@@ -33,7 +37,7 @@ TEST(ColorToGray, EveryMethodOnKnownPixels) {
     for (const auto &c : cases) {
         CRawImage img = MakeColor(2, 1, c.b, c.g, c.r);
         CRawImage out;
-        ASSERT_EQ(img.ColorToGray(&out, static_cast<GrayMethod>(c.method)), 1);
+        ASSERT_EQ(ColorToGray(img, out, static_cast<GrayMethod>(c.method)), 1);
         ASSERT_EQ(out.bitsPerPixel, 8);
         EXPECT_EQ(out.rows[0][1], c.gray)
             << "method " << c.method << " bgr " << c.b << "," << c.g << "," << c.r;
@@ -46,12 +50,12 @@ TEST(ColorToGray, RunningMaximumFollowsRowOrderAndOnlyColourConverts) {
     const int bgr[3][3] = {{10, 20, 30}, {50, 5, 10}, {0, 0, 100}};
     for (int x = 0; x < 3; ++x)
         for (int c = 0; c < 3; ++c) img.rows[0][3 * x + c] = static_cast<uint8_t>(bgr[x][c]);
-    ASSERT_EQ(img.ColorToGray(nullptr, static_cast<GrayMethod>(4)), 1);
+    ASSERT_EQ(ColorToGrayInPlace(img, static_cast<GrayMethod>(4)), 1);
     EXPECT_EQ(GrayRows(img), (std::vector<std::vector<int>>{{10, 50, 0}}));
     CRawImage out;
-    EXPECT_EQ(img.ColorToGray(&out, kGrayDropRedStamps), 0);  // now 8-bit
+    EXPECT_EQ(ColorToGray(img, out, kGrayDropRedStamps), 0);  // now 8-bit
     CRawImage bin = MakeBinary({"#"});
-    EXPECT_EQ(bin.ColorToGray(&out, kGrayDropRedStamps), 0);
+    EXPECT_EQ(ColorToGray(bin, out, kGrayDropRedStamps), 0);
     EXPECT_TRUE(out.IsEmpty());
 }
 
@@ -59,7 +63,7 @@ TEST(AutoContrast, StretchesTheOccupiedRange) {
     std::vector<std::vector<int>> ramp(1);
     for (int v = 100; v <= 150; ++v) ramp[0].push_back(v);
     CRawImage gray = MakeGray(ramp);
-    ASSERT_EQ(gray.AutoContrast(nullptr), 1);
+    ASSERT_EQ(AutoContrastInPlace(gray), 1);
     EXPECT_EQ(gray.rows[0][0], 0);
     EXPECT_EQ(gray.rows[0][25], 127);
     EXPECT_EQ(gray.rows[0][50], 255);
@@ -69,16 +73,16 @@ TEST(AutoContrast, StretchesTheOccupiedRange) {
     color.rows[0][3] = color.rows[0][4] = color.rows[0][5] = 200;
     color.rows[0][0] = 150;  // luma still 105
     CRawImage out;
-    ASSERT_EQ(color.AutoContrast(&out), 1);
+    ASSERT_EQ(AutoContrast(color, out), 1);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{{(150 - 105) * 255 / 95, 0, 0, 255, 255, 255}}));
     EXPECT_EQ(color.rows[0][0], 150);
 
     // No spread: unchanged, result 0.
     CRawImage flat = MakeUniform(5, 5, 8, 77);
-    EXPECT_EQ(flat.AutoContrast(nullptr), 0);
+    EXPECT_EQ(AutoContrastInPlace(flat), 0);
     EXPECT_EQ(flat.rows[2][2], 77);
     CRawImage bin = MakeBinary({"#."});
-    EXPECT_EQ(bin.AutoContrast(nullptr), 0);
+    EXPECT_EQ(AutoContrastInPlace(bin), 0);
 }
 
 TEST(AutoContrast, ClipsOneInTwoHundredFiftyFifthAtEachEnd) {
@@ -90,7 +94,7 @@ TEST(AutoContrast, ClipsOneInTwoHundredFiftyFifthAtEachEnd) {
     img.rows[0][3] = 253;
     for (int x = 4; x < 255; ++x) img.rows[0][x] = 100;
     for (int x = 255; x < 510; ++x) img.rows[0][x] = 200;
-    ASSERT_EQ(img.AutoContrast(nullptr), 1);
+    ASSERT_EQ(AutoContrastInPlace(img), 1);
     EXPECT_EQ(img.rows[0][4], 0);
     EXPECT_EQ(img.rows[0][300], 255);
     EXPECT_EQ(img.rows[0][0], 0);
@@ -108,7 +112,7 @@ int NaiveMedian(const CRawImage &img, int x, int y, int ch, int c) {
 TEST(MedianFilter, InteriorMedianAndBlackFrame) {
     CRawImage gray = MakeGray({{9, 9, 9, 9}, {9, 0, 255, 9}, {9, 1, 2, 9}, {9, 9, 9, 9}});
     CRawImage out;
-    ASSERT_EQ(gray.MedianFilter(&out), 1);
+    ASSERT_EQ(MedianFilter(gray, out), 1);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{{0, 0, 0, 0}, {0, 9, 9, 0}, {0, 9, 9, 0}, {0, 0, 0, 0}}));
 
     for (int bpp : {8, 24}) {
@@ -117,7 +121,7 @@ TEST(MedianFilter, InteriorMedianAndBlackFrame) {
         ASSERT_TRUE(img.Create(23, 17, bpp, 300));
         for (int y = 0; y < 17; ++y)
             std::copy(noise.rows[y], noise.rows[y] + img.width * bpp / 8, img.rows[y]);
-        ASSERT_EQ(img.MedianFilter(&out), 1);
+        ASSERT_EQ(MedianFilter(img, out), 1);
         const int ch = bpp / 8;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 23; ++x)
@@ -128,10 +132,10 @@ TEST(MedianFilter, InteriorMedianAndBlackFrame) {
                 }
     }
     CRawImage tiny = MakeGray({{5, 5}, {5, 5}});
-    ASSERT_EQ(tiny.MedianFilter(nullptr), 1);
+    ASSERT_EQ(MedianFilterInPlace(tiny), 1);
     EXPECT_EQ(GrayRows(tiny), (std::vector<std::vector<int>>{{0, 0}, {0, 0}}));
     CRawImage bin = MakeBinary({"#"});
-    EXPECT_EQ(bin.MedianFilter(nullptr), 0);
+    EXPECT_EQ(MedianFilterInPlace(bin), 0);
 }
 
 struct MorphCase {
@@ -164,16 +168,17 @@ TEST(Morphology, LineElementsInEachDirection) {
     for (const auto &c : cases) {
         CRawImage img = MakeBinary(c.in);
         const std::string op = c.op;
-        int ok = op == "close"    ? img.Close(c.direction, c.size)
-                 : op == "open"   ? img.Open(c.direction, c.size)
-                 : op == "erode"  ? img.Erode(c.direction, c.size)
-                                  : img.Dilate(c.direction, c.size);
+        const auto along = static_cast<MorphologyDirection>(c.direction);
+        int ok = op == "close"    ? CloseInPlace(img, along, c.size)
+                 : op == "open"   ? OpenInPlace(img, along, c.size)
+                 : op == "erode"  ? ErodeInPlace(img, along, c.size)
+                                  : DilateInPlace(img, along, c.size);
         EXPECT_EQ(ok, 1);
         EXPECT_EQ(BinaryRows(img), c.want) << op << " dir " << c.direction << " size " << c.size;
     }
     CRawImage gray = MakeUniform(4, 4, 8, 0);
-    EXPECT_EQ(gray.Dilate(2, 3), 0);
-    EXPECT_EQ(gray.Open(3, 3), 0);
+    EXPECT_EQ(DilateInPlace(gray, kMorphologyHorizontal, 3), 0);
+    EXPECT_EQ(OpenInPlace(gray, kMorphologyBoth, 3), 0);
 }
 
 }  // namespace

@@ -3,7 +3,15 @@
 #include <cstring>
 #include <limits>
 
+#include "image/AutoContrast.h"
+#include "image/BasicOperations.h"
+#include "image/GrayToBinary.h"
+#include "image/MedianFilter.h"
+#include "image/Morphology.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 #include "tests/image/ImageTestUtil.h"
 
 namespace {
@@ -122,7 +130,7 @@ TEST(RawImageCrop, ClampsAndRejectsEmptyRectangles) {
     };
     for (const auto &c : cases) {
         CRawImage s(src), dst;
-        const int ok = s.Crop(&dst, c.l, c.t, c.r, c.b);
+        const int ok = Crop(s, dst, PixelRect{c.l, c.t, c.r, c.b});
         EXPECT_EQ(ok, c.want.empty() ? 0 : 1) << c.l << "," << c.t << "," << c.r << "," << c.b;
         if (ok) {
             EXPECT_EQ(GrayRows(dst), c.want);
@@ -133,131 +141,134 @@ TEST(RawImageCrop, ClampsAndRejectsEmptyRectangles) {
 
 TEST(RawImageCrop, BinaryAtUnalignedColumnsAndInPlace) {
     CRawImage img = MakeBinary({"..#.......#.#.", "#...........##"});
-    ASSERT_EQ(img.Crop(nullptr, 2, 0, 14, 2), 1);
+    ASSERT_EQ(CropInPlace(img, PixelRect{2, 0, 14, 2}), 1);
     EXPECT_EQ(BinaryRows(img), (std::vector<std::string>{"#.......#.#.", "..........##"}));
     CRawImage color = MakeColor(4, 2, 1, 2, 3);
     color.rows[1][9] = 7;
     CRawImage out;
-    ASSERT_EQ(color.Crop(&out, 3, 1, 4, 2), 1);
+    ASSERT_EQ(Crop(color, out, PixelRect{3, 1, 4, 2}), 1);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{{7, 2, 3}}));
 }
 
 TEST(RawImagePaste, OrsBitsAndClipsNegativeTargets) {
     CRawImage dst = MakeBinary({"#.....", "......", "......"});
     CRawImage src = MakeBinary({"##.", ".#."});
-    dst.PasteFrom(src, 0, 0, 3, 2, 4, 1);
+    dst.PasteFrom(src, PixelRect{0, 0, 3, 2}, 4, 1);
     EXPECT_EQ(BinaryRows(dst), (std::vector<std::string>{"#.....", "....##", ".....#"}));
     CRawImage gray = MakeUniform(3, 3, 8, 0);
     CRawImage patch = MakeGray({{1, 2, 3}, {4, 5, 6}});
-    gray.PasteFrom(patch, 0, 0, 3, 2, -1, 2);  // starts one column in, clipped below
+    gray.PasteFrom(patch, PixelRect{0, 0, 3, 2}, -1, 2);  // starts one column in, clipped below
     EXPECT_EQ(GrayRows(gray), (std::vector<std::vector<int>>{{0, 0, 0}, {0, 0, 0}, {2, 3, 0}}));
     CRawImage before(gray);
-    gray.PasteFrom(src, 0, 0, 3, 2, 0, 0);  // depth mismatch
-    gray.PasteFrom(patch, 0, 0, 3, 2, 5, 5);
-    gray.PasteFrom(patch, 0, 0, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    gray.PasteFrom(src, PixelRect{0, 0, 3, 2}, 0, 0);  // depth mismatch
+    gray.PasteFrom(patch, PixelRect{0, 0, 3, 2}, 5, 5);
+    gray.PasteFrom(patch, PixelRect{0, 0, INT32_MAX, INT32_MAX}, INT32_MIN, INT32_MIN);
     EXPECT_EQ(GrayRows(gray), GrayRows(before));
 }
 
-TEST(RawImageInvert, ZeroRectangleMeansWholeImage) {
+TEST(RawImageInvert, WholeImageOrClampedRectangle) {
     CRawImage gray = MakeGray({{0, 100}, {255, 5}});
-    ASSERT_EQ(gray.Invert(nullptr, 0, 0, 0, 0), 1);
+    ASSERT_EQ(InvertInPlace(gray), 1);
     EXPECT_EQ(GrayRows(gray), (std::vector<std::vector<int>>{{255, 155}, {0, 250}}));
     CRawImage bin = MakeBinary({"#...", "...."});
     CRawImage out;
-    ASSERT_EQ(bin.Invert(&out, 1, 0, 3, 1), 1);
+    ASSERT_EQ(Invert(bin, out, PixelRect{1, 0, 3, 1}), 1);
     EXPECT_EQ(BinaryRows(out), (std::vector<std::string>{"###.", "...."}));
-    ASSERT_EQ(bin.Invert(nullptr, 2, 0, 2, 2), 1);  // empty: unchanged
-    ASSERT_EQ(bin.Invert(nullptr, -3, -3, 99, 99), 1);  // clamped
+    EXPECT_EQ(BinaryRows(bin), (std::vector<std::string>{"#...", "...."}));  // source kept
+    ASSERT_EQ(InvertInPlace(bin, PixelRect{1, 0, 3, 1}), 1);
+    EXPECT_EQ(BinaryRows(bin), BinaryRows(out));
+    ASSERT_EQ(InvertInPlace(bin, PixelRect{2, 0, 2, 2}), 1);  // empty: unchanged
+    ASSERT_EQ(InvertInPlace(bin, PixelRect{-3, -3, 99, 99}), 1);  // clamped
     EXPECT_EQ(BinaryRows(bin), (std::vector<std::string>{"...#", "####"}));
 }
 
-TEST(RawImageFillRect, InkZeroPaintsWhiteOnEveryDepth) {
+TEST(RawImagePaintRect, InkZeroPaintsWhiteOnEveryDepth) {
     CRawImage gray = MakeUniform(3, 3, 8, 0);
-    ASSERT_EQ(gray.FillRect(nullptr, 1, 1, 5, 5, 0, 1), 1);  // inclusive, clamped
+    ASSERT_EQ(PaintRectInPlace(gray, PixelRect{1, 1, 6, 6}, 0), 1);  // clamped
     EXPECT_EQ(GrayRows(gray), (std::vector<std::vector<int>>{{0, 0, 0}, {0, 255, 255}, {0, 255, 255}}));
     CRawImage color = MakeColor(2, 1, 0, 0, 0);
-    ASSERT_EQ(color.FillRect(nullptr, 0, 0, 0, 0, 0, 1), 1);
+    ASSERT_EQ(PaintRectInPlace(color, PixelRect{0, 0, 1, 1}, 0), 1);
     EXPECT_EQ(GrayRows(color), (std::vector<std::vector<int>>{{255, 255, 255, 0, 0, 0}}));
     CRawImage bin = MakeBinary({"###", "###"});
-    ASSERT_EQ(bin.FillRect(nullptr, 0, 0, 1, 0, 0, 1), 1);
+    ASSERT_EQ(PaintRectInPlace(bin, PixelRect{0, 0, 2, 1}, 0), 1);
     EXPECT_EQ(BinaryRows(bin), (std::vector<std::string>{"..#", "###"}));
-    ASSERT_EQ(bin.FillRect(nullptr, 0, 1, 0, 1, 1, 1), 1);  // odd ink paints black
+    ASSERT_EQ(PaintRectInPlace(bin, PixelRect{0, 1, 1, 2}, 1), 1);  // odd ink paints black
     // Colour ink: complement per channel, blue from bits 16-23.
     CRawImage c2 = MakeColor(1, 1, 0, 0, 0);
-    ASSERT_TRUE(c2.FillRect(nullptr, 0, 0, 0, 0, 0x102030, 1));
+    ASSERT_TRUE(PaintRectInPlace(c2, PixelRect{0, 0, 1, 1}, 0x102030));
     EXPECT_EQ(GrayRows(c2), (std::vector<std::vector<int>>{{255 - 0x10, 255 - 0x20, 255 - 0x30}}));
 }
 
-TEST(RawImageFillRect, OutsideModeKeepsOnlyTheRectangle) {
+TEST(RawImageKeepOnlyRect, EverythingElseTurnsWhite) {
     CRawImage gray = MakeUniform(4, 4, 8, 7);
     CRawImage out;
-    ASSERT_EQ(gray.FillRect(&out, 1, 1, 3, 3, 0, 0), 1);
+    ASSERT_EQ(KeepOnlyRect(gray, out, PixelRect{1, 1, 3, 3}), 1);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{
                                  {255, 255, 255, 255}, {255, 7, 7, 255}, {255, 7, 7, 255}, {255, 255, 255, 255}}));
     EXPECT_EQ(gray.rows[0][0], 7);
     CRawImage bin = MakeBinary({"####", "####", "####"});
-    ASSERT_EQ(bin.FillRect(nullptr, 1, 0, 3, 2, 0, 0), 1);
+    ASSERT_EQ(KeepOnlyRectInPlace(bin, PixelRect{1, 0, 3, 2}), 1);
     EXPECT_EQ(BinaryRows(bin), (std::vector<std::string>{".##.", ".##.", "...."}));
 }
 
 TEST(RawImageBinaryToGray, BlackIsZero) {
     CRawImage bin = MakeBinary({"#.", ".#"});
     CRawImage out;
-    ASSERT_EQ(bin.BinaryToGray(&out), 1);
+    ASSERT_EQ(BinaryToGray(bin, out), 1);
     EXPECT_EQ(out.bitsPerPixel, 8);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{{0, 255}, {255, 0}}));
     CRawImage gray = MakeUniform(2, 2, 8, 1);
-    EXPECT_EQ(gray.BinaryToGray(&out), 0);
+    EXPECT_EQ(BinaryToGray(gray, out), 0);
 }
 
 TEST(RawImageShrink, BlockAverages) {
     CRawImage bin = MakeBinary({"..##.", "..##.", "#...."});
     CRawImage out;
-    ASSERT_EQ(bin.Shrink(&out, 2), 1);
+    ASSERT_EQ(Shrink(bin, out, 2), 1);
     EXPECT_EQ(out.bitsPerPixel, 8);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{{255, 3}}));
     CRawImage gray = MakeGray({{0, 1, 2}, {3, 4, 5}, {6, 7, 100}});
-    ASSERT_EQ(gray.Shrink(&out, 3), 1);
+    ASSERT_EQ(Shrink(gray, out, 3), 1);
     EXPECT_EQ(GrayRows(out), (std::vector<std::vector<int>>{{128 / 9}}));
     CRawImage color = MakeColor(2, 2, 10, 20, 31);
     color.rows[0][2] = 30;
-    ASSERT_EQ(color.Shrink(nullptr, 2), 1);
+    ASSERT_EQ(ShrinkInPlace(color, 2), 1);
     EXPECT_EQ(GrayRows(color), (std::vector<std::vector<int>>{{10, 20, 30}}));
-    for (int f : {0, -1, 4, INT32_MAX, INT32_MIN}) EXPECT_EQ(gray.Shrink(&out, f), 0) << f;
-    ASSERT_EQ(gray.Shrink(nullptr, 1), 1);
+    for (int f : {0, -1, 4, INT32_MAX, INT32_MIN}) EXPECT_EQ(Shrink(gray, out, f), 0) << f;
+    ASSERT_EQ(ShrinkInPlace(gray, 1), 1);
     EXPECT_EQ(gray.width, 3);
 }
 
 TEST(RawImageEnlarge, BilinearInFixedPoint) {
     CRawImage gray = MakeGray({{0, 200}}, 72);
-    ASSERT_EQ(gray.Enlarge(2.9), 1);
+    ASSERT_EQ(EnlargeInPlace(gray, 2.9), 1);
     EXPECT_EQ(gray.xDpi, 300);
     EXPECT_EQ(GrayRows(gray), (std::vector<std::vector<int>>{{0, 100, 200, 200}, {0, 100, 200, 200}}));
     CRawImage g3 = MakeGray({{0, 90}});
-    ASSERT_EQ(g3.Enlarge(3), 1);
+    ASSERT_EQ(EnlargeInPlace(g3, 3), 1);
     // Weights 0, 682, 1365 of 2048.
     EXPECT_EQ(g3.rows[0][1], (90 * 682 * 2048) >> 22);
     EXPECT_EQ(g3.rows[0][2], (90 * 1365 * 2048) >> 22);
     CRawImage one = MakeGray({{5}});
-    EXPECT_EQ(one.Enlarge(1.5), 1);
+    EXPECT_EQ(EnlargeInPlace(one, 1.5), 1);
     EXPECT_EQ(one.width, 1);
-    EXPECT_EQ(one.Enlarge(std::numeric_limits<double>::quiet_NaN()), 1);
-    EXPECT_EQ(one.Enlarge(1e12), 0);
+    EXPECT_EQ(EnlargeInPlace(one, std::numeric_limits<double>::quiet_NaN()), 1);
+    EXPECT_EQ(EnlargeInPlace(one, 1e12), 0);
     EXPECT_EQ(one.width, 1);
     CRawImage wide = MakeUniform(60000, 1, 8, 1);
-    EXPECT_EQ(wide.Enlarge(30000), 0);
+    EXPECT_EQ(EnlargeInPlace(wide, 30000), 0);
     CRawImage bin = MakeBinary({"#"});
-    EXPECT_EQ(bin.Enlarge(2), 0);
+    EXPECT_EQ(EnlargeInPlace(bin, 2), 0);
 }
 
 TEST(RawImageRotate, QuarterTurnsMapPixelsAndRoundTrip) {
     CRawImage gray = MakeGray({{1, 2, 3}, {4, 5, 6}});
     CRawImage cw, ccw, half;
-    ASSERT_EQ(gray.Rotate(&cw, 1, 0), 1);
+    ASSERT_EQ(QuarterTurn(gray, cw, 1), 1);
     EXPECT_EQ(GrayRows(cw), (std::vector<std::vector<int>>{{4, 1}, {5, 2}, {6, 3}}));
-    ASSERT_EQ(gray.Rotate(&ccw, 3, 0), 1);
+    ASSERT_EQ(QuarterTurn(gray, ccw, 3), 1);
     EXPECT_EQ(GrayRows(ccw), (std::vector<std::vector<int>>{{3, 6}, {2, 5}, {1, 4}}));
-    ASSERT_EQ(gray.Rotate(&half, 2, 0), 1);
+    ASSERT_EQ(QuarterTurn(gray, half, 2), 1);
     EXPECT_EQ(GrayRows(half), (std::vector<std::vector<int>>{{6, 5, 4}, {3, 2, 1}}));
 
     CRawImage bin = MakeBinary({"#........#", "..#......."});
@@ -265,42 +276,42 @@ TEST(RawImageRotate, QuarterTurnsMapPixelsAndRoundTrip) {
     color.rows[1][0] = 200;
     for (CRawImage *img : {&gray, &bin, &color}) {
         CRawImage copy(*img);
-        ASSERT_EQ(copy.Rotate(nullptr, 1, 0), 1);
+        ASSERT_EQ(QuarterTurnInPlace(copy, 1), 1);
         EXPECT_EQ(copy.width, img->height);
-        ASSERT_EQ(copy.Rotate(nullptr, 3, 0), 1);
+        ASSERT_EQ(QuarterTurnInPlace(copy, 3), 1);
         EXPECT_EQ(GrayRows(copy), GrayRows(*img));
-        ASSERT_EQ(copy.Rotate(nullptr, 2, 0), 1);
-        ASSERT_EQ(copy.Rotate(nullptr, 2, 0), 1);
+        ASSERT_EQ(QuarterTurnInPlace(copy, 2), 1);
+        ASSERT_EQ(QuarterTurnInPlace(copy, 2), 1);
         EXPECT_EQ(GrayRows(copy), GrayRows(*img));
     }
-    ASSERT_EQ(bin.Rotate(nullptr, 1, 0), 1);
+    ASSERT_EQ(QuarterTurnInPlace(bin, 1), 1);
     EXPECT_EQ(BinaryRows(bin),
               (std::vector<std::string>{".#", "..", "#.", "..", "..", "..", "..", "..", "..", ".#"}));
-    CRawImage same(gray);
-    EXPECT_EQ(same.Rotate(nullptr, 0, 1e-8), 1);
+    CRawImage same;
+    EXPECT_EQ(RotateBySlope(gray, same, 1e-8), 1);
     EXPECT_EQ(GrayRows(same), GrayRows(gray));
 }
 
 TEST(RawImageOperations, EmptySourceFailsEverywhere) {
     CRawImage empty, dst;
-    EXPECT_EQ(empty.Crop(&dst, 0, 0, 1, 1), 0);
-    EXPECT_EQ(empty.Invert(&dst, 0, 0, 0, 0), 0);
-    EXPECT_EQ(empty.FillRect(&dst, 0, 0, 1, 1, 0, 1), 0);
-    EXPECT_EQ(empty.FillRect(&dst, 0, 0, 1, 1, 0, 0), 0);
-    EXPECT_EQ(empty.BinaryToGray(&dst), 0);
-    EXPECT_EQ(empty.Shrink(&dst, 2), 0);
-    EXPECT_EQ(empty.Enlarge(2), 0);
-    EXPECT_EQ(empty.Rotate(&dst, 1, 0), 0);
-    EXPECT_EQ(empty.RotateEx(&dst, 0, 0.3, true, false, true), 0);
-    EXPECT_EQ(empty.ColorToGray(&dst, kGrayDropRedStamps), 0);
-    EXPECT_EQ(empty.GrayToBinary(&dst, kBinaryBlockContrast), 0);
-    EXPECT_EQ(empty.GrayToBinaryStrips(&dst, 2, kBinaryBlockContrast), 0);
-    EXPECT_EQ(empty.MedianFilter(&dst), 0);
-    EXPECT_EQ(empty.AutoContrast(&dst), 0);
-    EXPECT_EQ(empty.Dilate(3, 3), 0);
-    EXPECT_EQ(empty.Close(3, 3), 0);
-    EXPECT_EQ(empty.WarpPerspective(&dst, 0, 0, 1, 0, 0, 1, 1, 1, 2, 2), 0);
-    EXPECT_EQ(empty.EstimateSkew(), 0.0);
+    EXPECT_EQ(Crop(empty, dst, PixelRect{0, 0, 1, 1}), 0);
+    EXPECT_EQ(Invert(empty, dst, PixelRect{0, 0, 0, 0}), 0);
+    EXPECT_EQ(PaintRect(empty, dst, PixelRect{0, 0, 2, 2}, 0), 0);
+    EXPECT_EQ(KeepOnlyRect(empty, dst, PixelRect{0, 0, 1, 1}), 0);
+    EXPECT_EQ(BinaryToGray(empty, dst), 0);
+    EXPECT_EQ(Shrink(empty, dst, 2), 0);
+    EXPECT_EQ(EnlargeInPlace(empty, 2), 0);
+    EXPECT_EQ(QuarterTurn(empty, dst, 1), 0);
+    EXPECT_EQ(RotateByAngle(empty, dst, 0.3, RotationOptions{true, false, true}), 0);
+    EXPECT_EQ(ColorToGray(empty, dst, kGrayDropRedStamps), 0);
+    EXPECT_EQ(GrayToBinary(empty, dst, kBinaryBlockContrast), 0);
+    EXPECT_EQ(GrayToBinaryStrips(empty, dst, 2, kBinaryBlockContrast), 0);
+    EXPECT_EQ(MedianFilter(empty, dst), 0);
+    EXPECT_EQ(AutoContrast(empty, dst), 0);
+    EXPECT_EQ(DilateInPlace(empty, kMorphologyBoth, 3), 0);
+    EXPECT_EQ(CloseInPlace(empty, kMorphologyBoth, 3), 0);
+    EXPECT_EQ(Warp(empty, dst, {0, 0, 1, 0, 0, 1, 1, 1}, 2, 2), 0);
+    EXPECT_EQ(EstimateSkew(empty), 0.0);
     EXPECT_TRUE(dst.IsEmpty());
 }
 

@@ -6,7 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "image/AutoContrast.h"
+#include "image/BasicOperations.h"
+#include "image/GrayToBinary.h"
+#include "image/MedianFilter.h"
+#include "image/Morphology.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 #include "tests/image/ImageTestUtil.h"
 
 namespace {
@@ -36,45 +44,49 @@ TEST(Robustness, EveryOperationOnTinyAndThinImages) {
             SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + "x" + std::to_string(bpp));
             for (const auto &r : rects) {
                 CRawImage a(base), b;
-                AnyResult(a.Crop(&b, r[0], r[1], r[2], r[3]));
-                AnyResult(a.Invert(&b, r[0], r[1], r[2], r[3]));
-                AnyResult(a.FillRect(&b, r[0], r[1], r[2], r[3], -1, 1));
-                AnyResult(a.FillRect(nullptr, r[0], r[1], r[2], r[3], 0, 0));
+                AnyResult(Crop(a, b, PixelRect{r[0], r[1], r[2], r[3]}));
+                AnyResult(Invert(a, b, PixelRect{r[0], r[1], r[2], r[3]}));
+                AnyResult(PaintRect(a, b, PixelRect{r[0], r[1], r[2], r[3]}, -1));
+                AnyResult(KeepOnlyRectInPlace(a, PixelRect{r[0], r[1], r[2], r[3]}));
                 CRawImage c(base);
-                c.PasteFrom(base, r[0], r[1], r[2], r[3], r[2], r[0]);
-                c.PasteFrom(c, r[0], r[1], r[2], r[3], 1, 1);
+                c.PasteFrom(base, PixelRect{r[0], r[1], r[2], r[3]}, r[2], r[0]);
+                c.PasteFrom(c, PixelRect{r[0], r[1], r[2], r[3]}, 1, 1);
             }
             for (int factor : {0, 1, 2, 3, 40, INT_MAX, -4}) {
                 CRawImage a(base), b;
-                AnyResult(a.Shrink(&b, factor));
-                AnyResult(a.Enlarge(factor));
+                AnyResult(Shrink(a, b, factor));
+                AnyResult(EnlargeInPlace(a, factor));
             }
-            for (int mode = 0; mode <= 4; ++mode)
-                for (double angle : angles) {
-                    CRawImage a(base), b;
-                    AnyResult(a.Rotate(&b, mode, angle));
-                    AnyResult(a.RotateEx(&b, mode, angle, true, false, true));
-                    AnyResult(a.RotateEx(&b, mode, angle, false, true, false));
-                }
+            for (int turns = -1; turns <= 4; ++turns) {
+                CRawImage a(base), b;
+                AnyResult(QuarterTurn(a, b, turns));
+                AnyResult(QuarterTurnInPlace(a, turns));
+            }
+            for (double angle : angles) {
+                CRawImage a(base), b;
+                AnyResult(RotateBySlope(a, b, angle));
+                AnyResult(RotateByAngle(a, b, angle, RotationOptions{true, false, true}));
+                AnyResult(RotateByAngle(a, b, angle, RotationOptions{false, true, false}));
+            }
             for (int method = -2; method <= 17; ++method) {
                 CRawImage a(base), b;
-                AnyResult(a.ColorToGray(&b, static_cast<GrayMethod>(method)));
-                AnyResult(a.GrayToBinary(&b, static_cast<BinaryMethod>(method)));
-                AnyResult(a.GrayToBinaryStrips(&b, 3, static_cast<BinaryMethod>(method)));
+                AnyResult(ColorToGray(a, b, static_cast<GrayMethod>(method)));
+                AnyResult(GrayToBinary(a, b, static_cast<BinaryMethod>(method)));
+                AnyResult(GrayToBinaryStrips(a, b, 3, static_cast<BinaryMethod>(method)));
             }
             CRawImage a(base), b;
-            AnyResult(a.MedianFilter(&b));
-            AnyResult(a.AutoContrast(&b));
-            AnyResult(a.BinaryToGray(&b));
+            AnyResult(MedianFilter(a, b));
+            AnyResult(AutoContrast(a, b));
+            AnyResult(BinaryToGray(a, b));
             for (int dir = 0; dir <= 3; ++dir)
                 for (int size : {-1, 0, 1, 2, 5, INT_MAX}) {
-                    AnyResult(a.Dilate(dir, size));
-                    AnyResult(a.Erode(dir, size));
-                    AnyResult(a.Open(dir, size));
-                    AnyResult(a.Close(dir, size));
+                    AnyResult(DilateInPlace(a, static_cast<MorphologyDirection>(dir), size));
+                    AnyResult(ErodeInPlace(a, static_cast<MorphologyDirection>(dir), size));
+                    AnyResult(OpenInPlace(a, static_cast<MorphologyDirection>(dir), size));
+                    AnyResult(CloseInPlace(a, static_cast<MorphologyDirection>(dir), size));
                 }
-            AnyResult(a.WarpPerspective(&b, -3, -3, 40, 2, 1, 30, 50, 50, 7, 5));
-            EXPECT_TRUE(std::isfinite(a.EstimateSkew()));
+            AnyResult(Warp(a, b, {-3, -3, 40, 2, 1, 30, 50, 50}, 7, 5));
+            EXPECT_TRUE(std::isfinite(EstimateSkew(a)));
         }
 }
 

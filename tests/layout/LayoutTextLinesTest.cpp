@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "image/BasicOperations.h"
 #include "layout/LayoutTextLines.h"
 #include "layout/TextLayout.h"
 #include "tests/layout/LayoutTestImages.h"
@@ -234,7 +235,7 @@ TEST(ResolvePolarity, KeepsTheSideWithBetterContrast) {
     CRawImage gray = MakeGray(600, 300, 240);
     DrawTextRow(gray, 100, 100, 8, 30, 8, 20);
     CRawImage invertedGray(gray);
-    ASSERT_TRUE(invertedGray.Invert(nullptr, 0, 0, 0, 0));
+    ASSERT_TRUE(InvertInPlace(invertedGray));
     CRawImage binary = Threshold(gray), invertedBinary = Threshold(invertedGray);
     const PolarityView normalView{binary, gray}, invertedView{invertedBinary, invertedGray};
 

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "api/RecogEngine.h"
-#include "platform/ExecutablePath.h"
+#include "image/BasicOperations.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
 #include "image/steps/ProcessStep.h"
 #include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"
@@ -33,7 +34,7 @@ bool LoadCard(const char *name, CRawImage &card) {
     const std::string path = std::string(KARVEX_CARDS_DIR) + "/" + name;
     if (!card.Load(KxFromUtf8(path).c_str())) return false;
     const int longSide = std::max(card.width, card.height);
-    return longSide <= 1400 || card.Shrink(nullptr, (longSide + 1399) / 1400);
+    return longSide <= 1400 || ShrinkInPlace(card, (longSide + 1399) / 1400);
 }
 
 // Each test reads with recognisers of its own.
@@ -42,7 +43,7 @@ class OrientationTest : public ::testing::Test {};
 TEST_F(OrientationTest, NoDictionaryMeansNoTurn) {
     CRawImage card;
     if (!LoadCard("public_0002.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
-    ASSERT_TRUE(card.Rotate(nullptr, 2, 0.0));
+    ASSERT_TRUE(QuarterTurnInPlace(card, 2));
     CRecognizerFacade missing(ExecutableFolder() + "no-such-folder/");
     int code = 99;
     EXPECT_EQ(DetectOrientation(missing, card, kOrientationUnknown, code), 1);
@@ -124,7 +125,7 @@ TEST_F(OrientationTest, TurnedSampleCardsComeBackUpright) {
         CRawImage card;
         if (!LoadCard(c.card, card)) KX_SKIP_UNLESS_CI() << "sample card missing";
         if (c.quarters) {
-            ASSERT_TRUE(card.Rotate(nullptr, c.quarters, 0.0));
+            ASSERT_TRUE(QuarterTurnInPlace(card, c.quarters));
         }
         int code = 99;
         EXPECT_EQ(DetectOrientation(recognizers, card, c.hint, code), 0)
@@ -142,7 +143,7 @@ TEST_F(OrientationTest, RotateStepTurnsOnlyUpsideDownCards) {
     CRawImage card;
     if (!LoadCard("public_0009.jpg", card)) KX_SKIP_UNLESS_CI() << "sample card missing";
     CRawImage upsideDown(card);
-    ASSERT_TRUE(upsideDown.Rotate(nullptr, 2, 0.0));
+    ASSERT_TRUE(QuarterTurnInPlace(upsideDown, 2));
     CKXRotateImage halfTurnOnly(2);
     EXPECT_EQ(halfTurnOnly.ProcessWithJudge(card, &judge), 0);
     EXPECT_EQ(halfTurnOnly.ProcessWithJudge(upsideDown, &judge), 2);

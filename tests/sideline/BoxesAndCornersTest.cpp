@@ -10,11 +10,11 @@ namespace {
 
 // A guide frame from a quarter to three quarters of the width and from a
 // fifth to four fifths of the height.
-SideLineRect CentredGuide(int width, int height) {
-    return SideLineRect{width / 4, height / 5, width * 3 / 4, height * 4 / 5};
+PixelRect CentredGuide(int width, int height) {
+    return PixelRect{width / 4, height / 5, width * 3 / 4, height * 4 / 5};
 }
 
-void ExpectRect(const SideLineRect &r, int left, int top, int right, int bottom, const char *what) {
+void ExpectRect(const PixelRect &r, int left, int top, int right, int bottom, const char *what) {
     // Shares of the frame such as 0.35 fall either side of a whole pixel.
     EXPECT_NEAR(r.left, left, 1) << what;
     EXPECT_NEAR(r.top, top, 1) << what;
@@ -26,10 +26,10 @@ TEST(SideLineBoxes, FullHdFramesHaveTheirOwnMargins) {
     SideLineBoxes b;
     ASSERT_TRUE(ComputeSideLineBoxes(CentredGuide(1920, 1080), 1920, 1080, b));
     const SideLinePixelBoxes p = ToPixelBoxes(b, 1920, 1080);
-    ExpectRect(p.guide, 480, 216, 1440, 864, "guide");
+    ExpectRect(p.guide, 480, 216, 1441, 865, "guide");
     // 0.125 of the width and 0.1 of the height inside; 0.08 outside.
-    ExpectRect(p.inner, 720, 324, 1200, 756, "inner");
-    ExpectRect(p.outer, 326, 129, 1593, 950, "outer");
+    ExpectRect(p.inner, 720, 324, 1201, 757, "inner");
+    ExpectRect(p.outer, 326, 129, 1594, 951, "outer");
 }
 
 TEST(SideLineBoxes, OtherFramesUseTheGeneralMargins) {
@@ -37,8 +37,8 @@ TEST(SideLineBoxes, OtherFramesUseTheGeneralMargins) {
     ASSERT_TRUE(ComputeSideLineBoxes(CentredGuide(1280, 720), 1280, 720, b));
     const SideLinePixelBoxes p = ToPixelBoxes(b, 1280, 720);
     // 0.1 inside on every side; 0.04 outside at left and top, 0.06 at right and bottom.
-    ExpectRect(p.inner, 448, 216, 832, 504, "inner");
-    ExpectRect(p.outer, 268, 115, 1036, 619, "outer");
+    ExpectRect(p.inner, 448, 216, 833, 505, "inner");
+    ExpectRect(p.outer, 268, 115, 1037, 620, "outer");
 
     // One pixel off 1920 x 1080 is another frame size.
     ASSERT_TRUE(ComputeSideLineBoxes(CentredGuide(1920, 1080), 1921, 1080, b));
@@ -50,18 +50,18 @@ TEST(SideLineBoxes, OtherFramesUseTheGeneralMargins) {
 TEST(SideLineBoxes, BoxesStayInsideTheFrameAndNeverTurnInsideOut) {
     SideLineBoxes b;
     // A guide frame reaching past the frame: everything clamped to 0..1.
-    ASSERT_TRUE(ComputeSideLineBoxes(SideLineRect{-100, -50, 1500, 800}, 1280, 720, b));
+    ASSERT_TRUE(ComputeSideLineBoxes(PixelRect{-100, -50, 1500, 800}, 1280, 720, b));
     EXPECT_DOUBLE_EQ(b.outer.left, 0.0);
     EXPECT_DOUBLE_EQ(b.outer.top, 0.0);
     EXPECT_DOUBLE_EQ(b.outer.right, 1.0);
     EXPECT_DOUBLE_EQ(b.outer.bottom, 1.0);
     const SideLinePixelBoxes p = ToPixelBoxes(b, 1280, 720);
-    EXPECT_EQ(p.outer.right, 1279);
-    EXPECT_EQ(p.outer.bottom, 719);
+    EXPECT_EQ(p.outer.right, 1280);
+    EXPECT_EQ(p.outer.bottom, 720);
 
     // A guide frame narrower than both inner margins: the inner box shrinks
     // to the guide frame's middle.
-    ASSERT_TRUE(ComputeSideLineBoxes(SideLineRect{600, 300, 700, 400}, 1280, 720, b));
+    ASSERT_TRUE(ComputeSideLineBoxes(PixelRect{600, 300, 700, 400}, 1280, 720, b));
     EXPECT_LE(b.inner.left, b.inner.right);
     EXPECT_LE(b.inner.top, b.inner.bottom);
     EXPECT_NEAR(b.inner.left, 650.0 / 1280, 1e-9);
@@ -69,7 +69,7 @@ TEST(SideLineBoxes, BoxesStayInsideTheFrameAndNeverTurnInsideOut) {
 
 TEST(SideLineBoxes, UnusableGuideFramesGiveNoBoxes) {
     const struct {
-        SideLineRect roi;
+        PixelRect roi;
         int width, height;
         const char *what;
     } cases[] = {
@@ -112,7 +112,7 @@ TEST(SideLineCorners, UprightOrderFollowsTheOrientation) {
 
 TEST(SideLineCorners, InscribedRectangleLiesInsideTheQuadrilateral) {
     const int tilted[8] = {10, 20, 110, 25, 14, 80, 108, 84};
-    const SideLineRect r = InscribedRect(tilted);
+    const PixelRect r = InscribedRect(tilted);
     EXPECT_EQ(r.left, 14);
     EXPECT_EQ(r.top, 25);
     EXPECT_EQ(r.right, 108);

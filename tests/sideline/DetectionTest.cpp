@@ -30,9 +30,9 @@ DrawnCard TiltedCard(int width = 1280, int height = 720) {
     return card;
 }
 
-SideLineRect GuideFor(int width, int height) {
+PixelRect GuideFor(int width, int height) {
     const double sx = width / 1280.0, sy = height / 720.0;
-    return SideLineRect{static_cast<int>(240 * sx), static_cast<int>(120 * sy),
+    return PixelRect{static_cast<int>(240 * sx), static_cast<int>(120 * sy),
                         static_cast<int>(1040 * sx), static_cast<int>(600 * sy)};
 }
 
@@ -46,7 +46,7 @@ protected:
         const std::vector<uint8_t> buffer = PaddedBuffer(frame);
         return Detect(buffer.data(), frame.width, frame.height, frame.bitsPerPixel);
     }
-    void SetGuide(const SideLineRect &g) {
+    void SetGuide(const PixelRect &g) {
         detector_.state.SetRoi(g.left, g.top, g.right, g.bottom);
     }
     bool UseBuildDictionary() { return sideline_test::UseBuildDictionary(recognizers_); }
@@ -65,7 +65,7 @@ TEST_F(SideLineDetection, DrawnCardsAreFoundAtTheirCorners) {
         const DrawnCard card = TiltedCard(f.width, f.height);
         DrawnCard drawn = card;
         drawn.bits = f.bits;
-        const SideLineRect g = GuideFor(f.width, f.height);
+        const PixelRect g = GuideFor(f.width, f.height);
         SetGuide(g);
         const SideLineOutcome out = Detect(DrawCard(drawn));
         ASSERT_TRUE(out.Found()) << f.width << "x" << f.height << ": " << SideLineCodeText(out.code);
@@ -124,7 +124,7 @@ TEST_F(SideLineDetection, Nv21FramesAreReadByTheirLuminancePlane) {
     DrawnCard card = TiltedCard(1278, 720);
     card.bits = 8;
     const CRawImage gray = DrawCard(card);
-    const SideLineRect g = GuideFor(1278, 720);
+    const PixelRect g = GuideFor(1278, 720);
     SetGuide(g);
     const SideLineOutcome fromGray = Detect(gray);
     ASSERT_TRUE(fromGray.Found());
@@ -143,7 +143,7 @@ TEST_F(SideLineDetection, VeryLargeFramesAreSearchedReduced) {
         detector_.state.Reset();
         DrawnCard card = TiltedCard(size.first, size.second);
         card.bits = 8;
-        const SideLineRect g = GuideFor(size.first, size.second);
+        const PixelRect g = GuideFor(size.first, size.second);
         SetGuide(g);
         const SideLineOutcome out = Detect(DrawCard(card));
         ASSERT_TRUE(out.Found()) << size.first << ": " << SideLineCodeText(out.code);
@@ -200,7 +200,7 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
     const struct {
         const uint8_t *pixels;
         int width, height, bits;
-        SideLineRect guide;
+        PixelRect guide;
         int code;
         const char *what;
     } cases[] = {
@@ -226,7 +226,7 @@ TEST_F(SideLineDetection, BadFramesAndGuideFramesAreRefused) {
         const uint8_t *pixels = c.pixels;
         if (pixels != nullptr && c.width > 0 && c.height > 0 && c.width <= 64 && c.height <= 64) {
             const size_t bytes = c.bits == 12 ? static_cast<size_t>(c.width) * c.height * 3 / 2
-                                              : static_cast<size_t>(CDib::PaddedStride(c.width, c.bits == 24 ? 24 : 8)) * c.height;
+                                              : static_cast<size_t>(CPixelBuffer::PaddedStride(c.width, c.bits == 24 ? 24 : 8)) * c.height;
             exact.assign(small.begin(), small.begin() + static_cast<long>(bytes));
             pixels = exact.data();
         }

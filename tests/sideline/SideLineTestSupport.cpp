@@ -1,4 +1,5 @@
 #include "SideLineTestSupport.h"
+#include "image/Rotation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,7 @@ CRawImage DrawCard(const DrawnCard &card) {
 }
 
 std::vector<uint8_t> PaddedBuffer(const CRawImage &frame) {
-    const size_t stride = static_cast<size_t>(CDib::PaddedStride(frame.width, frame.bitsPerPixel));
+    const size_t stride = static_cast<size_t>(CPixelBuffer::PaddedStride(frame.width, frame.bitsPerPixel));
     std::vector<uint8_t> out(stride * frame.height, 0);
     const size_t rowBytes = static_cast<size_t>(frame.width) * (frame.bitsPerPixel / 8);
     for (int y = 0; y < frame.height; ++y)
@@ -188,9 +189,9 @@ bool LoadSample(const std::string &id, int turn, SampleFrame &sample) {
             double gx0 = guide[0], gy0 = guide[1], gx1 = guide[2], gy1 = guide[3];
             TurnPoint(turn, w, h, gx0, gy0);
             TurnPoint(turn, w, h, gx1, gy1);
-            sample.guide = SideLineRect{static_cast<int>(std::min(gx0, gx1)), static_cast<int>(std::min(gy0, gy1)),
+            sample.guide = PixelRect{static_cast<int>(std::min(gx0, gx1)), static_cast<int>(std::min(gy0, gy1)),
                                         static_cast<int>(std::max(gx0, gx1)), static_cast<int>(std::max(gy0, gy1))};
-            if (turn != 0 && !sample.frame.Rotate(nullptr, turn, 0.0)) return false;
+            if (!QuarterTurnInPlace(sample.frame, turn)) return false;
             return !sample.frame.IsEmpty();
         }
     }

@@ -40,7 +40,7 @@ std::vector<uint8_t> Nv21Buffer(const CRawImage &gray, uint8_t chroma = 128);
 // are missing (the caller then skips, or fails under CI=true).
 struct SampleFrame {
     CRawImage frame;
-    SideLineRect guide;
+    PixelRect guide;
     Corners corners;
 };
 bool LoadSample(const std::string &id, int turn, SampleFrame &sample);

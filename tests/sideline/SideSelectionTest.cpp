@@ -8,11 +8,12 @@
 
 namespace {
 
-// Guide frame 400..800 x 200..500, inner box 480..720 x 260..440 (240 wide,
-// 180 high), outer box 360..840 x 170..530.
+// Guide frame columns 400..800 and rows 200..500, inner box 480..720 x
+// 260..440 (240 from its first to its last column, 180 rows likewise), outer
+// box 360..840 x 170..530.
 SideLinePixelBoxes Boxes() {
-    return SideLinePixelBoxes{SideLineRect{400, 200, 800, 500}, SideLineRect{480, 260, 720, 440},
-                              SideLineRect{360, 170, 840, 530}};
+    return SideLinePixelBoxes{PixelRect{400, 200, 801, 501}, PixelRect{480, 260, 721, 441},
+                              PixelRect{360, 170, 841, 531}};
 }
 
 SideSegment Segment(int x0, int y0, int x1, int y1, int side) {

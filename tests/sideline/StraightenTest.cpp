@@ -93,7 +93,7 @@ protected:
         frame_ = DrawCard(card);
         buffer_ = PaddedBuffer(frame_);
     }
-    int Straighten(const int corners[8], int orientation, const SideLineRect &guide) {
+    int Straighten(const int corners[8], int orientation, const PixelRect &guide) {
         return StraightenSideLineCard(buffer_.data(), frame_.width, frame_.height, 24, corners,
                                       orientation, guide, card_);
     }
@@ -106,7 +106,7 @@ protected:
 TEST_F(Straightening, TheCardIsWarpedUprightOntoTheTarget) {
     int c[8];
     for (int i = 0; i < 8; ++i) c[i] = static_cast<int>(corners_[i]);
-    ASSERT_EQ(Straighten(c, 0, SideLineRect{240, 120, 1040, 600}), kHostFrameRead);
+    ASSERT_EQ(Straighten(c, 0, PixelRect{240, 120, 1040, 600}), kHostFrameRead);
     ASSERT_TRUE(card_.warped);
     EXPECT_FALSE(card_.portrait);
     ASSERT_EQ(card_.image.width, 1400);
@@ -124,13 +124,13 @@ TEST_F(Straightening, TargetShapeFollowsTheCardWhereTheCornersShowIt) {
     // 1 or 3) is still a landscape card once upright.
     int landscape[8];
     for (int i = 0; i < 8; ++i) landscape[i] = static_cast<int>(corners_[i]);
-    ASSERT_EQ(Straighten(landscape, 1, SideLineRect{}), kHostFrameRead);
+    ASSERT_EQ(Straighten(landscape, 1, PixelRect{}), kHostFrameRead);
     EXPECT_FALSE(card_.portrait);
     EXPECT_EQ(card_.image.width, 1400);
     // Corners in the upright order of a portrait card: 840 x 1400 even when
     // its text runs across (orientation 0).
     const int portrait[8] = {500, 100, 800, 102, 498, 600, 802, 598};
-    ASSERT_EQ(Straighten(portrait, 0, SideLineRect{}), kHostFrameRead);
+    ASSERT_EQ(Straighten(portrait, 0, PixelRect{}), kHostFrameRead);
     EXPECT_TRUE(card_.portrait);
     EXPECT_EQ(card_.image.width, 840);
     EXPECT_EQ(card_.image.height, 1400);
@@ -144,7 +144,7 @@ TEST_F(Straightening, TargetShapeFollowsTheCardWhereTheCornersShowIt) {
 
 TEST_F(Straightening, WithoutCornersTheGuideFrameIsCutOut) {
     const int none[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(Straighten(none, -1, SideLineRect{240, 120, 1040, 600}), kHostFrameRead);
+    ASSERT_EQ(Straighten(none, -1, PixelRect{240, 120, 1040, 600}), kHostFrameRead);
     EXPECT_FALSE(card_.warped);
     EXPECT_TRUE(card_.portrait);  // orientation still unknown
     EXPECT_EQ(card_.image.width, 800);
@@ -153,13 +153,13 @@ TEST_F(Straightening, WithoutCornersTheGuideFrameIsCutOut) {
 
     // One corner value of 0 is as good as none.
     int oneMissing[8] = {250, 130, 1030, 138, 244, 592, 1036, 0};
-    ASSERT_EQ(Straighten(oneMissing, 0, SideLineRect{240, 120, 1040, 600}), kHostFrameRead);
+    ASSERT_EQ(Straighten(oneMissing, 0, PixelRect{240, 120, 1040, 600}), kHostFrameRead);
     EXPECT_FALSE(card_.warped);
     EXPECT_EQ(card_.image.width, 800);
 
     // A guide frame that holds nothing: the whole frame.
-    for (const SideLineRect &guide : {SideLineRect{}, SideLineRect{900, 100, 800, 300},
-                                      SideLineRect{2000, 900, 2400, 1000}}) {
+    for (const PixelRect &guide : {PixelRect{}, PixelRect{900, 100, 800, 300},
+                                      PixelRect{2000, 900, 2400, 1000}}) {
         ASSERT_EQ(Straighten(none, 0, guide), kHostFrameRead);
         EXPECT_EQ(card_.image.width, 1280);
         EXPECT_EQ(card_.image.height, 720);
@@ -168,12 +168,12 @@ TEST_F(Straightening, WithoutCornersTheGuideFrameIsCutOut) {
 
 TEST_F(Straightening, DegenerateCornersFallBackToTheGuideFrame) {
     const int line[8] = {100, 100, 200, 200, 300, 300, 400, 400};  // all on one line
-    ASSERT_EQ(Straighten(line, 0, SideLineRect{240, 120, 1040, 600}), kHostFrameRead);
+    ASSERT_EQ(Straighten(line, 0, PixelRect{240, 120, 1040, 600}), kHostFrameRead);
     EXPECT_FALSE(card_.warped);
     EXPECT_EQ(card_.image.width, 800);
     // Corners far outside the frame warp into white, without reading outside it.
     const int far[8] = {100000, 5, 200000, 5, 100000, 90000, 200000, 90000};
-    ASSERT_EQ(Straighten(far, 0, SideLineRect{240, 120, 1040, 600}), kHostFrameRead);
+    ASSERT_EQ(Straighten(far, 0, PixelRect{240, 120, 1040, 600}), kHostFrameRead);
     EXPECT_TRUE(card_.warped);
     EXPECT_EQ(card_.image.rows[400][3 * 700], 255);
 }

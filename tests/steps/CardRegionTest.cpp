@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "image/GrayToBinary.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/CardRegion.h"
 #include "image/steps/ProcessStep.h"
 #include "tests/TestPrerequisites.h"
@@ -160,9 +163,9 @@ TEST(AutoProcess, CropsSizesAndStraightensACameraFrame) {
     EXPECT_NEAR(frame.width, 1400, 20);
     EXPECT_NEAR(frame.height, 840, 20);
     CRawImage gray, binary;
-    ASSERT_TRUE(frame.ColorToGray(&gray, kGrayDropRedStamps));
-    ASSERT_TRUE(gray.GrayToBinary(&binary, kBinaryBlockContrast));
-    EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.03);
+    ASSERT_TRUE(ColorToGray(frame, gray, kGrayDropRedStamps));
+    ASSERT_TRUE(GrayToBinary(gray, binary, kBinaryBlockContrast));
+    EXPECT_LT(std::fabs(EstimateSkew(binary)), 0.03);
 }
 
 // Whether the pixel is the synthetic desk's brown rather than the card's gray.
@@ -186,9 +189,9 @@ TEST(AutoProcess, StraightensACardSeenInPerspective) {
         for (int x : {insetX, frame.width - 1 - insetX})
             EXPECT_FALSE(IsDesk(frame, x, y)) << x << "," << y;
     CRawImage gray, binary;
-    ASSERT_TRUE(frame.ColorToGray(&gray, kGrayDropRedStamps));
-    ASSERT_TRUE(gray.GrayToBinary(&binary, kBinaryBlockContrast));
-    EXPECT_LT(std::fabs(binary.EstimateSkew()), 0.02);
+    ASSERT_TRUE(ColorToGray(frame, gray, kGrayDropRedStamps));
+    ASSERT_TRUE(GrayToBinary(gray, binary, kBinaryBlockContrast));
+    EXPECT_LT(std::fabs(EstimateSkew(binary)), 0.02);
 }
 
 // Records the hint it is asked with and answers a half turn.

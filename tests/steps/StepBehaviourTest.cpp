@@ -6,9 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "image/BasicOperations.h"
+#include "image/GrayToBinary.h"
+#include "image/SkewEstimation.h"
+#include "image/TrueColorToGray.h"
 #include "image/steps/ProcessStep.h"
-#include "tests/steps/SyntheticCard.h"
 #include "tests/TestPrerequisites.h"
+#include "tests/steps/SyntheticCard.h"
 
 namespace {
 
@@ -93,8 +97,8 @@ TEST(GrayToBinaryEx, KeepsBlackOnlyWhereEveryPassAgrees) {
     CRawImage card;
     synth::MakeScan(card, 300, 200, 20, 20, 260, 160);
     CRawImage a, b;
-    ASSERT_TRUE(card.GrayToBinaryStrips(&a, 1, kBinaryBlockContrast));
-    ASSERT_TRUE(card.GrayToBinaryStrips(&b, 1, kBinaryTwoWindowsLine) || !b.IsEmpty());
+    ASSERT_TRUE(GrayToBinaryStrips(card, a, 1, kBinaryBlockContrast));
+    ASSERT_TRUE(GrayToBinaryStrips(card, b, 1, kBinaryTwoWindowsLine) || !b.IsEmpty());
     CRawImage both;
     ASSERT_TRUE(both.CopyFrom(card));
     CKXGrayToBinaryEx({{6, 1}, {9, 1}}).Process(both);
@@ -382,12 +386,12 @@ TEST(TiltCorrection, StraightensATiltedScanAndIgnoresSmallAngles) {
     CRawImage card;
     const KXString path = KxFromUtf8(std::string(KARVEX_CARDS_DIR) + "/public_0022.jpg");
     if (!card.Load(path.c_str())) KX_SKIP_UNLESS_CI() << "sample card not readable";
-    ASSERT_TRUE(card.ColorToGray(nullptr, kGrayDropRedStamps));
-    ASSERT_TRUE(card.Crop(nullptr, 110, 100, 1150, 700));
+    ASSERT_TRUE(ColorToGrayInPlace(card, kGrayDropRedStamps));
+    ASSERT_TRUE(CropInPlace(card, PixelRect{110, 100, 1150, 700}));
     auto skewOf = [](const CRawImage &img) {
         CRawImage binary;
-        EXPECT_TRUE(const_cast<CRawImage &>(img).GrayToBinary(&binary, kBinaryBlockContrast));
-        return binary.EstimateSkew();
+        EXPECT_TRUE(GrayToBinary(img, binary, kBinaryBlockContrast));
+        return EstimateSkew(binary);
     };
     const double before = skewOf(card);
     ASSERT_GT(std::fabs(before), 0.02);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api/templates/TemplateDump.h"
+#include "image/TrueColorToGray.h"
 #include "tests/templates/TemplateTestSupport.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(TemplateCopy, CopyOwnsEveryStep) {
     copy.fieldRecords[5].primaryLine.recognition.strategies[1].steps.Run(line, nullptr);
     EXPECT_EQ(line.bitsPerPixel, 1);  // gray then binary
     CRawImage layoutCopy(image);
-    ASSERT_TRUE(layoutCopy.ColorToGray(nullptr, kGrayDropRedStamps));
+    ASSERT_TRUE(ColorToGrayInPlace(layoutCopy, kGrayDropRedStamps));
     copy.layout.methods[0].invertedSteps.Run(layoutCopy, nullptr);
     EXPECT_EQ(layoutCopy.bitsPerPixel, 1);
     EXPECT_EQ(DumpTemplate(copy, ""), DumpTemplate(TemplatesOf(10)[1], ""));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {

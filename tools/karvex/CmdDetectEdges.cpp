@@ -253,7 +253,7 @@ int DetectEdges(cli::Options &o) {
                         found ? "null" : cli::JsonString(Reason(outcome)).c_str(), seconds);
         } else {
             const std::string verdict = found ? "found " + corners : "not found: " + Reason(outcome);
-            const SideLineRect &r = outcome.cardRect;
+            const PixelRect &r = outcome.cardRect;
             const long long score = ClarityScore(clarityPixels.data(), frame.width, frame.height,
                                                  frame.bitsPerPixel, r);
             std::printf("%s\t%s\t%s (sharpness %lld)\t%.4f s\n", path.c_str(), verdict.c_str(),

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "image/BasicOperations.h"
 #include "image/RawImage.h"
+#include "image/Rotation.h"
 #include "tools/karvex/Cli.h"
 
 namespace cli {
@@ -26,8 +28,8 @@ bool ParseRoi(const std::string &text, int roi[4]) {
 bool LoadHostFrame(const std::string &path, int turn, CRawImage &frame) {
     CRawImage loaded;
     if (!loaded.Load(KxFromUtf8(path).c_str()) || loaded.IsEmpty()) return false;
-    if (loaded.bitsPerPixel == 1 && !loaded.BinaryToGray(nullptr)) return false;
-    if (turn != 0 && !loaded.Rotate(nullptr, turn, 0.0)) return false;
+    if (loaded.bitsPerPixel == 1 && !BinaryToGrayInPlace(loaded)) return false;
+    if (!QuarterTurnInPlace(loaded, turn)) return false;
     if (loaded.bitsPerPixel != 8 && loaded.bitsPerPixel != 24) return false;
     if (!frame.Create(loaded.width, loaded.height, loaded.bitsPerPixel, 300)) return false;
     const size_t bytes = static_cast<size_t>(loaded.width) * (loaded.bitsPerPixel / 8);

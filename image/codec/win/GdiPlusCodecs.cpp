@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 using namespace Gdiplus;

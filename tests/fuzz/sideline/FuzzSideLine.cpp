@@ -58,7 +58,7 @@ int Depth(uint8_t selector) {
 size_t HostBytes(int width, int height, int depth) {
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     if (depth == 12) return w * h + w * h / 2;
-    if (depth == 8 || depth == 24) return static_cast<size_t>(CDib::PaddedStride(width, depth)) * h;
+    if (depth == 8 || depth == 24) return static_cast<size_t>(CPixelBuffer::PaddedStride(width, depth)) * h;
     return w * h;  // unsupported depths: anything, never read
 }
 
@@ -90,16 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // Sizes of 0 or less are refused before any pixel is read.
         const uint8_t none[1] = {0};
         Road().Detect(none, width, height, depth);
-        ClarityScore(none, width, height, depth, SideLineRect{0, 0, 8, 8});
+        ClarityScore(none, width, height, depth, PixelRect{0, 0, 8, 8});
         const int corners[8] = {1, 1, 9, 1, 1, 9, 9, 9};
         StraightenedCard card;
-        StraightenSideLineCard(none, width, height, depth, corners, 0, SideLineRect{0, 0, 8, 8}, card);
+        StraightenSideLineCard(none, width, height, depth, corners, 0, PixelRect{0, 0, 8, 8}, card);
         return 0;
     }
 #if defined(KARVEX_FUZZ_SIDELINE_DETECT)
     Road().detector.state.Reset();
     const int l = in.Int16(), t = in.Int16(), r = in.Int16(), b = in.Int16();
-    const SideLineRect card{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
+    const PixelRect card{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
     const size_t start = in.at;
     const std::vector<uint8_t> frame = Pixels(in, HostBytes(width, height, depth));
     Road().detector.state.SetRoi(l, t, r, b);
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int corners[8];
     for (int &c : corners) c = in.Int16();
     const int orientation = static_cast<int8_t>(in.Byte());
-    const SideLineRect guide{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
+    const PixelRect guide{in.Int16(), in.Int16(), in.Int16(), in.Int16()};
     const std::vector<uint8_t> frame = Pixels(in, HostBytes(width, height, depth));
     StraightenedCard card;
     if (StraightenSideLineCard(frame.data(), width, height, depth, corners, orientation, guide,

@@ -1,10 +1,10 @@
-#include "image/codec/DibRWGdiPlus.h"
+#include "image/codec/CommonFormatsCodec.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "image/RawImage.h"
-#include "image/codec/DibRWGeneral.h"
+#include "image/codec/JpegBmpPngCodec.h"
 #include "image/codec/FormatCodecs.h"
 
 namespace {
@@ -22,8 +22,9 @@ bool EncodeForPath(const CRawImage &image, const std::string &ext, int option,
         return EncodeJpeg(image, value, out);
     if (ext == "jpg" || ext == "jpeg" || ext == "jpe")
         return EncodeJpeg(image,
-                          selector == kWriteSelectJpegQuality ? value
-                                                              : CDibRWGdiPlus::kDefaultJpegQuality,
+                          selector == kWriteSelectJpegQuality
+                              ? value
+                              : CCommonFormatsCodec::kDefaultJpegQuality,
                           out);
     if (ext == "png") return EncodePng(image, out);
     if (ext == "bmp" || ext == "dib") return EncodeBmp(image, out);
@@ -67,7 +68,7 @@ bool Resample(const CRawImage &src, int width, int height, CRawImage &dst) {
 
 }  // namespace
 
-int CDibRWGdiPlus::Probe(CRawImage &, const KXChar *path, int) {
+int CCommonFormatsCodec::Probe(CRawImage &, const KXChar *path, int) {
     std::vector<uint8_t> bytes;
     ImageHeader header;
     return ReadFileBytes(path, bytes) &&
@@ -76,23 +77,24 @@ int CDibRWGdiPlus::Probe(CRawImage &, const KXChar *path, int) {
                : 0;
 }
 
-int CDibRWGdiPlus::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t size, int format) {
+int CCommonFormatsCodec::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t size,
+                                    int format) {
     if (!buffer || size == 0) return 0;
     ImageFormat sniffed = SniffImageFormat(buffer, size);
     // JPEG and BMP go to the direct codec, as they always have.
     if (sniffed == ImageFormat::Jpeg || sniffed == ImageFormat::Bmp)
-        return CDibRWGeneral().ReadMemory(image, buffer, size, format);
+        return CJpegBmpPngCodec().ReadMemory(image, buffer, size, format);
     ImageHeader header;
     return DecodeAnyFormat(buffer, size, &image, header) ? 1 : 0;
 }
 
-int CDibRWGdiPlus::Read(CRawImage &image, const KXChar *path, int format) {
+int CCommonFormatsCodec::Read(CRawImage &image, const KXChar *path, int format) {
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) return 0;
     return ReadMemory(image, bytes.data(), bytes.size(), format);
 }
 
-int CDibRWGdiPlus::Write(const CRawImage &image, const KXChar *path, int option) {
+int CCommonFormatsCodec::Write(const CRawImage &image, const KXChar *path, int option) {
     if (image.IsEmpty()) return 0;
     int depth = image.bitsPerPixel;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return -1;
@@ -103,8 +105,8 @@ int CDibRWGdiPlus::Write(const CRawImage &image, const KXChar *path, int option)
     return 1;
 }
 
-int CDibRWGdiPlus::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
-                           int *xDpi, int *yDpi) {
+int CCommonFormatsCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
+                                 int *xDpi, int *yDpi) {
     std::vector<uint8_t> bytes;
     ImageHeader header;
     if (!ReadFileBytes(path, bytes) || !DecodeAnyFormat(bytes.data(), bytes.size(), nullptr, header))
@@ -117,7 +119,7 @@ int CDibRWGdiPlus::GetInfo(const KXChar *path, int *width, int *height, int *bit
     return 1;
 }
 
-int CDibRWGdiPlus::ReadResized(CRawImage &image, const KXChar *path, int width, int height) {
+int CCommonFormatsCodec::ReadResized(CRawImage &image, const KXChar *path, int width, int height) {
     if (!IsAcceptableSize(width, height)) return 0;
     CRawImage full;
     if (Read(full, path, 0) != 1 || full.IsEmpty()) return 0;
@@ -126,7 +128,7 @@ int CDibRWGdiPlus::ReadResized(CRawImage &image, const KXChar *path, int width, 
     return image.CopyFrom(scaled) ? 1 : 0;
 }
 
-int CDibRWGdiPlus::GetFrameCount(const KXChar *path) {
+int CCommonFormatsCodec::GetFrameCount(const KXChar *path) {
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) return 0;
     ImageFormat format = SniffImageFormat(bytes.data(), bytes.size());

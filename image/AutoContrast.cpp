@@ -1,11 +1,13 @@
-#include "image/ColorAdjuster.h"
+#include "image/AutoContrast.h"
 
 #include <cstring>
 
 #include "image/PixelOps.h"
 
-bool CColorAdjuster::BuildTable(uint8_t table[256]) const {
-    const CRawImage &src = source_;
+namespace {
+
+// Fills the 256-entry stretch table; false when the image has no spread.
+bool BuildTable(const CRawImage &src, uint8_t table[256]) {
     int64_t hist[256] = {0};
     if (src.bitsPerPixel == 8) {
         for (int y = 0; y < src.height; ++y) {
@@ -43,7 +45,7 @@ bool CColorAdjuster::BuildTable(uint8_t table[256]) const {
     return true;
 }
 
-void CColorAdjuster::ApplyTable(const uint8_t table[256], const CRawImage &from, CRawImage &to) const {
+void ApplyTable(const uint8_t table[256], const CRawImage &from, CRawImage &to) {
     const int n = from.width * BytesPerPixel(from.bitsPerPixel);
     for (int y = 0; y < from.height; ++y) {
         const uint8_t *s = from.rows[y];
@@ -52,23 +54,25 @@ void CColorAdjuster::ApplyTable(const uint8_t table[256], const CRawImage &from,
     }
 }
 
-bool CColorAdjuster::ProcessTo(CRawImage &dst) {
-    const CRawImage &src = source_;
-    if (mode_ != 0 || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24))
-        return false;
+bool Stretchable(const CRawImage &image) {
+    return !image.IsEmpty() && (image.bitsPerPixel == 8 || image.bitsPerPixel == 24);
+}
+
+}  // namespace
+
+bool AutoContrast(const CRawImage &src, CRawImage &dst) {
+    if (&src == &dst || !Stretchable(src)) return false;
     uint8_t table[256];
-    if (!BuildTable(table)) return false;
+    if (!BuildTable(src, table)) return false;
     if (!CreateLike(dst, src, src.width, src.height, src.bitsPerPixel)) return false;
     ApplyTable(table, src, dst);
     return true;
 }
 
-bool CColorAdjuster::ProcessInPlace() {
-    CRawImage &src = source_;
-    if (mode_ != 0 || src.IsEmpty() || (src.bitsPerPixel != 8 && src.bitsPerPixel != 24))
-        return false;
+bool AutoContrastInPlace(CRawImage &image) {
+    if (!Stretchable(image)) return false;
     uint8_t table[256];
-    if (!BuildTable(table)) return false;
-    ApplyTable(table, src, src);
+    if (!BuildTable(image, table)) return false;
+    ApplyTable(table, image, image);
     return true;
 }

@@ -1,11 +1,11 @@
-// The general-purpose codec: reads every supported format (PNG, TIFF, GIF,
-// WebP itself; JPEG and BMP through CDibRWGeneral) and writes JPEG, PNG, BMP,
-// TIFF and GIF, the encoder chosen by the path's extension.
+// The codec of the common formats, everything but JPEG 2000: reads PNG, TIFF,
+// GIF and WebP itself, JPEG and BMP through CJpegBmpPngCodec, and writes JPEG,
+// PNG, BMP, TIFF and GIF, the encoder chosen by the path's extension.
 #pragma once
 
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
-class CDibRWGdiPlus : public CDibReaderWriter {
+class CCommonFormatsCodec : public CImageCodec {
 public:
     // Quality of JPEG files written without a quality option.
     static constexpr int kDefaultJpegQuality = 75;

@@ -1,4 +1,4 @@
-#include "image/codec/DibRWGeneral.h"
+#include "image/codec/JpegBmpPngCodec.h"
 
 #include <vector>
 
@@ -19,9 +19,9 @@ bool DecodeDirect(ImageFormat format, const uint8_t *data, size_t size, CRawImag
 
 ImageFormat FormatFromArgument(int format) {
     switch (format) {
-    case CDibRWGeneral::kFormatJpeg: return ImageFormat::Jpeg;
-    case CDibRWGeneral::kFormatBmp: return ImageFormat::Bmp;
-    case CDibRWGeneral::kFormatPng: return ImageFormat::Png;
+    case CJpegBmpPngCodec::kFormatJpeg: return ImageFormat::Jpeg;
+    case CJpegBmpPngCodec::kFormatBmp: return ImageFormat::Bmp;
+    case CJpegBmpPngCodec::kFormatPng: return ImageFormat::Png;
     default: return ImageFormat::Unknown;
     }
 }
@@ -35,29 +35,29 @@ ImageFormat ChooseFormat(const uint8_t *data, size_t size, int format) {
 
 int FormatFromExtension(const KXChar *path, int format) {
     std::string ext = PathExtension(path);
-    if (ext == "jpg" || ext == "jpeg") return CDibRWGeneral::kFormatJpeg;
-    if (ext == "bmp") return CDibRWGeneral::kFormatBmp;
-    if (ext == "png") return CDibRWGeneral::kFormatPng;
+    if (ext == "jpg" || ext == "jpeg") return CJpegBmpPngCodec::kFormatJpeg;
+    if (ext == "bmp") return CJpegBmpPngCodec::kFormatBmp;
+    if (ext == "png") return CJpegBmpPngCodec::kFormatPng;
     return format;
 }
 
 }  // namespace
 
-int CDibRWGeneral::Probe(CRawImage &, const KXChar *, int) { return 1; }
+int CJpegBmpPngCodec::Probe(CRawImage &, const KXChar *, int) { return 1; }
 
-int CDibRWGeneral::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t size, int format) {
+int CJpegBmpPngCodec::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t size, int format) {
     if (!buffer || size == 0) return 0;
     ImageHeader header;
     return DecodeDirect(ChooseFormat(buffer, size, format), buffer, size, &image, header) ? 1 : 0;
 }
 
-int CDibRWGeneral::Read(CRawImage &image, const KXChar *path, int format) {
+int CJpegBmpPngCodec::Read(CRawImage &image, const KXChar *path, int format) {
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) return 0;
     return ReadMemory(image, bytes.data(), bytes.size(), FormatFromExtension(path, format));
 }
 
-int CDibRWGeneral::Write(const CRawImage &image, const KXChar *path, int option) {
+int CJpegBmpPngCodec::Write(const CRawImage &image, const KXChar *path, int option) {
     if (!IsEncodableImage(image) || !path) return 0;
     std::vector<uint8_t> bytes;
     bool encoded = false;
@@ -66,8 +66,8 @@ int CDibRWGeneral::Write(const CRawImage &image, const KXChar *path, int option)
     return encoded && WriteFileBytes(path, bytes) ? 1 : 0;
 }
 
-int CDibRWGeneral::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
-                           int *xDpi, int *yDpi) {
+int CJpegBmpPngCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
+                              int *xDpi, int *yDpi) {
     std::vector<uint8_t> bytes;
     ImageHeader header;
     if (!ReadFileBytes(path, bytes) ||

@@ -1,10 +1,10 @@
-// The direct codec: BMP with the system's own parser, JPEG through libjpeg and
-// PNG through libpng.
+// The codec of the three oldest formats, each read directly: BMP with our own
+// parser, JPEG through libjpeg and PNG through libpng.
 #pragma once
 
-#include "image/codec/DibReaderWriter.h"
+#include "image/codec/ImageCodec.h"
 
-class CDibRWGeneral : public CDibReaderWriter {
+class CJpegBmpPngCodec : public CImageCodec {
 public:
     // Read formats when the content is not recognised.
     enum Format { kFormatJpeg = 0, kFormatBmp = 1, kFormatPng = 2 };

@@ -1,4 +1,4 @@
-// The file codec family every image owns: CDibRWOri only dispatches, the
+// The file codec family every image owns: CAnyFormatCodec only dispatches, the
 // workers decode and encode.
 //
 // Reading picks the decoder by the file's content (magic bytes), so a missing
@@ -23,9 +23,9 @@ class CRawImage;
 constexpr int64_t kMaxImagePixels = 100000000;
 constexpr size_t kMaxImageFileBytes = 256u * 1024u * 1024u;
 
-class CDibReaderWriter {
+class CImageCodec {
 public:
-    virtual ~CDibReaderWriter() = default;
+    virtual ~CImageCodec() = default;
     // 1 when the file can be opened as an image.
     virtual int Probe(CRawImage &image, const KXChar *path, int option) = 0;
     // Decodes a whole file held in memory; 1 success, 0 failure.
@@ -44,7 +44,7 @@ public:
 };
 
 // The codec every new image gets.
-std::unique_ptr<CDibReaderWriter> MakeDefaultCodec();
+std::unique_ptr<CImageCodec> MakeDefaultCodec();
 
 // Write options: bits 24-31 select, bits 0-7 carry the value.
 constexpr int kWriteSelectJpegQuality = 2;  // value = JPEG quality

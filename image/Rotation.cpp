@@ -1,4 +1,4 @@
-#include "image/Rotator.h"
+#include "image/Rotation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,22 @@
 
 #include "image/PixelOps.h"
 
-bool QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
-    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return false;
-    if (mode < 1 || mode > 3) return false;
+namespace {
+
+bool Usable(const CRawImage &image) {
+    return !image.IsEmpty() && IsSupportedDepth(image.bitsPerPixel);
+}
+
+}  // namespace
+
+bool QuarterTurn(const CRawImage &src, CRawImage &dst, int turns) {
+    if (&src == &dst || !Usable(src)) return false;
+    if (turns == 0) return dst.CopyFrom(src);
+    if (turns < 1 || turns > 3) return false;
     const int w = src.width, h = src.height;
-    const int outW = mode == 2 ? w : h, outH = mode == 2 ? h : w;
+    const int outW = turns == 2 ? w : h, outH = turns == 2 ? h : w;
     if (!CreateLike(dst, src, outW, outH, src.bitsPerPixel)) return false;
-    if (mode == 2) {
+    if (turns == 2) {
         // Swap-free: each output row is a mirrored source row.
         for (int y = 0; y < h; ++y) {
             const uint8_t *s = src.rows[h - 1 - y];
@@ -29,28 +38,36 @@ bool QuarterTurn(const CRawImage &src, CRawImage &dst, int mode) {
         }
         return true;
     }
-    // mode 1: (x, y) -> (h - 1 - y, x); mode 3: (x, y) -> (y, w - 1 - x).
+    // One turn: (x, y) -> (h - 1 - y, x); three: (x, y) -> (y, w - 1 - x).
     for (int y = 0; y < h; ++y) {
         const uint8_t *s = src.rows[y];
-        const int dx = mode == 1 ? h - 1 - y : y;
+        const int dx = turns == 1 ? h - 1 - y : y;
         if (src.bitsPerPixel == 1) {
             for (int x = 0; x < w; ++x)
-                if (s[x >> 3] & BitMask(x)) dst.SetBit(dx, mode == 1 ? x : w - 1 - x, true);
+                if (s[x >> 3] & BitMask(x)) dst.SetBit(dx, turns == 1 ? x : w - 1 - x, true);
         } else if (src.bitsPerPixel == 8) {
-            for (int x = 0; x < w; ++x) dst.rows[mode == 1 ? x : w - 1 - x][dx] = s[x];
+            for (int x = 0; x < w; ++x) dst.rows[turns == 1 ? x : w - 1 - x][dx] = s[x];
         } else {
             for (int x = 0; x < w; ++x)
-                std::memcpy(dst.rows[mode == 1 ? x : w - 1 - x] + dx * 3, s + x * 3, 3);
+                std::memcpy(dst.rows[turns == 1 ? x : w - 1 - x] + dx * 3, s + x * 3, 3);
         }
     }
     return true;
 }
 
-bool CRotator::RotateBinaryBySlope(CRawImage &dst) {
-    const CRawImage &src = source_;
+bool QuarterTurnInPlace(CRawImage &image, int turns) {
+    if (turns == 0) return Usable(image);
+    return ReplaceWithResult(image, [&](const CRawImage &src, CRawImage &dst) {
+        return QuarterTurn(src, dst, turns);
+    });
+}
+
+namespace {
+
+bool RotateBinaryBySlope(const CRawImage &src, CRawImage &dst, double slope) {
     if (!CreateLike(dst, src, src.width, src.height, 1)) return false;
     dst.xDpi = dst.yDpi = 300;
-    const double a = std::atan(slope_), c = std::cos(a), s = std::sin(a);
+    const double a = std::atan(slope), c = std::cos(a), s = std::sin(a);
     const int cx = src.width / 2, cy = src.height / 2;
     for (int y = 0; y < src.height; ++y) {
         const uint8_t *row = src.rows[y];
@@ -67,9 +84,8 @@ bool CRotator::RotateBinaryBySlope(CRawImage &dst) {
 
 // Two shears with nearest sampling on a canvas grown by the sheared margins;
 // every output pixel is traced back through both shears in one pass.
-bool CRotator::ShearBySlope(CRawImage &dst) {
-    const CRawImage &src = source_;
-    const double s = std::fabs(slope_);
+bool ShearBySlope(const CRawImage &src, CRawImage &dst, double slope) {
+    const double s = std::fabs(slope);
     const double growX = src.height * s, growY = src.width * s;
     if (!(growX < 1e8 && growY < 1e8)) return false;
     const int ox = static_cast<int>(growX), oy = static_cast<int>(growY);
@@ -85,7 +101,7 @@ bool CRotator::ShearBySlope(CRawImage &dst) {
         uint8_t *d = dst.rows[y];
         for (int x = 0; x < cw; ++x) {
             int x0, y0;
-            if (slope_ > 0) {
+            if (slope > 0) {
                 // Rows first (shifted by s * (canvasHeight - y)), then columns by s * x.
                 const int y1 = y + shift(x);
                 if (y1 >= chgt) continue;
@@ -106,24 +122,25 @@ bool CRotator::ShearBySlope(CRawImage &dst) {
     return true;
 }
 
-bool CRotator::ProcessTo(CRawImage &dst) {
-    if (source_.IsEmpty() || !IsSupportedDepth(source_.bitsPerPixel)) return false;
-    if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(source_, dst, mode_);
-    if (!(std::fabs(slope_) >= 1e-7)) return dst.CopyFrom(source_);
-    if (!std::isfinite(slope_)) return false;
-    return source_.bitsPerPixel == 1 ? RotateBinaryBySlope(dst) : ShearBySlope(dst);
+}  // namespace
+
+bool RotateBySlope(const CRawImage &src, CRawImage &dst, double slope) {
+    if (&src == &dst || !Usable(src)) return false;
+    if (!(std::fabs(slope) >= 1e-7)) return dst.CopyFrom(src);
+    if (!std::isfinite(slope)) return false;
+    return src.bitsPerPixel == 1 ? RotateBinaryBySlope(src, dst, slope)
+                                 : ShearBySlope(src, dst, slope);
 }
 
-bool CRotateProcessor::ProcessTo(CRawImage &dst) {
-    const CRawImage &src = source_;
-    if (src.IsEmpty() || !IsSupportedDepth(src.bitsPerPixel)) return false;
-    if (mode_ >= 1 && mode_ <= 3) return QuarterTurn(src, dst, mode_);
-    if (!(std::fabs(angle_) >= 1e-7)) return dst.CopyFrom(src);
-    if (!std::isfinite(angle_)) return false;
+bool RotateByAngle(const CRawImage &src, CRawImage &dst, double angle,
+                   const RotationOptions &options) {
+    if (&src == &dst || !Usable(src)) return false;
+    if (!(std::fabs(angle) >= 1e-7)) return dst.CopyFrom(src);
+    if (!std::isfinite(angle)) return false;
 
-    const double c = std::cos(angle_), s = std::sin(angle_);
+    const double c = std::cos(angle), s = std::sin(angle);
     int outW = src.width, outH = src.height;
-    if (!keepSize_) {
+    if (!options.keepSize) {
         const double spanX = src.width - 1, spanY = src.height - 1;
         outW = static_cast<int>(std::fabs(spanX * c) + std::fabs(spanY * s) + 0.5);
         outH = static_cast<int>(std::fabs(spanX * s) + std::fabs(spanY * c) + 0.5);
@@ -132,7 +149,7 @@ bool CRotateProcessor::ProcessTo(CRawImage &dst) {
     }
     if (!dst.Create(outW, outH, src.bitsPerPixel, 300)) return false;
     dst.xDpi = dst.yDpi = 300;
-    const bool fillWhite = whiteFill_;
+    const bool fillWhite = options.whiteFill;
     const uint8_t fillByte = src.bitsPerPixel == 1 ? (fillWhite ? 0 : 255) : (fillWhite ? 255 : 0);
     std::memset(dst.pixels, fillByte, static_cast<size_t>(dst.rowStride) * dst.height);
 
@@ -142,7 +159,7 @@ bool CRotateProcessor::ProcessTo(CRawImage &dst) {
     const double ocx = (outW - 1) / 2.0, ocy = (outH - 1) / 2.0;
     const double scx = (src.width - 1) / 2.0, scy = (src.height - 1) / 2.0;
     const int bpp = BytesPerPixel(src.bitsPerPixel);
-    const bool bilinear = interpolate_ && src.bitsPerPixel != 1;
+    const bool bilinear = options.bilinear && src.bitsPerPixel != 1;
     for (int y = 0; y < outH; ++y) {
         const double dy = y - ocy;
         uint8_t *d = dst.rows[y];
@@ -178,4 +195,10 @@ bool CRotateProcessor::ProcessTo(CRawImage &dst) {
         }
     }
     return true;
+}
+
+bool RotateByAngleInPlace(CRawImage &image, double angle, const RotationOptions &options) {
+    return ReplaceWithResult(image, [&](const CRawImage &src, CRawImage &dst) {
+        return RotateByAngle(src, dst, angle, options);
+    });
 }
