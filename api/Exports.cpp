@@ -6,7 +6,7 @@
 #include "api/KarvexApp.h"
 #include "api/RecogEngine.h"
 #include "api/RecognitionPipeline.h"
-#include "fields/PhoneNumberSplitter.h"
+#include "fields/repair/PhoneNumberSplitter.h"
 #include "karvex.h"
 
 namespace {

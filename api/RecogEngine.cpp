@@ -5,7 +5,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
-#include "fields/AddressDictionary.h"
+#include "fields/address/AddressDictionary.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
 #include "sideline/SideLineState.h"

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "api/CardReading.h"
-#include "fields/FieldBase.h"
-#include "fields/LineAssignment.h"
-#include "fields/LineChars.h"
-#include "fields/OtherFields.h"
-#include "fields/WebFields.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/base/LineChars.h"
+#include "fields/analysers/OtherFields.h"
+#include "fields/analysers/WebFields.h"
 #include "recog/LineRecognizer.h"
 
 namespace {

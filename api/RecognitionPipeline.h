@@ -10,7 +10,7 @@
 #include "api/FieldResult.h"
 #include "api/RecogEngine.h"
 #include "api/TemplateRecord.h"
-#include "fields/FieldRecord.h"
+#include "fields/base/FieldRecord.h"
 #include "image/RawImage.h"
 
 // Results of a run: 0 the run completed (whether or not a field was found),

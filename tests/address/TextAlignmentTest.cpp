@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "fields/TextAlignment.h"
+#include "fields/base/TextAlignment.h"
 
 namespace {
 

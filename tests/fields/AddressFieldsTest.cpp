@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "fields/AddressDictionary.h"
-#include "fields/AddressFields.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
+#include "fields/address/AddressDictionary.h"
+#include "fields/analysers/AddressFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "recog/GeneralRecog.h"
 #include "tests/fields/FieldTestSupport.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "fields/CompanyFields.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
+#include "fields/analysers/CompanyFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

@@ -2,12 +2,12 @@
 // field framework, on lines built from chosen characters.
 #include <gtest/gtest.h>
 
-#include "fields/CharRoutines.h"
-#include "fields/FieldBase.h"
-#include "fields/KeywordMatching.h"
-#include "fields/KeywordTable.h"
-#include "fields/LineAssignment.h"
-#include "fields/LineChars.h"
+#include "fields/base/CharRoutines.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/KeywordTable.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "api/RecognitionPipeline.h"
 #include "api/templates/TemplateBuild.h"
-#include "fields/LineChars.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

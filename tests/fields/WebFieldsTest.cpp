@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fields/FieldBase.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
-#include "fields/WebFields.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
+#include "fields/analysers/WebFields.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
