@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/ExecutablePath.h"
-#include "platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
 #include "fields/address/AddressDictionary.h"
+#include "platform/ExecutablePath.h"
+#include "platform/TextConvert.h"
 #include "recog/GeneralRecog.h"
 #include "sideline/OrientationDetector.h"
 #include "sideline/SideLineState.h"

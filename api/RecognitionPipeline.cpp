@@ -6,10 +6,10 @@
 
 #include "api/CardReading.h"
 #include "fields/analysers/FieldBase.h"
-#include "fields/assignment/LineAssignment.h"
-#include "fields/base/LineChars.h"
 #include "fields/analysers/OtherFields.h"
 #include "fields/analysers/WebFields.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/base/LineChars.h"
 #include "recog/LineRecognizer.h"
 
 namespace {

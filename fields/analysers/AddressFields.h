@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "fields/base/CharRoutines.h"
 #include "fields/analysers/FieldBase.h"
+#include "fields/base/CharRoutines.h"
 
 class CAddressKX : public CFieldBase {
 public:

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "fields/base/CharRoutines.h"
 #include "fields/analysers/FieldBase.h"
+#include "fields/base/CharRoutines.h"
 
 class CCompany : public CFieldBase {
 public:

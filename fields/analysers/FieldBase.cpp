@@ -8,9 +8,9 @@
 #include "fields/analysers/OtherFields.h"
 #include "fields/analysers/PhoneFields.h"
 #include "fields/analysers/TitleFields.h"
+#include "fields/analysers/WebFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
-#include "fields/analysers/WebFields.h"
 #include "recog/CandidateScoring.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fields/base/CharRoutines.h"
 #include "fields/base/FieldRecord.h"
 #include "image/RawImage.h"
 #include "recog/LineResult.h"
@@ -24,7 +25,7 @@ struct FieldSetup {
 // so its record says 10); null outside.
 const FieldSetup *FieldSetupFor(int fieldType);
 
-class CFieldBase {
+class CFieldBase : public PieceJudge {
 public:
     static constexpr int kLabelMargin = 15;
 
@@ -46,7 +47,7 @@ public:
     virtual int StripLabel(FieldRecord &record, LineResult &line);
     // Confidence 0..100 with which a re-cut character is accepted in this
     // field; the base accepts only codes up to 254.
-    virtual int CharConfidence(const LineRecognition &line, int charIndex);
+    int CharConfidence(const LineRecognition &line, int charIndex) override;
 
     int languageMode;
     int labelMargin = kLabelMargin;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fields/analysers/NameFields.h"
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
-#include "fields/analysers/NameFields.h"
 
 namespace {
 

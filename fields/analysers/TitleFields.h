@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "fields/base/CharRoutines.h"
 #include "fields/analysers/FieldBase.h"
+#include "fields/base/CharRoutines.h"
 
 class CTitle : public CFieldBase {
 public:

@@ -6,8 +6,8 @@
 
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/KeywordTable.h"
-#include "fields/assignment/LineAssignment.h"
 #include "fields/base/LineChars.h"
+#include "fields/base/LineColumns.h"
 #include "recog/CandidateScoring.h"
 
 namespace {

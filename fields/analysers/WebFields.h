@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "fields/base/CharRoutines.h"
 #include "fields/analysers/FieldBase.h"
+#include "fields/base/CharRoutines.h"
 #include "fields/base/TextAlignment.h"
 #include "fields/repair/WebAddressRepair.h"
 

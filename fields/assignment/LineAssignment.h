@@ -37,9 +37,3 @@ int FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector
 int ResolveTwoFields(const LineRecognition &line, int bestMinChars, int secondMinChars,
                      const std::vector<EdgeSlot> &bestSlots,
                      const std::vector<EdgeSlot> &secondSlots);
-
-// Cuts lines[index] at x (line-image coordinates): characters from x on move
-// to a new line inserted after it. Returns 2 when the line was cut in two, 1
-// when nothing lay left of x and the line was replaced by its right part, 0
-// when x does not cut the line (nothing moves).
-int SplitLineAt(std::vector<LineResult> &lines, int index, int x);

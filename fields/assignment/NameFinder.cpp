@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "fields/analysers/FieldBase.h"
+#include "fields/analysers/NameFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
-#include "fields/analysers/NameFields.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "fields/base/FieldRecord.h"
 #include "fields/assignment/NeighbourhoodRules.h"
+#include "fields/base/FieldRecord.h"
 #include "recog/LineResult.h"
 
 class CFieldBase;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fields/assignment/NameFinder.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
-#include "fields/assignment/NameFinder.h"
 #include "recog/LineRecognizer.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "fields/analysers/FieldBase.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
 #include "recog/CandidateScoring.h"
@@ -247,7 +246,7 @@ bool TryMergeChars(LineRecognition &line, int i, int j) {
     return true;
 }
 
-bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
+bool TrySplitChar(LineRecognition &line, int i, PieceJudge &judge) {
     if (i < 0 || i >= CharCount(line)) return false;
     const PixelRect box = CharBox(line, i);
     const int w = box.right - box.left;
@@ -260,7 +259,7 @@ bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
         if (p.right - p.left >= minWidth) pieces.push_back(p);
     if (pieces.size() < 2) return false;
 
-    const int oldConfidence = analyser.CharConfidence(line, i);
+    const int oldConfidence = judge.CharConfidence(line, i);
     LineRecognition trial = line;
     EraseChars(trial, i, 1);
     int sum = 0;
@@ -270,7 +269,7 @@ bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser) {
         if (!RecognizeBoxWithSettings(line, choice, pieces[k], result)) return false;
         const int at = i + static_cast<int>(k);
         InsertChar(trial, at, pieces[k], result, choice);
-        const int c = analyser.CharConfidence(trial, at);
+        const int c = judge.CharConfidence(trial, at);
         if (c == 0) return false;
         sum += c;
     }

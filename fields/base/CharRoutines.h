@@ -10,7 +10,16 @@
 #include "platform/KxText.h"
 #include "recog/LineResult.h"
 
-class CFieldBase;
+// How a field judges a character that re-cutting made: the confidence
+// (0..100) with which it accepts character `charIndex` of `line`, 0 when it
+// refuses it. Every field analyser is one.
+class PieceJudge {
+public:
+    virtual int CharConfidence(const LineRecognition &line, int charIndex) = 0;
+
+protected:
+    ~PieceJudge() = default;
+};
 
 // A rewrite rule of a correction table: where `search` (pattern language,
 // exact case) occurs at an allowed position and does not already read as
@@ -53,10 +62,10 @@ void NormaliseLatinCase(LineRecognition &line);
 bool TryMergeChars(LineRecognition &line, int i, int j);
 
 // Cuts character i at its thinnest column between 2/7 and 5/7 of its width
-// and reads the pieces; when the analyser accepts every piece and they are
+// and reads the pieces; when the judge accepts every piece and they are
 // together more confident than the character was, they replace it. True
 // when split.
-bool TrySplitChar(LineRecognition &line, int i, CFieldBase &analyser);
+bool TrySplitChar(LineRecognition &line, int i, PieceJudge &judge);
 // Where to cut a box that may hold two characters: its thinnest column
 // between 2/7 and 5/7 of the width, as line segmentation cuts wide boxes;
 // the middle when the line has no image.

@@ -42,3 +42,59 @@ void KeepColumns(LineResult &line, int from, int to) {
             kept.push_back(PixelRect{std::max(s.left, left), s.top, std::min(s.right, right), s.bottom});
     line.segments.swap(kept);
 }
+
+void SetLineColumns(LineResult &line, int left, int right) {
+    line.rect.left = left;
+    line.rect.right = right;
+    line.recognition.lineRect.left = left;
+    line.recognition.lineRect.right = right;
+}
+
+int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
+    if (index < 0 || index >= static_cast<int>(lines.size())) return 0;
+    LineResult &line = lines[static_cast<size_t>(index)];
+    const int width = line.rect.right - line.rect.left;
+    if (x <= 0 || x >= width) return 0;
+    const int n = CharCount(line.recognition);
+    int firstRight = n;
+    for (int i = 0; i < n; ++i)
+        if (CharBox(line.recognition, i).left >= x) {
+            firstRight = i;
+            break;
+        }
+    if (firstRight == n) return 0;  // nothing would move
+
+    LineResult right = line;
+    EraseChars(right.recognition, 0, firstRight);
+    for (int i = 0; i < CharCount(right.recognition); ++i) {
+        PixelRect box = CharBox(right.recognition, i);
+        box.left -= x;
+        box.right -= x;
+        SetChar(right.recognition, i, box, CharResultAt(right.recognition, i),
+                right.recognition.charChoices.size() > static_cast<size_t>(i)
+                    ? right.recognition.charChoices[static_cast<size_t>(i)]
+                    : CharChoice{});
+    }
+    CropColumns(right.recognition.grayLine, x, width);
+    CropColumns(right.recognition.binaryLine, x, width);
+    SetLineColumns(right, line.rect.left + x, line.rect.right);
+    right.segments.clear();
+    for (const PixelRect &s : line.segments)
+        if (s.right > right.rect.left) right.segments.push_back(PixelRect{std::max(s.left, right.rect.left), s.top, s.right, s.bottom});
+
+    if (firstRight == 0) {
+        line = std::move(right);
+        return 1;
+    }
+    EraseChars(line.recognition, firstRight, n - firstRight);
+    CropColumns(line.recognition.grayLine, 0, x);
+    CropColumns(line.recognition.binaryLine, 0, x);
+    const int cut = line.rect.left + x;
+    SetLineColumns(line, line.rect.left, cut);
+    std::vector<PixelRect> kept;
+    for (const PixelRect &s : line.segments)
+        if (s.left < cut) kept.push_back(PixelRect{s.left, s.top, std::min(s.right, cut), s.bottom});
+    line.segments.swap(kept);
+    lines.insert(lines.begin() + index + 1, std::move(right));
+    return 2;
+}

@@ -1,6 +1,9 @@
 // Cutting a field line down to a range of its columns, for records that a
-// field's clean-up splits off the line it was given.
+// field's clean-up splits off the line it was given, and cutting one line
+// into two where it holds two items.
 #pragma once
+
+#include <vector>
 
 #include "recog/LineResult.h"
 
@@ -16,3 +19,14 @@ void CropColumns(CRawImage &image, int from, int to);
 
 // Width of the line's image in columns.
 int LineWidth(const LineRecognition &line);
+
+// Sets a line's rectangle (card and recognition coordinates alike) to
+// columns [left, right) of the card, keeping its rows; characters and line
+// images are left as they are.
+void SetLineColumns(LineResult &line, int left, int right);
+
+// Cuts lines[index] at x (line-image coordinates): characters from x on move
+// to a new line inserted after it. Returns 2 when the line was cut in two, 1
+// when nothing lay left of x and the line was replaced by its right part, 0
+// when x does not cut the line (nothing moves).
+int SplitLineAt(std::vector<LineResult> &lines, int index, int x);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "fields/base/CharRoutines.h"
-#include "fields/analysers/FieldBase.h"
 #include "fields/base/LineChars.h"
 #include "recog/CandidateScoring.h"
 
@@ -108,7 +107,7 @@ void DashFlatWideChars(LineRecognition &line) {
     }
 }
 
-void RepairDigitChars(LineRecognition &line, CFieldBase &analyser, const DigitRepairRules &rules) {
+void RepairDigitChars(LineRecognition &line, PieceJudge &judge, const DigitRepairRules &rules) {
     const std::pair<int, int> size = AverageCharSize(line);
     const int W = size.first, H = size.second;
     const int thinLimit = rules.thinLimitFromHeight ? std::max(W, 2 * H / 5) : W;
@@ -153,7 +152,7 @@ void RepairDigitChars(LineRecognition &line, CFieldBase &analyser, const DigitRe
         const bool confidentIdeograph = IsIdeograph(now) && ConfidenceAt(line, i) != 0;
         if (wide && aspectOk && !confidentIdeograph && splits < kMaxSplitsPerLine) {
             const int before = CharCount(line);
-            if (TrySplitChar(line, i, analyser)) {
+            if (TrySplitChar(line, i, judge)) {
                 ++splits;
                 const int pieces = CharCount(line) - before + 1;
                 for (int k = i; k < i + pieces; ++k)

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
+#include "fields/base/CharRoutines.h"
 #include "recog/LineResult.h"
-
-class CFieldBase;
 
 // Recognition confidence (0..100) of character i's first candidate.
 int ConfidenceAt(const LineRecognition &line, int i);
@@ -55,4 +54,4 @@ struct DigitRepairRules {
 // characters (or a doubtful narrow pair) that read better as one are merged,
 // and a wide character that reads better as two or three is split (pieces
 // that are flat strokes become '-').
-void RepairDigitChars(LineRecognition &line, CFieldBase &analyser, const DigitRepairRules &rules);
+void RepairDigitChars(LineRecognition &line, PieceJudge &judge, const DigitRepairRules &rules);

@@ -2,12 +2,13 @@
 // field framework, on lines built from chosen characters.
 #include <gtest/gtest.h>
 
-#include "fields/base/CharRoutines.h"
 #include "fields/analysers/FieldBase.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/base/CharRoutines.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/KeywordTable.h"
-#include "fields/assignment/LineAssignment.h"
 #include "fields/base/LineChars.h"
+#include "fields/base/LineColumns.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

@@ -2,10 +2,10 @@
 // tests, scores) and the name finder (anchors, prominent lines, choice).
 #include <gtest/gtest.h>
 
-#include "fields/base/LineChars.h"
 #include "fields/analysers/NameFields.h"
 #include "fields/assignment/NameFinder.h"
 #include "fields/assignment/NeighbourhoodRules.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fields/assignment/LineAssignment.h"
-#include "fields/base/LineChars.h"
 #include "fields/assignment/NeighbourhoodRules.h"
+#include "fields/base/LineChars.h"
 #include "tests/fields/FieldTestSupport.h"
 
 namespace {

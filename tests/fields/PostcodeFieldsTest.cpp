@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fields/analysers/FieldBase.h"
+#include "fields/analysers/OtherFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
-#include "fields/analysers/OtherFields.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

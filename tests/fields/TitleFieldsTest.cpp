@@ -2,9 +2,9 @@
 // title-line splitter.
 #include <gtest/gtest.h>
 
+#include "fields/analysers/TitleFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
-#include "fields/analysers/TitleFields.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fields/analysers/FieldBase.h"
+#include "fields/analysers/WebFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
-#include "fields/analysers/WebFields.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
