@@ -32,9 +32,11 @@ struct AddressChain {
 
 // One matching pass over a copy of `chars`: fills the kept chains and
 // returns the pass score (0 when nothing matched).
-int MatchAddressHierarchy(const CAddressDictionary &dict, const std::vector<AddressChar> &chars,
-                          std::vector<AddressChain> &chains);
-int MatchAddressHierarchy(const std::vector<AddressChar> &chars, std::vector<AddressChain> &chains);
+[[nodiscard]] int MatchAddressHierarchy(const CAddressDictionary &dict,
+                                        const std::vector<AddressChar> &chars,
+                                        std::vector<AddressChain> &chains);
+[[nodiscard]] int MatchAddressHierarchy(const std::vector<AddressChar> &chars,
+                                        std::vector<AddressChain> &chains);
 
 // Rewrites the codes of `chars` in place and may delete characters before
 // the matched address (a stray leading character, or those before "中国").

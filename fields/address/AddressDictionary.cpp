@@ -221,14 +221,14 @@ void CAddressDictionary::Parse(const uint8_t *bytes, size_t size) {
     streets_.shrink_to_fit();
 }
 
-int CAddressDictionary::LoadFromFolder(const KXChar *folder) {
-    if (!folder) return 1;
+bool CAddressDictionary::ReadFromFolder(const KXChar *folder) {
+    if (!folder) return false;
     const size_t n = KxLength(folder, kMaxFolderUnits);
-    if (n == 0 || n >= kMaxFolderUnits) return 1;
+    if (n == 0 || n >= kMaxFolderUnits) return false;
     const std::string path = KxToUtf8(KXString(folder, n)) + kFileName;
 
     std::unique_ptr<FILE, int (*)(FILE *)> file(OpenFileUtf8(path, "rb"), &std::fclose);
-    if (!file) return 1;
+    if (!file) return false;
     // Read in pieces rather than trusting the size (the path may name a pipe
     // or a device); the size only reserves room.
     std::vector<uint8_t> bytes;
@@ -241,12 +241,12 @@ int CAddressDictionary::LoadFromFolder(const KXChar *folder) {
     for (;;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
         if (got == 0) break;
-        if (bytes.size() + got > kMaxFileBytes) return 1;
+        if (bytes.size() + got > kMaxFileBytes) return false;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    if (std::ferror(file.get())) return 1;  // a folder named Address.txt, say
+    if (std::ferror(file.get())) return false;  // a folder named Address.txt, say
     Parse(bytes.data(), bytes.size());
-    return 0;
+    return true;
 }
 
 size_t CAddressDictionary::MemoryBytes() const {
@@ -271,11 +271,11 @@ ProcessDictionary &Process() {
 
 const CAddressDictionary &AddressDictionary() { return Process().dictionary; }
 
-int LoadAddressDictionary(const KXChar *dataDir) {
+bool LoadAddressDictionary(const KXChar *dataDir) {
     ProcessDictionary &p = Process();
-    if (p.loaded) return 0;
+    if (p.loaded) return true;
     p.dictionary.Clear();
-    if (p.dictionary.LoadFromFolder(dataDir) != 0) return 1;
+    if (!p.dictionary.ReadFromFolder(dataDir)) return false;
     p.loaded = true;
-    return 0;
+    return true;
 }

@@ -39,10 +39,10 @@ public:
     // byte-order mark). Any bytes are accepted: whatever cannot be read as
     // divisions is left out, an odd last byte is ignored.
     void Parse(const uint8_t *bytes, size_t size);
-    // Reads `folder` + "Address.txt". 0 when the file was read (also an
-    // empty one), 1 when it cannot be opened or read; then the content is
-    // left as it was.
-    int LoadFromFolder(const KXChar *folder);
+    // Reads `folder` + "Address.txt". True when the file was read (also an
+    // empty one); false when it cannot be opened or read, and then the
+    // content is left as it was.
+    [[nodiscard]] bool ReadFromFolder(const KXChar *folder);
     void Clear();
 
     bool Empty() const { return regions_.empty(); }
@@ -71,7 +71,8 @@ private:
 const CAddressDictionary &AddressDictionary();
 
 // Loads "Address.txt" from the data directory `dataDir` (ending in a
-// separator) once per process. 0 when loaded (also before, and for an empty
-// file), 1 when the file cannot be opened; a later call tries again then.
-// Only that path is opened: never a file of the current directory.
-int LoadAddressDictionary(const KXChar *dataDir);
+// separator) once per process. True when loaded (also before, and for an
+// empty file); false when the file cannot be opened, and a later call tries
+// again then. Only that path is opened: never a file of the current
+// directory.
+bool LoadAddressDictionary(const KXChar *dataDir);

@@ -282,7 +282,7 @@ bool IsFlatPiece(const PixelRect &box) {
 // up to last that hold characters. A record of another field inside the
 // range (the continuation walk passes over lines to the right of the
 // address) or an address line the walk did not read is no part of it.
-std::vector<int> RunMembers(const std::vector<FieldRecord> &records, int first, int last) {
+std::vector<int> RunMembers(RecordSpan records, int first, int last) {
     std::vector<int> members;
     const int n = static_cast<int>(records.size());
     if (first < 0 || first >= n) return members;
@@ -294,11 +294,6 @@ std::vector<int> RunMembers(const std::vector<FieldRecord> &records, int first, 
             members.push_back(i);
     }
     return members;
-}
-
-void EraseRecords(std::vector<FieldRecord> &records, std::vector<int> indices) {
-    std::sort(indices.rbegin(), indices.rend());
-    for (int i : indices) records.erase(records.begin() + i);
 }
 
 // A line is Chinese when at least half of it (and, for long lines, all but
@@ -321,7 +316,7 @@ bool StartsAnotherAddress(const LineRecognition &line) {
     for (const KXChar region : {u'省', u'市', u'区'}) {
         const KXChar pattern[2] = {region, 0};
         int start = 0, end = 0;
-        if (FindPattern(1, chars, false, pattern, start, end, false) != 0) continue;
+        if (!FindPattern(1, chars, false, pattern, start, end, false)) continue;
         if (start < 2) continue;
         if (region == u'区' && start != n - 1 &&
             !(FirstCode(line, start - 1) >= 255 && FirstCode(line, start + 1) >= 255))
@@ -337,7 +332,7 @@ bool StartsAnotherAddress(const LineRecognition &line) {
 // Latin character in two lines not far apart, or a long line followed by a
 // long line that opens with a province, city or district. Returns the index
 // into `members` of the run's new last record.
-size_t FindAddressEnd(std::vector<FieldRecord> &records, const std::vector<int> &members) {
+size_t FindAddressEnd(RecordSpan records, const std::vector<int> &members) {
     int mark = -1;  // index into members
     for (size_t k = 0; k < members.size(); ++k) {
         LineRecognition &line = Chars(records[static_cast<size_t>(members[k])]);
@@ -349,7 +344,7 @@ size_t FindAddressEnd(std::vector<FieldRecord> &records, const std::vector<int> 
         for (const KXChar *u = kUnitSuffixes; *u; ++u) {
             const KXChar pattern[2] = {*u, 0};
             int start = 0, end = 0;
-            if (FindPattern(1, chars, false, pattern, start, end, false) != 0) continue;
+            if (!FindPattern(1, chars, false, pattern, start, end, false)) continue;
             if (start < 2 || !IsLatin(FirstCode(line, start - 1))) continue;
             if (mark >= 0) return static_cast<size_t>(mark);
             mark = static_cast<int>(k);
@@ -471,18 +466,15 @@ void AppendLine(LineRecognition &to, const LineRecognition &from) {
 
 }  // namespace
 
-int AcceptAddressPiece(LineRecognition &line, int charIndex) {
-    if (charIndex < 0 || charIndex >= CharCount(line)) return 0;
+void AcceptAddressPiece(LineRecognition &line, int charIndex) {
+    if (charIndex < 0 || charIndex >= CharCount(line)) return;
     if (!IsAddressSymbol(FirstCode(line, charIndex)) && IsFlatPiece(CharBox(line, charIndex))) {
         SetFirstCode(line, charIndex, u'-');
         SetConfidence(line, charIndex, std::max(Confidence(line, charIndex), 90));
     }
-    return PieceConfidence(line, charIndex);
 }
 
-void SplitBeforeUnits(std::vector<FieldRecord> &records, int first, int last,
-                      CFieldBase &analyser) {
-    const std::vector<int> members = RunMembers(records, first, last);
+void SplitBeforeUnits(RecordSpan records, const std::vector<int> &members, CFieldBase &analyser) {
     // Positions count the characters of the run's records as one sequence,
     // as they stand after the cuts made so far; cuts only ever happen after
     // the last stop, so a stop's position stays valid.
@@ -749,29 +741,31 @@ int CAddressKX::CharConfidence(const LineRecognition &line, int charIndex) {
     return PieceConfidence(line, charIndex);
 }
 
-int CAddressKX::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+FieldCleanup CAddressKX::PostProcessField(RecordSpan records, int first, int last) {
     const int count = static_cast<int>(records.size());
-    if (first < 0 || first >= count || last < first || last >= count) return 1;
+    if (first < 0 || first >= count || last < first || last >= count) return FieldCleanup::Drop();
+    FieldCleanup cleanup;
     std::vector<int> members = RunMembers(records, first, last);
 
-    // Lines that are not Chinese: the first one drops the run's first
-    // record through the caller; later ones go here.
-    std::vector<int> rejected;
-    for (size_t k = members.size(); k-- > 1;)
-        if (!IsChineseLine(Chars(records[static_cast<size_t>(members[k])])))
-            rejected.push_back(members[k]);
-    EraseRecords(records, rejected);
-    last -= static_cast<int>(rejected.size());
-    if (!IsChineseLine(Chars(records[static_cast<size_t>(first)]))) return 1;
-    members = RunMembers(records, first, last);
+    // Lines that are not Chinese leave the run: the first one drops the
+    // run's first record, later ones are removed.
+    std::vector<int> chinese{first};
+    for (size_t k = 1; k < members.size(); ++k) {
+        const int m = members[k];
+        const bool isChinese = IsChineseLine(Chars(records[static_cast<size_t>(m)]));
+        (isChinese ? chinese : cleanup.removed).push_back(m);
+    }
+    if (!IsChineseLine(Chars(records[static_cast<size_t>(first)]))) {
+        cleanup.verdict = FieldVerdict::kDrop;
+        return cleanup;
+    }
+    members = std::move(chinese);
 
     // A second address in the run stays a candidate of its own.
     members.resize(FindAddressEnd(records, members) + 1);
-    last = members.back();
 
     CleanAddressStart(records[static_cast<size_t>(first)], *this);
-    SplitBeforeUnits(records, first, last, *this);
-    members = RunMembers(records, first, last);
+    SplitBeforeUnits(records, members, *this);
     for (int m : members) FixAddressChars(Chars(records[static_cast<size_t>(m)]));
     LineRecognition &tail = Chars(records[static_cast<size_t>(members.back())]);
     RepairTailDigits(tail, *this);
@@ -782,18 +776,19 @@ int CAddressKX::PostProcessField(std::vector<FieldRecord> &records, int first, i
         AppendLine(address, Chars(records[static_cast<size_t>(members[k])]));
     CorrectAddressByDictionary(address);
     CorrectByTable(AddressCorrections(), address);
-    EraseRecords(records, std::vector<int>(members.begin() + 1, members.end()));
+    cleanup.removed.insert(cleanup.removed.end(), members.begin() + 1, members.end());
+    std::sort(cleanup.removed.begin(), cleanup.removed.end());
 
-    LineRecognition &joined = Chars(records[static_cast<size_t>(first)]);
-    const int n = CharCount(joined);
+    const int n = CharCount(address);
     if (n >= 2) {
-        const uint16_t c = FirstCode(joined, n - 1);
+        const uint16_t c = FirstCode(address, n - 1);
         if (c <= 255 && !IsDigit(c) && !IsUpper(c) && c != u'#' && c != u')' && c != u']')
-            EraseChars(joined, n - 1, 1);
+            EraseChars(address, n - 1, 1);
     }
     // Nothing left of the address (every character was a speck or a
     // label): no field.
-    return CharCount(joined) == 0 ? 1 : 0;
+    if (CharCount(address) == 0) cleanup.verdict = FieldVerdict::kDrop;
+    return cleanup;
 }
 
 void CAddressEN::BuildKeywords(std::vector<FieldKeyword> &list) {
@@ -815,7 +810,7 @@ int MeanConfidence(const LineRecognition &line) {
 // candidate of each. The line is one address: the English reading gives way
 // when the Chinese candidate's reading of the same line is a Chinese line
 // and is read more confidently than the English one.
-bool ReadBetterAsChineseAddress(const std::vector<FieldRecord> &records, int index) {
+bool ReadBetterAsChineseAddress(RecordSpan records, int index) {
     const LineResult &own = records[static_cast<size_t>(index)].primaryLine;
     const int ownConfidence = MeanConfidence(own.recognition);
     for (size_t k = 0; k < records.size(); ++k) {
@@ -833,9 +828,10 @@ bool ReadBetterAsChineseAddress(const std::vector<FieldRecord> &records, int ind
 
 }  // namespace
 
-int CAddressEN::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || CFieldBase::PostProcessField(records, first, last) != 0) return 1;
-    if (ReadBetterAsChineseAddress(records, first)) return 1;
+FieldCleanup CAddressEN::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
+        return FieldCleanup::Drop();
+    if (ReadBetterAsChineseAddress(records, first)) return FieldCleanup::Drop();
     if (languageMode == 3) NormaliseLatinCase(Chars(records[static_cast<size_t>(first)]));
-    return 0;
+    return FieldCleanup::Keep();
 }

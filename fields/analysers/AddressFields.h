@@ -22,13 +22,14 @@ public:
     // Cleans and joins the address run records[first..last]: record first
     // and the address records after it that hold characters (other records
     // inside the range are not part of the address and are left alone).
-    // 0 keeps the address, whole in records[first].secondaryLine, with the
-    // joined records removed; 1 asks the caller to drop record first.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    // Kept, the address stands whole in records[first].secondaryLine; the
+    // joined records, and lines of the run that are not Chinese, are listed
+    // as removed (also when record first is dropped).
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
     // Confidence of a re-cut piece: digits, letters and the address's
     // symbols keep their reading's confidence; other narrow pieces count only
     // as unit characters; a flat wide piece counts as a dash (at least 90).
-    int CharConfidence(const LineRecognition &line, int charIndex) override;
+    [[nodiscard]] int CharConfidence(const LineRecognition &line, int charIndex) override;
 
 protected:
     int SetupType() const override { return kFieldAddress; }
@@ -41,7 +42,7 @@ public:
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
     // One record only; after the base check the case of its words is
     // normalised (English mode).
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldAddressEN; }
@@ -51,14 +52,14 @@ protected:
 
 // Writes what CAddressKX::CharConfidence reads into piece i: a flat wide
 // piece that is no digit, letter or address symbol becomes '-' with a
-// confidence of at least 90. Returns the piece's confidence.
-int AcceptAddressPiece(LineRecognition &line, int charIndex);
+// confidence of at least 90.
+void AcceptAddressPiece(LineRecognition &line, int charIndex);
 
 // Re-cuts characters that hide two digits in front of a unit character (or
-// at the end of the address), over the records of the address run
-// records[first..last] taken as one sequence of characters.
-void SplitBeforeUnits(std::vector<FieldRecord> &records, int first, int last,
-                      CFieldBase &analyser);
+// at the end of the address), over the records of an address run (`members`,
+// indices into `records` in reading order) taken as one sequence of
+// characters.
+void SplitBeforeUnits(RecordSpan records, const std::vector<int> &members, CFieldBase &analyser);
 
 // Repairs single characters of an address line by their neighbours (dashes,
 // 0 and O, brackets before 座, stray postcode labels and the like).

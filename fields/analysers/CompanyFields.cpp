@@ -266,10 +266,11 @@ int Width(const PixelRect &b) { return b.right - b.left; }
 int Height(const PixelRect &b) { return b.bottom - b.top; }
 
 // The English clean-up shared by the English company and department lines.
-int EnglishPostProcess(int languageMode, std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size()) return 1;
+FieldCleanup EnglishPostProcess(int languageMode, RecordSpan records, int first, int last) {
+    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size())
+        return FieldCleanup::Drop();
     if (languageMode == 3) NormaliseLatinCase(records[static_cast<size_t>(first)].secondaryLine.recognition);
-    return 0;
+    return FieldCleanup::Keep();
 }
 
 // A label printed in front of the company, set off by the widest gap of the
@@ -403,16 +404,17 @@ void CCompany::BuildKeywords(std::vector<FieldKeyword> &list) {
     AppendKeywords(list, kCompanyRows, languageMode);
 }
 
-int CCompany::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size()) return 1;
+FieldCleanup CCompany::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size())
+        return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) < record.secondaryLine.recognition.minChars) return 1;
+    if (CharCount(line) < record.secondaryLine.recognition.minChars) return FieldCleanup::Drop();
     if (languageMode == 3) {
         NormaliseLatinCase(line);
-        return 0;
+        return FieldCleanup::Keep();
     }
-    if (languageMode != 1) return 0;
+    if (languageMode != 1) return FieldCleanup::Keep();
     CutLabelAtGap(line);
     DropLeadingLogo(line);
     RepairCharacters(line);
@@ -421,7 +423,7 @@ int CCompany::PostProcessField(std::vector<FieldRecord> &records, int first, int
     const int n = CharCount(line);
     const uint16_t tail = FirstCode(line, n - 1);
     if (n >= 2 && (tail == u',' || tail == u'/' || tail == u'.')) EraseChars(line, n - 1, 1);
-    return 0;
+    return FieldCleanup::Keep();
 }
 
 void CCompanyEN::BuildKeywords(std::vector<FieldKeyword> &list) {
@@ -429,7 +431,7 @@ void CCompanyEN::BuildKeywords(std::vector<FieldKeyword> &list) {
     AppendKeywords(list, kCompanyEnglishRows, languageMode);
 }
 
-int CCompanyEN::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+FieldCleanup CCompanyEN::PostProcessField(RecordSpan records, int first, int last) {
     return EnglishPostProcess(languageMode, records, first, last);
 }
 
@@ -445,6 +447,6 @@ void CDepartmentEN::BuildKeywords(std::vector<FieldKeyword> &list) {
         AppendKeywords(list, kDepartmentEnglishRows, languageMode);
 }
 
-int CDepartmentEN::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+FieldCleanup CDepartmentEN::PostProcessField(RecordSpan records, int first, int last) {
     return EnglishPostProcess(languageMode, records, first, last);
 }

@@ -20,7 +20,7 @@ public:
     // loses a label cut off by a wide gap and a leading mark, has isolated
     // Latin letters re-read as parts of ideographs and typical misreadings
     // corrected.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldCompany; }
@@ -32,7 +32,7 @@ public:
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
     // The English clean-up: one record only; word capitals and spaces.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldCompanyEN; }
@@ -65,7 +65,7 @@ public:
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
     // The English clean-up, as for English company lines.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 };
 
 // The company correction table, built on first use and shared.

@@ -70,19 +70,21 @@ void CFieldBase::InitFieldRecord(FieldRecord &record) {
 
 void CFieldBase::BuildKeywords(std::vector<FieldKeyword> &list) { list.clear(); }
 
-int CFieldBase::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+FieldCleanup CFieldBase::PostProcessField(RecordSpan records, int first, int last) {
     const int n = static_cast<int>(records.size());
-    if (first < 0 || first >= n || last < 0 || last >= n || last < first) return 1;
+    if (first < 0 || first >= n || last < 0 || last >= n || last < first)
+        return FieldCleanup::Drop();
     for (int i = first; i <= last; ++i) {
         const FieldRecord &r = records[static_cast<size_t>(i)];
-        if (CharCount(r.secondaryLine.recognition) < r.primaryLine.recognition.minChars) return 1;
+        if (CharCount(r.secondaryLine.recognition) < r.primaryLine.recognition.minChars)
+            return FieldCleanup::Drop();
     }
-    return 0;
+    return FieldCleanup::Keep();
 }
 
-int CFieldBase::StripLabel(FieldRecord &record, LineResult &line) {
+bool CFieldBase::StripLabel(FieldRecord &record, LineResult &line) {
     LineRecognition &rec = line.recognition;
-    if (FillEdgesForLabel(record, rec) == 0) return 1;
+    if (!FillEdgesForLabel(record, rec)) return false;
     for (const EdgeSlot &slot : record.edgeSlots) {
         if (!slot.isSet || slot.kind != EdgeSlot::kTextStart) continue;
         const int n = CharCount(rec);
@@ -96,7 +98,7 @@ int CFieldBase::StripLabel(FieldRecord &record, LineResult &line) {
         break;
     }
     if (CharCount(rec) > 0 && FirstCode(rec, 0) == u')') EraseChars(rec, 0, 1);
-    return 0;
+    return true;
 }
 
 int CFieldBase::CharConfidence(const LineRecognition &line, int charIndex) {
@@ -105,7 +107,7 @@ int CFieldBase::CharConfidence(const LineRecognition &line, int charIndex) {
     return CandidateConfidence(CharResultAt(line, charIndex), 0);
 }
 
-int FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
+bool FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
     const CharCodes chars(line);
     const int n = chars.size();
     const int minChars = record.primaryLine.recognition.minChars;
@@ -139,7 +141,7 @@ int FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
                 }
             }
     }
-    return set;
+    return set > 0;
 }
 
 std::unique_ptr<CFieldBase> CreateField(int languageMode, int fieldType) {

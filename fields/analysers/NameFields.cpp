@@ -193,7 +193,7 @@ void ScoreBySurname(FieldRecord &record) {
     const int n = CharCount(name);
     CharResult first = CharResultAt(name, 0);
     const uint16_t read = first.codes[0];
-    if (CheckSurname(first) != 0) {
+    if (!CheckSurname(first)) {
         if (n <= 3) score = std::max(1, score / 2);
         return;
     }
@@ -212,11 +212,11 @@ bool IsSurname(uint16_t code) {
     return code != 0 && table.find(static_cast<KXChar>(code)) != KXString::npos;
 }
 
-int CheckSurname(CharResult &character) {
+bool CheckSurname(CharResult &character) {
     for (int k = 0; k < 3 && character.codes[k] != 0; ++k)
         if (IsSurname(character.codes[k])) {
             character.codes[0] = character.codes[k];
-            return 0;
+            return true;
         }
     for (const SurnameRepair &repair : kSurnameRepairs) {
         if (!OneOf(character.codes[0], repair.firstCandidates)) continue;
@@ -228,9 +228,9 @@ int CheckSurname(CharResult &character) {
                 repair.distanceDiffBelow)
             continue;
         character.codes[0] = FirstUnit(repair.becomes);
-        return 0;
+        return true;
     }
-    return 1;
+    return false;
 }
 
 void RepairNameChars(LineRecognition &line) {
@@ -257,21 +257,22 @@ void RepairNameChars(LineRecognition &line) {
     }
 }
 
-int CName::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup CName::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
+        return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     const LineRecognition &settings = record.primaryLine.recognition;
     const int count = CharCount(record.secondaryLine.recognition);
     if (count < settings.minChars || (settings.maxChars >= 0 && count > settings.maxChars))
-        return 1;
+        return FieldCleanup::Drop();
 
     if (languageMode == 1) {
-        if (!CutLatinTail(record)) return 1;
+        if (!CutLatinTail(record)) return FieldCleanup::Drop();
         LineRecognition &name = record.secondaryLine.recognition;
         for (int i = 0; i < CharCount(name); ++i)
-            if (FirstCode(name, i) < kFirstNameIdeograph) return 1;
+            if (FirstCode(name, i) < kFirstNameIdeograph) return FieldCleanup::Drop();
         RepairNameChars(name);
-        if (!LooksLikeOneRow(name)) return 1;
+        if (!LooksLikeOneRow(name)) return FieldCleanup::Drop();
         const int n = CharCount(name);
         int &score = record.secondaryLine.fieldScore;
         if (n >= 1 && n <= kMaxCheckedNameLength) ScoreBySurname(record);
@@ -282,20 +283,21 @@ int CName::PostProcessField(std::vector<FieldRecord> &records, int first, int la
             int others = 0;
             for (int i = 0; i < CharCount(*reading); ++i)
                 if (!IsLatinLetter(FirstCode(*reading, i))) ++others;
-            if (others > 1) return 1;
+            if (others > 1) return FieldCleanup::Drop();
         }
     }
-    return 0;
+    return FieldCleanup::Keep();
 }
 
-int CNameEN::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+FieldCleanup CNameEN::PostProcessField(RecordSpan records, int first, int last) {
     return PostProcessEnglishField(*this, records, first, last);
 }
 
-int PostProcessEnglishField(CFieldBase &analyser, std::vector<FieldRecord> &records, int first,
-                            int last) {
-    if (first != last || analyser.CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup PostProcessEnglishField(CFieldBase &analyser, RecordSpan records, int first,
+                                     int last) {
+    if (first != last || !analyser.CFieldBase::PostProcessField(records, first, last).Kept())
+        return FieldCleanup::Drop();
     if (analyser.languageMode == 3)
         NormaliseLatinCase(records[static_cast<size_t>(first)].secondaryLine.recognition);
-    return 0;
+    return FieldCleanup::Keep();
 }

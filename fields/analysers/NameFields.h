@@ -18,7 +18,7 @@ public:
     // rejects characters that do not look like one row of one font, and
     // raises or lowers the record's score (secondaryLine.fieldScore) by the
     // surname; in English mode rejects more than one non-letter.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldName; }
@@ -27,7 +27,7 @@ protected:
 class CNameEN : public CFieldBase {
 public:
     CNameEN() : CFieldBase(3) {}
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldNameEN; }
@@ -36,16 +36,17 @@ protected:
 // The post-processing every English analyser shares (name, company, title,
 // department, address): one record only; after the base check, the case of
 // its words is normalised when the analyser serves English mode (3).
-int PostProcessEnglishField(CFieldBase &analyser, std::vector<FieldRecord> &records, int first,
-                            int last);
+FieldCleanup PostProcessEnglishField(CFieldBase &analyser, RecordSpan records, int first,
+                                     int last);
 
 // Whether `code` is one of the surname characters.
-bool IsSurname(uint16_t code);
+[[nodiscard]] bool IsSurname(uint16_t code);
 
-// 0 when the character is a surname: the first of its first three candidates
-// found in the surname table, or the surname a known misreading stands for,
-// becomes its first candidate. 1 otherwise (the character is unchanged).
-int CheckSurname(CharResult &character);
+// True when the character is a surname: the first of its first three
+// candidates found in the surname table, or the surname a known misreading
+// stands for, becomes its first candidate. False otherwise (the character is
+// unchanged).
+[[nodiscard]] bool CheckSurname(CharResult &character);
 
 // The repairs of misread name characters (merging 吉吉 into 喆 and the like),
 // on the line's characters in order.

@@ -97,11 +97,11 @@ void COtherField::BuildKeywords(std::vector<FieldKeyword> &list) {
     AppendKeywords(list, kOtherKeywords, languageMode);
 }
 
-int CPostcode::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last) return 1;
-    if (CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup CPostcode::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last) return FieldCleanup::Drop();
+    if (!CFieldBase::PostProcessField(records, first, last).Kept()) return FieldCleanup::Drop();
     LineRecognition &line = records[static_cast<size_t>(first)].secondaryLine.recognition;
-    if (CharCount(line) == 0) return 1;
+    if (CharCount(line) == 0) return FieldCleanup::Drop();
 
     if (CharCount(line) > kPostcodeDigits) {
         const uint16_t c = FirstCode(line, 0);
@@ -139,16 +139,12 @@ int CPostcode::PostProcessField(std::vector<FieldRecord> &records, int first, in
     for (int i = 0; i < CharCount(line); ++i) {
         if (IsDigit(FirstCode(line, i))) continue;
         ForceDigit(line, i);
-        if (!IsDigit(FirstCode(line, i))) return 1;
+        if (!IsDigit(FirstCode(line, i))) return FieldCleanup::Drop();
     }
-    return 0;
+    return FieldCleanup::Keep();
 }
 
-int CPostcode::SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates) {
-    bool any = false;
-    for (const FieldRecord &r : candidates)
-        any = any || r.fieldType == kFieldAddress || r.fieldType == kFieldPostcode;
-    if (!any) return 1;
+void CPostcode::SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates) {
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (candidates[i].fieldType != kFieldAddress) continue;
         const LineResult &address = candidates[i].secondaryLine;
@@ -167,11 +163,10 @@ int CPostcode::SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates) {
         postcode.primaryLine.AssignLayout(postcode.secondaryLine);
         std::vector<FieldRecord> one{postcode};
         // A postcode that does not clean up stays part of the address.
-        if (PostProcessField(one, 0, 0) != 0) continue;
+        if (!PostProcessField(one, 0, 0).Kept()) continue;
 
         KeepColumns(candidates[i].secondaryLine, 0, CharBox(address.recognition, start - 1).left);
         candidates.insert(candidates.begin() + static_cast<long>(i) + 1, std::move(one[0]));
         ++i;
     }
-    return 0;
 }

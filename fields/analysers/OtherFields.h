@@ -12,13 +12,13 @@ public:
     explicit CPostcode(int languageMode) : CFieldBase(languageMode) {}
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
-    // Reduces the line to exactly six digits; 1 (drop) when it cannot.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    // Reduces the line to exactly six digits; dropped when it cannot.
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
     // The pass over all candidates after field distribution: a postcode
     // printed at the end of an address line becomes a postcode record of its
-    // own. 1 when the list holds neither an address nor a postcode record.
-    int SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates);
+    // own, right after the address.
+    void SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates);
 
 protected:
     int SetupType() const override { return kFieldPostcode; }

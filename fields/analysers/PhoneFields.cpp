@@ -475,8 +475,8 @@ bool IsChineseMobile(const LineRecognition &line, int at) {
 }
 
 // A mobile number on a telephone line: the whole line (the telephone record
-// is dropped), or a mobile number in front of the telephone number. True when
-// the telephone record is dropped.
+// is to be dropped), or a mobile number in front of the telephone number.
+// True when the telephone record is to be dropped.
 bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
                     std::vector<FieldRecord> &added) {
     const LineRecognition &line = record.secondaryLine.recognition;
@@ -486,7 +486,6 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
         if (IsMobileSecondDigit(c)) {
             const int from = std::max(CharBox(line, 0).left - kMobileRegionMargin, 0);
             added.push_back(SplitOffRecord(record, kFieldMobile, from, LineWidth(line)));
-            record.fieldType = kFieldNone;
             return true;
         }
     }
@@ -503,7 +502,6 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
         const int from = std::max(CharBox(line, junk).left - kMobileRegionMargin,
                                   CharBox(line, junk - 1).right);
         added.push_back(SplitOffRecord(record, kFieldMobile, std::max(from, 0), LineWidth(line)));
-        record.fieldType = kFieldNone;
         return true;
     }
     // The same with the country code in front of it.
@@ -518,7 +516,6 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
             if (!digits) break;
             const int from = std::max(CharBox(line, 0).left - kMobileRegionMargin, 0);
             added.push_back(SplitOffRecord(record, kFieldMobile, from, LineWidth(line)));
-            record.fieldType = kFieldNone;
             return true;
         }
     }
@@ -1047,9 +1044,12 @@ void SplitOffSecondNumber(FieldRecord &record, std::vector<FieldRecord> &added) 
     }
 }
 
-void InsertAfter(std::vector<FieldRecord> &records, int first, std::vector<FieldRecord> &added) {
-    records.insert(records.begin() + first + 1, std::make_move_iterator(added.begin()),
-                   std::make_move_iterator(added.end()));
+// The cleanup of a number record: kept or dropped, with the records split
+// off its line.
+FieldCleanup NumberCleanup(bool keep, std::vector<FieldRecord> split) {
+    FieldCleanup cleanup = keep ? FieldCleanup::Keep() : FieldCleanup::Drop();
+    cleanup.split = std::move(split);
+    return cleanup;
 }
 
 // ---- Mobile clean-up steps -------------------------------------------------
@@ -1300,22 +1300,20 @@ int CPhone::CharConfidence(const LineRecognition &line, int charIndex) {
     return confidence;
 }
 
-int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last) return 1;
-    if (CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last) return FieldCleanup::Drop();
+    if (!CFieldBase::PostProcessField(records, first, last).Kept()) return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) == 0) return 1;
+    if (CharCount(line) == 0) return FieldCleanup::Drop();
     std::vector<FieldRecord> added;
 
     RemovePictogram(line);
     RemoveSetApartMark(line);
     const bool foreign = IsForeignNumber(line);
     const std::pair<int, int> gaps = CharGaps(line);
-    if (!foreign && SplitOffMobile(record, gaps.first, gaps.second, added)) {
-        InsertAfter(records, first, added);
-        return 0;
-    }
+    if (!foreign && SplitOffMobile(record, gaps.first, gaps.second, added))
+        return NumberCleanup(false, std::move(added));
     // Before the stops are cleaned: the full stop of "ext." is part of the word.
     MarkExtensionWords(line);
     CleanSymbols(record, gaps.first, gaps.second, added);
@@ -1332,18 +1330,17 @@ int CPhone::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     if (kind == 0) FormatLandline(line);
     else if (kind == 1) FormatServiceNumber(line);
     NormaliseSeparators(line);
-    if (!SettleNumberChars(line)) records[static_cast<size_t>(first)].fieldType = kFieldNone;
-    else SplitOffSecondNumber(record, added);
-    InsertAfter(records, first, added);
-    return 0;
+    const bool settled = SettleNumberChars(line);
+    if (settled) SplitOffSecondNumber(record, added);
+    return NumberCleanup(settled, std::move(added));
 }
 
-int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last) return 1;
-    if (CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup CMobilePhone::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last) return FieldCleanup::Drop();
+    if (!CFieldBase::PostProcessField(records, first, last).Kept()) return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) == 0) return 1;
+    if (CharCount(line) == 0) return FieldCleanup::Drop();
 
     RemoveSetApartMark(line);
     // No number starts with a stop or a colon: one left in front is the end
@@ -1354,8 +1351,7 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     // Another country's number: label off, letters to digits, nothing cut.
     if (IsForeignNumber(line)) {
         StripNumberLabel(*this, record);
-        if (!SettleForeignNumber(line)) record.fieldType = kFieldNone;
-        return 0;
+        return SettleForeignNumber(line) ? FieldCleanup::Keep() : FieldCleanup::Drop();
     }
     // The country code is kept as printed and put back in front of the
     // eleven digits once they are clean.
@@ -1374,10 +1370,8 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     // Chinese mobile numbers begin with 1: a number that begins with another
     // digit is some other country's and keeps its digits.
     const bool otherDigit = IsDigit(Code(line, 0)) && Code(line, 0) != u'1';
-    if (CharCount(countryCode) == 0 && (otherDigit || IsForeignNumber(line))) {
-        if (!SettleForeignNumber(line)) record.fieldType = kFieldNone;
-        return 0;
-    }
+    if (CharCount(countryCode) == 0 && (otherDigit || IsForeignNumber(line)))
+        return SettleForeignNumber(line) ? FieldCleanup::Keep() : FieldCleanup::Drop();
 
     if (CharCount(line) >= kMobileDigits && IsMobileShape(line)) CleanMobileChars(line);
 
@@ -1421,17 +1415,15 @@ int CMobilePhone::PostProcessField(std::vector<FieldRecord> &records, int first,
     // reported half-cleaned.
     int strays = 0;
     for (int i = 0; i < CharCount(line); ++i) strays += !IsDigit(FirstCode(line, i));
-    if (strays >= std::min(10, CharCount(line) / 2) || strays > 0)
-        records[static_cast<size_t>(first)].fieldType = kFieldNone;
-    else if (CharCount(line) == kMobileDigits)
+    const bool clean = !(strays >= std::min(10, CharCount(line) / 2) || strays > 0);
+    if (clean && CharCount(line) == kMobileDigits)
         for (int k = CharCount(countryCode) - 1; k >= 0; --k)
             InsertChar(line, 0, CharBox(countryCode, k), CharResultAt(countryCode, k), CharChoice{});
-    InsertAfter(records, first, added);
-    return 0;
+    return NumberCleanup(clean, std::move(added));
 }
 
-int CFax::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup CFax::PostProcessField(RecordSpan records, int first, int last) {
+    if (!CFieldBase::PostProcessField(records, first, last).Kept()) return FieldCleanup::Drop();
     CPhone phone(languageMode);
     return phone.PostProcessField(records, first, last);
 }

@@ -16,10 +16,10 @@ public:
     explicit CPhone(int languageMode) : CFieldBase(languageMode) {}
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
     // A flat wide piece of a re-cut character counts as a confident dash;
     // anything but digits, dashes and the extension characters is refused.
-    int CharConfidence(const LineRecognition &line, int charIndex) override;
+    [[nodiscard]] int CharConfidence(const LineRecognition &line, int charIndex) override;
 
 protected:
     int SetupType() const override { return kFieldPhone; }
@@ -30,7 +30,7 @@ public:
     explicit CMobilePhone(int languageMode) : CFieldBase(languageMode) {}
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldMobile; }
@@ -42,7 +42,7 @@ public:
     explicit CFax(int languageMode) : CFieldBase(languageMode) {}
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldFax; }
@@ -50,12 +50,12 @@ protected:
 
 // Length of the local number that follows an area code: 7, 8, or 100 when
 // it has to be read off the text (codes whose cities use both lengths).
-int LocalNumberLength(const KXString &areaCode);
+[[nodiscard]] int LocalNumberLength(const KXString &areaCode);
 
 // What a number text is, by its first characters: 0 a Chinese landline with
 // area code, 1 a service number (400/800), 2 anything else. A landline whose
 // first character was misread as something other than 0 gets its 0 back.
-int ClassifyPhoneText(LineRecognition &line);
+[[nodiscard]] int ClassifyPhoneText(LineRecognition &line);
 
 // '#', brackets, '/', the extension letters and the Chinese words for
 // extension and alternative numbers.

@@ -433,20 +433,21 @@ void CTitle::BuildKeywords(std::vector<FieldKeyword> &list) {
     }
 }
 
-int CTitle::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || CFieldBase::PostProcessField(records, first, last) != 0) return 1;
+FieldCleanup CTitle::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
+        return FieldCleanup::Drop();
     LineRecognition &line = records[static_cast<size_t>(first)].secondaryLine.recognition;
     if (languageMode == 3) {
         NormaliseLatinCase(line);
-        return 0;
+        return FieldCleanup::Keep();
     }
-    if (languageMode != 1 || CharCount(line) == 0) return 0;
+    if (languageMode != 1 || CharCount(line) == 0) return FieldCleanup::Keep();
     CorrectByTable(TitleCorrections(), line);
     const std::pair<int, int> size = AverageCharSize(line);
     DropStrayEnds(line, size.first, size.second);
     MarkSeparators(line, size.first, size.second);
     TrimTitle(line);
-    return 0;
+    return FieldCleanup::Keep();
 }
 
 void CTitleEN::BuildKeywords(std::vector<FieldKeyword> &list) {
@@ -454,17 +455,17 @@ void CTitleEN::BuildKeywords(std::vector<FieldKeyword> &list) {
     AppendKeywords(list, kTitleENKeywords, languageMode);
 }
 
-int CTitleEN::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
+FieldCleanup CTitleEN::PostProcessField(RecordSpan records, int first, int last) {
     return PostProcessEnglishField(*this, records, first, last);
 }
 
-int SplitTitleLine(int lineIndex, std::vector<LineResult> &lines) {
-    if (lineIndex < 0 || lineIndex >= static_cast<int>(lines.size())) return -1;
+TitleSplit SplitTitleLine(int lineIndex, std::vector<LineResult> &lines) {
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(lines.size())) return TitleSplit::kNotTitle;
     LineResult &line = lines[static_cast<size_t>(lineIndex)];
     const int n = CharCount(line.recognition);
-    if (line.assignedField != kFieldTitle || n <= 3) return -1;
+    if (line.assignedField != kFieldTitle || n <= 3) return TitleSplit::kNotTitle;
     const int p = TitleCutPoint(line);
-    if (p == 0) return 1;
+    if (p == 0) return TitleSplit::kTitles;
 
     const int x = (CharBox(line.recognition, p - 1).right + CharBox(line.recognition, p).left) / 2;
     const int width = line.rect.right - line.rect.left;
@@ -492,5 +493,5 @@ int SplitTitleLine(int lineIndex, std::vector<LineResult> &lines) {
     const bool shortPart = p < 5 || n - p < 5;
     if (shortPart) line.assignedField = right.assignedField = kFieldNone;
     lines.insert(lines.begin() + lineIndex + 1, std::move(right));
-    return shortPart ? 0 : 1;
+    return shortPart ? TitleSplit::kRescore : TitleSplit::kTitles;
 }

@@ -18,7 +18,7 @@ public:
     // stray first or last character set apart by the widest gap, reads small
     // marks between titles as separators, and trims separators and enclosing
     // brackets. English mode: normalises the case of the words.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldTitle; }
@@ -28,7 +28,7 @@ class CTitleEN : public CFieldBase {
 public:
     CTitleEN() : CFieldBase(3) {}
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
 
 protected:
     int SetupType() const override { return kFieldTitleEN; }
@@ -37,10 +37,15 @@ protected:
 // The rewrites of misread title words, built on first use and shared.
 const std::vector<CorrectionEntry> &TitleCorrections();
 
+// What SplitTitleLine did with a line.
+enum class TitleSplit {
+    kNotTitle,  // no title line of more than three characters: left alone
+    kRescore,   // cut into parts of which one is shorter than five characters:
+                // both are set back to no field and must be scored again
+    kTitles,    // not cut, or cut into two title lines
+};
+
 // Cuts a title line that holds two items side by side (two titles, or a
 // title and a name) at a bracket, at its one widest gap, or where the
-// characters change height. -1 when lines[lineIndex] is not a title line of
-// more than three characters; 0 when it was cut into parts of which one is
-// shorter than five characters (both parts are set back to no field and must
-// be scored again); 1 otherwise (not cut, or cut into two title lines).
-int SplitTitleLine(int lineIndex, std::vector<LineResult> &lines);
+// characters change height.
+[[nodiscard]] TitleSplit SplitTitleLine(int lineIndex, std::vector<LineResult> &lines);

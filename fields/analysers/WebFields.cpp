@@ -225,7 +225,7 @@ int Find(const CharCodes &chars, const char *pattern, int from, int &end, bool c
          int candidates = 0) {
     const Pattern p(pattern);
     int start = from;
-    if (FindPattern(candidates, chars, caseFold, p.units, start, end, true) != 0) return -1;
+    if (!FindPattern(candidates, chars, caseFold, p.units, start, end, true)) return -1;
     return start;
 }
 int Find(const CharCodes &chars, const char *pattern, int from = 0) {
@@ -270,7 +270,7 @@ void ReplaceSpan(LineRecognition &line, int start, int length, const KXString &t
 // Cuts a line into two at x (line-image coordinates).
 bool CutLine(const LineResult &line, int x, LineResult &left, LineResult &right) {
     std::vector<LineResult> parts{line};
-    if (SplitLineAt(parts, 0, x) != 2 || parts.size() != 2) return false;
+    if (SplitLineAt(parts, 0, x) != LineCut::kTwoParts || parts.size() != 2) return false;
     left = std::move(parts[0]);
     right = std::move(parts[1]);
     return true;
@@ -1064,9 +1064,9 @@ void KeepFront(FieldRecord &record, int to) {
 }
 
 // A long e-mail line that holds a second item at its widest gap: a mobile
-// number in front, or a website or another address behind.
-void SplitSecondItems(std::vector<FieldRecord> &records, int index) {
-    FieldRecord &record = records[static_cast<size_t>(index)];
+// number in front, or a website or another address behind. The items go to
+// `split` in line order.
+void SplitSecondItems(FieldRecord &record, std::vector<FieldRecord> &split) {
     LineRecognition &line = record.secondaryLine.recognition;
     const int n = CharCount(line);
     if (n <= 20) return;
@@ -1083,7 +1083,7 @@ void SplitSecondItems(std::vector<FieldRecord> &records, int index) {
             // The e-mail keeps the rest of the line (its boxes stay in the
             // coordinates of the line image).
             EraseChars(line, 0, atGap ? k : k + 1);
-            records.insert(records.begin() + index + 1, std::move(mobile));
+            split.push_back(std::move(mobile));
             return;
         }
         return;
@@ -1113,13 +1113,11 @@ void SplitSecondItems(std::vector<FieldRecord> &records, int index) {
         types.push_back(type);
     }
     if (cuts.empty()) return;
-    std::vector<FieldRecord> parts;
     for (size_t c = 0; c < cuts.size(); ++c) {
         const int to = c + 1 < cuts.size() ? cuts[c + 1] : n;
-        parts.push_back(PartRecord(record, types[c], cuts[c], to));
+        split.push_back(PartRecord(record, types[c], cuts[c], to));
     }
     KeepFront(record, cuts.front());
-    records.insert(records.begin() + index + 1, parts.begin(), parts.end());
 }
 
 // Every address of the text has a name in front of its '@' and a host
@@ -1163,7 +1161,7 @@ bool ReadsAsWebAddress(const LineRecognition &line) {
 void CEmail::StripEmailLabel(FieldRecord &record) {
     if (TextStartSet(record)) return;
     LineRecognition &line = record.secondaryLine.recognition;
-    if (StripLabel(record, record.secondaryLine) == 0) return;
+    if (StripLabel(record, record.secondaryLine)) return;
     const int n = CharCount(line);
     if (n <= line.minChars + 5) return;
     const auto size = AverageCharSize(line);
@@ -1205,34 +1203,36 @@ void CEmail::StripEmailLabel(FieldRecord &record) {
     }
 }
 
-int CEmail::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size()) return 1;
-    {
-        FieldRecord &record = records[static_cast<size_t>(first)];
-        LineRecognition &line = record.secondaryLine.recognition;
-        if (CharCount(line) < line.minChars) return 1;
-        // A line that scored as much for website as for e-mail and was given
-        // to e-mail: without any '@' but with the shape of a web address it
-        // is read as the website it is.
-        if (ReadsAsWebAddress(line)) {
-            static const KXString websiteName = KxFromUtf8("网址");
-            record.fieldType = kFieldWebsite;
-            KxCopyFixed(record.fieldName, FieldRecord::kNameUnits, websiteName.c_str());
-            return CWebsite(languageMode).PostProcessField(records, first, last);
-        }
-        StripEmailLabel(record);
-        DropMailPictogram(record);
-    }
-    SplitSecondItems(records, first);
+FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size())
+        return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
+    if (CharCount(line) < line.minChars) return FieldCleanup::Drop();
+    // A line that scored as much for website as for e-mail and was given to
+    // e-mail: without any '@' but with the shape of a web address it is read
+    // as the website it is.
+    if (ReadsAsWebAddress(line)) {
+        static const KXString websiteName = KxFromUtf8("网址");
+        record.fieldType = kFieldWebsite;
+        KxCopyFixed(record.fieldName, FieldRecord::kNameUnits, websiteName.c_str());
+        return CWebsite(languageMode).PostProcessField(records, first, last);
+    }
+    StripEmailLabel(record);
+    DropMailPictogram(record);
+    // The items split off stay records whatever becomes of this one.
+    FieldCleanup cleanup;
+    SplitSecondItems(record, cleanup.split);
     StripEmailLabel(record);
     RepairAddressText(line, AddressForm::kEmail);
     CollapseDotRuns(line);
 
     DropCrowdedDots(line);
     const int at = FindLast(line, u'@');
-    if (at < 0) return 1;
+    if (at < 0) {
+        cleanup.verdict = FieldVerdict::kDrop;
+        return cleanup;
+    }
     RestoreDomainDots(line, at, EmailDomainWords());
 
     if (CharCount(line) > 4) {
@@ -1252,14 +1252,16 @@ int CEmail::PostProcessField(std::vector<FieldRecord> &records, int first, int l
     }
     RepairEmailEndings(line);
     CorrectByTable(EmailCorrections(), line);
-    return LooksLikeEmail(line) ? 0 : 1;
+    if (!LooksLikeEmail(line)) cleanup.verdict = FieldVerdict::kDrop;
+    return cleanup;
 }
 
-int CWebsite::PostProcessField(std::vector<FieldRecord> &records, int first, int last) {
-    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size()) return 1;
+FieldCleanup CWebsite::PostProcessField(RecordSpan records, int first, int last) {
+    if (first != last || first < 0 || static_cast<size_t>(first) >= records.size())
+        return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) < line.minChars) return 1;
+    if (CharCount(line) < line.minChars) return FieldCleanup::Drop();
     if (!TextStartSet(record)) StripLabel(record, record.secondaryLine);
     RepairAddressText(line, AddressForm::kWebsite);
     CollapseDotRuns(line);
@@ -1278,7 +1280,7 @@ int CWebsite::PostProcessField(std::vector<FieldRecord> &records, int first, int
     if (CharCount(line) > 5) NormaliseWebPrefix(line);
     RepairWebsiteEndings(line);
     CorrectByTable(WebsiteCorrections(), line);
-    return LooksLikeWebsite(line) ? 0 : 1;
+    return LooksLikeWebsite(line) ? FieldCleanup::Keep() : FieldCleanup::Drop();
 }
 
 void CWebsite::WebsitePass(std::vector<FieldRecord> &candidates) {

@@ -18,7 +18,7 @@ public:
     // One record only. Cuts a label and a leading envelope mark, splits off
     // a second item (a mobile number, a website, another address) into a
     // record of its own, repairs the address and rejects a text without '@'.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
     // Cuts the label of an e-mail line while none has been cut yet: by the
     // label keywords, else by a wide gap or a dot after a leading 'E' among
     // the first characters.
@@ -35,7 +35,7 @@ public:
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
     // One record only: label, character repair, the "http://www." prefix,
     // the domain ending.
-    int PostProcessField(std::vector<FieldRecord> &records, int first, int last) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
     // The pass over all candidates after field distribution: a website
     // record whose text holds '@' and no mail provider's name becomes an
     // e-mail record.

@@ -129,7 +129,7 @@ bool SplitContactLine(std::vector<LineResult> &lines, size_t i, const FieldTable
     if (line.assignedField == kFieldWebsite) {
         if (!SplitWebsiteLine(line, left, right)) return false;
         std::vector<int> ls, rs;
-        if (ScoreLine(left, records, ls) != 0 || ScoreLine(right, records, rs) != 0) return false;
+        if (!ScoreLine(left, records, ls) || !ScoreLine(right, records, rs)) return false;
         int lb = 0, l2 = 0, rb = 0, r2 = 0;
         PickBestTwo(ls, lb, l2);
         PickBestTwo(rs, rb, r2);
@@ -164,7 +164,7 @@ bool BuildCandidate(const LineResult &line, const FieldTable &fields,
     RecognizeLine(primary, recognitionImage);
     candidate.secondaryLine.AssignLayout(line);
     candidate.edgeSlots = FreshSlots(candidate.edgeSlots);
-    if (FillEdgesForLabel(candidate, primary.recognition) == 0)
+    if (!FillEdgesForLabel(candidate, primary.recognition))
         FillEdgesForLabel(candidate, line.recognition);
 
     EdgeSlot *slot = nullptr;
@@ -220,8 +220,8 @@ bool BuildCandidate(const LineResult &line, const FieldTable &fields,
 
 }  // namespace
 
-int FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector<EdgeSlot> &slots,
-                          const LineRecognition &line) {
+bool FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector<EdgeSlot> &slots,
+                           const LineRecognition &line) {
     const CharCodes chars(line);
     int set = 0;
     const auto allSet = [&] {
@@ -246,26 +246,27 @@ int FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector
             }
         if (allSet()) break;
     }
-    return set;
+    return set > 0;
 }
 
-int ResolveTwoFields(const LineRecognition &line, int bestMinChars, int secondMinChars,
-                     const std::vector<EdgeSlot> &bestSlots,
-                     const std::vector<EdgeSlot> &secondSlots) {
+TwoFieldCut ResolveTwoFields(const LineRecognition &line, int bestMinChars, int secondMinChars,
+                             const std::vector<EdgeSlot> &bestSlots,
+                             const std::vector<EdgeSlot> &secondSlots) {
     const int n = CharCount(line);
-    if (n < bestMinChars + secondMinChars) return -1;
+    if (n < bestMinChars + secondMinChars) return TwoFieldCut::kNone;
     const int xb = CharBox(line, std::clamp(secondMinChars, 0, std::max(n - 1, 0))).right;
     const int xs = CharBox(line, std::clamp(bestMinChars, 0, std::max(n - 1, 0))).right;
     const bool hasB = HasTextStart(bestSlots), hasS = HasTextStart(secondSlots);
     const int vb = FirstTextStart(bestSlots), vs = FirstTextStart(secondSlots);
-    if (hasB && !hasS) return vb >= xb ? 1 : -1;
+    const TwoFieldCut atBest = TwoFieldCut::kAtBestStart, atSecond = TwoFieldCut::kAtSecondStart;
+    if (hasB && !hasS) return vb >= xb ? atBest : TwoFieldCut::kNone;
     if (hasB && hasS) {
-        if (vb >= vs && vb >= xb) return 1;
-        if (vb > vs) return -1;
-        return vs >= xs ? 2 : -1;
+        if (vb >= vs && vb >= xb) return atBest;
+        if (vb > vs) return TwoFieldCut::kNone;
+        return vs >= xs ? atSecond : TwoFieldCut::kNone;
     }
-    if (hasS) return vs >= xs ? 2 : -1;
-    return -1;
+    if (hasS) return vs >= xs ? atSecond : TwoFieldCut::kNone;
+    return TwoFieldCut::kNone;
 }
 
 int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings &settings,
@@ -283,7 +284,7 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
         LineResult &line = lines[i];
         std::vector<int> scores;
         int best = 0, second = 0;
-        if (ScoreLine(line, records, scores) == 0) {
+        if (ScoreLine(line, records, scores)) {
             PickBestTwo(scores, best, second);
             if (settings.templateId == kEnglishTemplateId || ReadsAsLatin(line.recognition))
                 PreferEnglishTwin(scores, best, second);
@@ -310,19 +311,21 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
             std::vector<EdgeSlot> secondSlots = FreshSlots(fields[second].edgeSlots);
             FillEdgesFromKeywords(fields[best].keywords, bestSlots, line.recognition);
             FillEdgesFromKeywords(fields[second].keywords, secondSlots, line.recognition);
-            const int where = ResolveTwoFields(line.recognition, fields.MinChars(best),
-                                               fields.MinChars(second), bestSlots, secondSlots);
-            if (where == 1 || where == 2) {
-                const int x = FirstTextStart(where == 1 ? bestSlots : secondSlots);
-                const int leftField = where == 1 ? second : best;
-                const int rightField = where == 1 ? best : second;
-                const int parts = SplitLineAt(lines, static_cast<int>(i), x);
-                if (parts == 2) {
+            const TwoFieldCut where =
+                ResolveTwoFields(line.recognition, fields.MinChars(best), fields.MinChars(second),
+                                 bestSlots, secondSlots);
+            if (where != TwoFieldCut::kNone) {
+                const bool atBest = where == TwoFieldCut::kAtBestStart;
+                const int x = FirstTextStart(atBest ? bestSlots : secondSlots);
+                const int leftField = atBest ? second : best;
+                const int rightField = atBest ? best : second;
+                const LineCut parts = SplitLineAt(lines, static_cast<int>(i), x);
+                if (parts == LineCut::kTwoParts) {
                     Assign(lines[i], leftField, scores[static_cast<size_t>(leftField)]);
                     Assign(lines[i + 1], rightField, scores[static_cast<size_t>(rightField)]);
                     continue;  // the left part is looked at again
                 }
-                if (parts == 1) {
+                if (parts == LineCut::kRightPart) {
                     Assign(lines[i], rightField, scores[static_cast<size_t>(rightField)]);
                     continue;
                 }
@@ -354,7 +357,7 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
                 RecognizeLine(english, recognitionImage);
                 std::vector<int> es;
                 int b = 0, b2 = 0;
-                if (ScoreLine(english, records, es) == 0) {
+                if (ScoreLine(english, records, es)) {
                     PickBestTwo(es, b, b2);
                     const int eb = es[static_cast<size_t>(b)];
                     const bool fits = fields.CountFits(b, CharCount(english.recognition));
@@ -387,7 +390,7 @@ int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings
         }
         if (lines[i].assignedField == kFieldTitle &&
             CharCount(lines[i].recognition) >= kMinCharsForTitleSplit &&
-            SplitTitleLine(static_cast<int>(i), lines) == 0)
+            SplitTitleLine(static_cast<int>(i), lines) == TitleSplit::kRescore)
             continue;
         i += copyMade ? 2 : 1;
     }

@@ -22,18 +22,24 @@ struct AssignmentSettings {
 // Marks every line with a field (or 18) and appends one candidate record per
 // assigned line to `candidates`. `lines` are left in reading order, split
 // where a line carried two fields. Returns the number of candidates added.
-int AssignFieldsToLines(std::vector<LineResult> &lines, const AssignmentSettings &settings,
-                        const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates);
+[[nodiscard]] int AssignFieldsToLines(std::vector<LineResult> &lines,
+                                      const AssignmentSettings &settings,
+                                      const CRawImage &recognitionImage,
+                                      std::vector<FieldRecord> &candidates);
 
 // Sets `slots` from the scoring keywords (score > 0) that match `line`: a
 // text-start slot at the left edge of the match, a text-end slot at its right
-// edge, each moved by the rule's offset. Returns the number of slots set.
-int FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector<EdgeSlot> &slots,
-                          const LineRecognition &line);
+// edge, each moved by the rule's offset. True when a slot was set.
+bool FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector<EdgeSlot> &slots,
+                           const LineRecognition &line);
 
-// Where to cut a line that scored for two fields: 1 at the best field's
-// text-start slot, 2 at the second field's, -1 when the slots do not allow a
-// cut that leaves each part its least number of characters.
-int ResolveTwoFields(const LineRecognition &line, int bestMinChars, int secondMinChars,
-                     const std::vector<EdgeSlot> &bestSlots,
-                     const std::vector<EdgeSlot> &secondSlots);
+// Where to cut a line that scored for two fields.
+enum class TwoFieldCut {
+    kNone,           // the slots allow no cut that leaves each part its least characters
+    kAtBestStart,    // at the best field's text-start slot
+    kAtSecondStart,  // at the second field's text-start slot
+};
+[[nodiscard]] TwoFieldCut ResolveTwoFields(const LineRecognition &line, int bestMinChars,
+                                           int secondMinChars,
+                                           const std::vector<EdgeSlot> &bestSlots,
+                                           const std::vector<EdgeSlot> &secondSlots);

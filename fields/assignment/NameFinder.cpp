@@ -255,7 +255,7 @@ int ChooseName(std::vector<FieldRecord> &candidates, CFieldBase &analyser) {
     std::vector<bool> alive(static_cast<size_t>(n), true);
     int left = n;
     for (int i = 0; i < n && left > 1; ++i) {
-        if (analyser.PostProcessField(candidates, i, i) == 0) continue;
+        if (analyser.PostProcessField(candidates, i, i).Kept()) continue;
         alive[static_cast<size_t>(i)] = false;
         --left;
         candidates[static_cast<size_t>(i)].fieldType = kFieldNone;

@@ -66,7 +66,7 @@ private:
 // and its fieldScore the candidate's score), or -1. Candidates are checked
 // with the analyser's PostProcessField while more than one is left; the best
 // score among short candidates is the bar the others must reach.
-int ChooseName(std::vector<FieldRecord> &candidates, CFieldBase &analyser);
+[[nodiscard]] int ChooseName(std::vector<FieldRecord> &candidates, CFieldBase &analyser);
 
 // True when the candidate's text occurs inside a line assigned to title,
 // company or department/company: it is part of that line, not a name.

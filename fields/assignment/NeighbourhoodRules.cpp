@@ -479,7 +479,7 @@ int FindTitleLine(const std::vector<LineResult> &lines, const std::vector<FieldR
         reading.recognition.binaryLine = line.recognition.binaryLine;
         RecognizeLine(reading, recognitionImage);
         std::vector<int> scores;
-        if (ScoreLine(reading, titleOnly, scores) == 0 && scores[0] >= title.scoreThreshold)
+        if (ScoreLine(reading, titleOnly, scores) && scores[0] >= title.scoreThreshold)
             return static_cast<int>(i);
     }
     return -1;

@@ -42,5 +42,6 @@ void ApplyNeighbourhoodRules(std::vector<LineResult> &lines, const std::vector<F
 
 // The first unassigned line that, read again with the title's settings,
 // scores as a title; -1 when none does.
-int FindTitleLine(const std::vector<LineResult> &lines, const std::vector<FieldRecord> &records,
-                  const CRawImage &recognitionImage);
+[[nodiscard]] int FindTitleLine(const std::vector<LineResult> &lines,
+                                const std::vector<FieldRecord> &records,
+                                const CRawImage &recognitionImage);

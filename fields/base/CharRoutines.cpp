@@ -170,7 +170,7 @@ void CorrectByTable(const std::vector<CorrectionEntry> &table, LineRecognition &
         const int count = chars.size();
         for (int from = 0; from < count;) {
             int start = from, end = 0;
-            if (FindPattern(0, chars, false, entry.search, start, end, entry.twoCandidates != 0) != 0)
+            if (!FindPattern(0, chars, false, entry.search, start, end, entry.twoCandidates != 0))
                 break;
             if (!PositionAllowed(entry.positions, start, end, count) ||
                 (already > 0 && ReadsAs(line, start, end, entry.alreadyCorrect, already))) {

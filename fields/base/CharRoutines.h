@@ -15,7 +15,7 @@
 // refuses it. Every field analyser is one.
 class PieceJudge {
 public:
-    virtual int CharConfidence(const LineRecognition &line, int charIndex) = 0;
+    [[nodiscard]] virtual int CharConfidence(const LineRecognition &line, int charIndex) = 0;
 
 protected:
     ~PieceJudge() = default;
@@ -69,4 +69,4 @@ bool TrySplitChar(LineRecognition &line, int i, PieceJudge &judge);
 // Where to cut a box that may hold two characters: its thinnest column
 // between 2/7 and 5/7 of the width, as line segmentation cuts wide boxes;
 // the middle when the line has no image.
-int ThinnestColumnCut(const LineRecognition &line, const PixelRect &box);
+[[nodiscard]] int ThinnestColumnCut(const LineRecognition &line, const PixelRect &box);

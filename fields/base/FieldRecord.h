@@ -1,6 +1,15 @@
 // Records of the field framework: the per-field-type record that a template
 // holds for each field and that assignment copies for every candidate line,
 // with its keyword list and label-edge slots.
+//
+// Results across the field rooms: a function that succeeds or finds returns
+// bool (true: done, found); an int result is a value (a count, a score, a
+// confidence, an index or position with -1 for none); a choice among several
+// outcomes is an enum class; an analyser's clean-up returns a FieldCleanup.
+// All of these are [[nodiscard]], save functions that change or fill what
+// they are given and only say in addition whether they did (label cuts, edge
+// slots, character merges and splits, line scores): those may be called for
+// their effect alone.
 #pragma once
 
 #include <cstdint>

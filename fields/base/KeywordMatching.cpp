@@ -46,13 +46,13 @@ std::vector<int> PrefixTable(const KXChar *pattern, int n) {
 
 }  // namespace
 
-int FindPattern(int candidateCount, const CharCodes &chars, bool caseFold, const KXChar *pattern,
-                int &start, int &end, bool twoCandidates) {
+bool FindPattern(int candidateCount, const CharCodes &chars, bool caseFold, const KXChar *pattern,
+                 int &start, int &end, bool twoCandidates) {
     const int n = PatternLength(pattern);
-    if (n == 0) return 1;
+    if (n == 0) return false;
     const bool endAnchored = pattern[n - 1] == kPatternLineEnd;
     // A lone line-end unit matches nothing.
-    if (endAnchored && n == 1) return 1;
+    if (endAnchored && n == 1) return false;
     const int last = endAnchored ? n - 2 : n - 1;  // index of the last unit to match
     const int k = candidateCount > 0 ? std::min(candidateCount, kMatchCandidates)
                                      : ((n > 1 && twoCandidates) ? 2 : 1);
@@ -67,9 +67,9 @@ int FindPattern(int candidateCount, const CharCodes &chars, bool caseFold, const
             if (j + 1 == last) {
                 end = i;
                 start = i - last;
-                if (!endAnchored) return 0;
+                if (!endAnchored) return true;
                 // The match must end the line; the first occurrence decides.
-                return (start >= 0 && i == count - 1) ? 0 : 1;
+                return start >= 0 && i == count - 1;
             }
             ++i;
             ++j;
@@ -79,37 +79,38 @@ int FindPattern(int candidateCount, const CharCodes &chars, bool caseFold, const
             j = prefix[static_cast<size_t>(j)] - 1;
         }
     }
-    return 1;
+    return false;
 }
 
-int FindLastPattern(const CharCodes &chars, bool caseFold, const KXChar *pattern, int &start,
-                    int &end) {
-    int from = 0, found = 1;
+bool FindLastPattern(const CharCodes &chars, bool caseFold, const KXChar *pattern, int &start,
+                     int &end) {
+    int from = 0;
+    bool found = false;
     for (;;) {
         int s = from, e = 0;
-        if (FindPattern(0, chars, caseFold, pattern, s, e, true) != 0) break;
+        if (!FindPattern(0, chars, caseFold, pattern, s, e, true)) break;
         start = s;
         end = e;
-        found = 0;
+        found = true;
         from = std::max(e + 1, s + 1);
     }
     return found;
 }
 
-int ContainsText(const KXChar *needle, const KXChar *haystack, int haystackLength) {
-    if (!needle || !haystack || haystackLength < 0) return -1;
+bool ContainsText(const KXChar *needle, const KXChar *haystack, int haystackLength) {
+    if (!needle || !haystack || haystackLength < 0) return false;
     int n = 0;
     while (needle[n] != 0) ++n;
     int h = 0;
     while (h < haystackLength && haystack[h] != 0) ++h;
-    if (n == 0) return 0;
+    if (n == 0) return true;
     for (int i = 0; i + n <= h; ++i)
-        if (std::equal(needle, needle + n, haystack + i)) return 0;
-    return -1;
+        if (std::equal(needle, needle + n, haystack + i)) return true;
+    return false;
 }
 
-int ContainsText(const KXChar *needle, const KXChar *haystack) {
-    if (!haystack) return -1;
+bool ContainsText(const KXChar *needle, const KXChar *haystack) {
+    if (!haystack) return false;
     int h = 0;
     while (haystack[h] != 0) ++h;
     return ContainsText(needle, haystack, h);
@@ -121,7 +122,7 @@ int MatchKeyword(const FieldKeyword &keyword, const CharCodes &chars, int &start
     int from = 0;
     while (from < count) {
         int s = from, e = 0;
-        if (FindPattern(0, chars, keyword.normalise != 0, keyword.text, s, e, true) != 0) return -1;
+        if (!FindPattern(0, chars, keyword.normalise != 0, keyword.text, s, e, true)) return -1;
         const int adjustedStart = s + keyword.startAdjust;
         const int adjustedEnd = e + keyword.endAdjust;
         if (adjustedStart >= 0 && adjustedEnd < count) {
@@ -140,8 +141,8 @@ int MatchKeyword(const FieldKeyword &keyword, const CharCodes &chars, int &start
     return -1;
 }
 
-int ScoreLine(const CharCodes &chars, const std::vector<FieldRecord> &records,
-              std::vector<int> &scores) {
+bool ScoreLine(const CharCodes &chars, const std::vector<FieldRecord> &records,
+               std::vector<int> &scores) {
     scores.assign(records.size(), 0);
     bool anyMatched = false;
     for (size_t r = 0; r < records.size(); ++r) {
@@ -171,11 +172,11 @@ int ScoreLine(const CharCodes &chars, const std::vector<FieldRecord> &records,
         }
         scores[r] = total;
     }
-    return anyMatched ? 0 : 1;
+    return anyMatched;
 }
 
-int ScoreLine(const LineResult &line, const std::vector<FieldRecord> &records,
-              std::vector<int> &scores) {
+bool ScoreLine(const LineResult &line, const std::vector<FieldRecord> &records,
+               std::vector<int> &scores) {
     return ScoreLine(CharCodes(line.recognition), records, scores);
 }
 

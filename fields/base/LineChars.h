@@ -35,9 +35,9 @@ private:
     std::vector<std::array<uint16_t, kMatchCandidates>> codes_;
 };
 
-int CharCount(const LineRecognition &rec);
+[[nodiscard]] int CharCount(const LineRecognition &rec);
 // First candidate of character i (0 outside the line).
-uint16_t FirstCode(const LineRecognition &rec, int i);
+[[nodiscard]] uint16_t FirstCode(const LineRecognition &rec, int i);
 // Box of character i in line-image coordinates (empty outside the line).
 PixelRect CharBox(const LineRecognition &rec, int i);
 // Recognition result of character i (an empty result outside the line).

@@ -50,11 +50,11 @@ void SetLineColumns(LineResult &line, int left, int right) {
     line.recognition.lineRect.right = right;
 }
 
-int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
-    if (index < 0 || index >= static_cast<int>(lines.size())) return 0;
+LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
+    if (index < 0 || index >= static_cast<int>(lines.size())) return LineCut::kNotCut;
     LineResult &line = lines[static_cast<size_t>(index)];
     const int width = line.rect.right - line.rect.left;
-    if (x <= 0 || x >= width) return 0;
+    if (x <= 0 || x >= width) return LineCut::kNotCut;
     const int n = CharCount(line.recognition);
     int firstRight = n;
     for (int i = 0; i < n; ++i)
@@ -62,7 +62,7 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
             firstRight = i;
             break;
         }
-    if (firstRight == n) return 0;  // nothing would move
+    if (firstRight == n) return LineCut::kNotCut;  // nothing would move
 
     LineResult right = line;
     EraseChars(right.recognition, 0, firstRight);
@@ -84,7 +84,7 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
 
     if (firstRight == 0) {
         line = std::move(right);
-        return 1;
+        return LineCut::kRightPart;
     }
     EraseChars(line.recognition, firstRight, n - firstRight);
     CropColumns(line.recognition.grayLine, 0, x);
@@ -96,5 +96,5 @@ int SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
         if (s.left < cut) kept.push_back(PixelRect{s.left, s.top, std::min(s.right, cut), s.bottom});
     line.segments.swap(kept);
     lines.insert(lines.begin() + index + 1, std::move(right));
-    return 2;
+    return LineCut::kTwoParts;
 }

@@ -18,15 +18,20 @@ void KeepColumns(LineResult &line, int from, int to);
 void CropColumns(CRawImage &image, int from, int to);
 
 // Width of the line's image in columns.
-int LineWidth(const LineRecognition &line);
+[[nodiscard]] int LineWidth(const LineRecognition &line);
 
 // Sets a line's rectangle (card and recognition coordinates alike) to
 // columns [left, right) of the card, keeping its rows; characters and line
 // images are left as they are.
 void SetLineColumns(LineResult &line, int left, int right);
 
+// What SplitLineAt did.
+enum class LineCut {
+    kNotCut,     // x does not cut the line: nothing moved
+    kRightPart,  // nothing lay left of x: the line was replaced by its right part
+    kTwoParts,   // the line was cut in two
+};
+
 // Cuts lines[index] at x (line-image coordinates): characters from x on move
-// to a new line inserted after it. Returns 2 when the line was cut in two, 1
-// when nothing lay left of x and the line was replaced by its right part, 0
-// when x does not cut the line (nothing moves).
-int SplitLineAt(std::vector<LineResult> &lines, int index, int x);
+// to a new line inserted after it.
+[[nodiscard]] LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x);

@@ -43,4 +43,5 @@ struct TextAlignment {
 // settled from the ends backwards: equal characters pair whenever they meet
 // (later positions win), and where dropping either character keeps the best,
 // the character of `a` is left unaligned first.
-int AlignmentScore(KXStringView a, KXStringView b, TextAlignment *alignment = nullptr);
+[[nodiscard]] int AlignmentScore(KXStringView a, KXStringView b,
+                                 TextAlignment *alignment = nullptr);

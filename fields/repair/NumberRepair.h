@@ -10,7 +10,7 @@
 #include "recog/LineResult.h"
 
 // Recognition confidence (0..100) of character i's first candidate.
-int ConfidenceAt(const LineRecognition &line, int i);
+[[nodiscard]] int ConfidenceAt(const LineRecognition &line, int i);
 // Makes character i's confidence exactly `confidence` (as far as its
 // distances allow), keeping its candidates in order.
 void SetConfidence(LineRecognition &line, int i, int confidence);

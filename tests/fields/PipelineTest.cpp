@@ -1,5 +1,6 @@
-// Field distribution and the result records of a run: the address
-// continuation walk, the lone-field rule, reported types, result reuse.
+// The field stage and the result records of a run: the address
+// continuation walk, what an analyser's cleanup does to the list, the
+// lone-field rule, reported types, result reuse.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "api/RecognitionPipeline.h"
 #include "api/templates/TemplateBuild.h"
 #include "fields/base/LineChars.h"
+#include "fields/stage/FieldStage.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -70,6 +72,55 @@ TEST(AddressWalk, WhereTheRunEnds) {
     EXPECT_EQ(AddressRunEnd(row, 0, card), 1u);
 }
 
+// Records named by their text, for following them through the list.
+std::vector<std::string> Texts(const std::vector<FieldRecord> &records) {
+    std::vector<std::string> texts;
+    for (const FieldRecord &r : records) texts.push_back(fieldtest::Text(r.secondaryLine.recognition));
+    return texts;
+}
+
+TEST(Cleanup, RemovedDroppedAndSplitRecordsFindTheirPlaces) {
+    const TemplateRecord t = Template();
+    const auto list = [&] {
+        std::vector<FieldRecord> records;
+        for (const char *text : {"a", "b", "c", "d"})
+            records.push_back(Candidate(t, kFieldPhone, text, 100, 100));
+        return records;
+    };
+    const auto split = [&](std::initializer_list<const char *> texts) {
+        std::vector<FieldRecord> records;
+        for (const char *text : texts) records.push_back(Candidate(t, kFieldMobile, text, 100, 100));
+        return records;
+    };
+    struct Case {
+        const char *what;
+        FieldCleanup cleanup;
+        std::vector<std::string> after;
+        size_t next;
+    };
+    FieldCleanup keepWithSplit = FieldCleanup::Keep();
+    keepWithSplit.split = split({"x", "y"});
+    FieldCleanup dropWithSplit = FieldCleanup::Drop();
+    dropWithSplit.split = split({"x"});
+    FieldCleanup joined = FieldCleanup::Keep();
+    joined.removed = {2, 3};
+    FieldCleanup droppedRun = FieldCleanup::Drop();
+    droppedRun.removed = {3};
+    const Case cases[] = {
+        {"kept", FieldCleanup::Keep(), {"a", "b", "c", "d"}, 2},
+        {"dropped", FieldCleanup::Drop(), {"a", "c", "d"}, 1},
+        {"split records follow a kept one", keepWithSplit, {"a", "b", "x", "y", "c", "d"}, 2},
+        {"split records take a dropped one's place", dropWithSplit, {"a", "x", "c", "d"}, 1},
+        {"joined records go", joined, {"a", "b"}, 2},
+        {"a dropped run loses its rejected lines", droppedRun, {"a", "c"}, 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<FieldRecord> records = list();
+        EXPECT_EQ(ApplyCleanup(records, 1, c.cleanup), c.next) << c.what;
+        EXPECT_EQ(Texts(records), c.after) << c.what;
+    }
+}
+
 std::vector<FieldResult> EmptyResults(const TemplateRecord &t) {
     std::vector<FieldResult> results(10);
     for (int i = 0; i < 10; ++i) {
@@ -84,7 +135,7 @@ TEST(Distribution, LoneFieldKeepsBoxesButNoText) {
     const TemplateRecord t = Template();
     std::vector<FieldResult> results = EmptyResults(t);
     std::vector<FieldRecord> one = {Candidate(t, kFieldName, "王玉悦", 300, 100)};
-    DistributeFields(results, t, CRawImage(), one);
+    StoreFields(DistributeFields(one, t.fieldRecords, t.templateId, CRawImage()), results);
     EXPECT_TRUE(results[kFieldName].texts.empty());
     ASSERT_EQ(results[kFieldName].rects.size(), 1u);
     EXPECT_EQ(results[kFieldName].charBoxes[0].size(), 3u);
@@ -92,7 +143,7 @@ TEST(Distribution, LoneFieldKeepsBoxesButNoText) {
     results = EmptyResults(t);
     std::vector<FieldRecord> two = {Candidate(t, kFieldName, "王玉悦", 300, 100),
                                     Candidate(t, kFieldCompany, "东峰企业管理有限公司", 100, 40)};
-    DistributeFields(results, t, CRawImage(), two);
+    StoreFields(DistributeFields(two, t.fieldRecords, t.templateId, CRawImage()), results);
     ASSERT_EQ(results[kFieldName].texts.size(), 1u);
     EXPECT_EQ(Utf16ToUtf8(results[kFieldName].texts[0]), "王玉悦");
     ASSERT_EQ(results[kFieldCompany].texts.size(), 1u);
@@ -111,7 +162,7 @@ TEST(Distribution, EnglishTypesReportUnderChineseFieldsAndDepartmentsNot) {
     // English lines are read again on the (here blank) card: keep them even
     // when nothing is read, to see where they are stored.
     for (FieldRecord &c : candidates) c.primaryLine.recognition.minChars = 0;
-    DistributeFields(results, t, WhiteCard(), candidates);
+    StoreFields(DistributeFields(candidates, t.fieldRecords, t.templateId, WhiteCard()), results);
     EXPECT_EQ(results[kFieldName].rects.size(), 1u);
     EXPECT_EQ(results[kFieldTitle].rects.size(), 1u);
     size_t stored = 0;
@@ -127,7 +178,7 @@ TEST(Distribution, TooShortRunsAreDroppedAndLongTextsCut) {
     std::vector<FieldRecord> candidates = {
         shortName, Candidate(t, kFieldCompany, std::string(600, 'x'), 0, 10, 1),
         Candidate(t, kFieldTitle, "总经理", 300, 200)};
-    DistributeFields(results, t, CRawImage(), candidates);
+    StoreFields(DistributeFields(candidates, t.fieldRecords, t.templateId, CRawImage()), results);
     EXPECT_TRUE(results[kFieldName].texts.empty());
     EXPECT_TRUE(results[kFieldName].rects.empty());
     ASSERT_EQ(results[kFieldCompany].texts.size(), 1u);

@@ -88,19 +88,19 @@ FieldRecord Candidate(int type, const LineResult &line) {
     return record;
 }
 
-std::string EmailResult(const std::string &text, int *verdict = nullptr) {
+std::string EmailResult(const std::string &text, FieldVerdict *verdict = nullptr) {
     std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine(text))};
     CEmail email(1);
-    const int r = email.PostProcessField(records, 0, 0);
-    if (verdict) *verdict = r;
+    const FieldVerdict v = email.PostProcessField(records, 0, 0).verdict;
+    if (verdict) *verdict = v;
     return Text(records[0].secondaryLine.recognition);
 }
 
-std::string WebsiteResult(const std::string &text, int *verdict = nullptr) {
+std::string WebsiteResult(const std::string &text, FieldVerdict *verdict = nullptr) {
     std::vector<FieldRecord> records{Candidate(kFieldWebsite, AddressLine(text))};
     CWebsite website(1);
-    const int r = website.PostProcessField(records, 0, 0);
-    if (verdict) *verdict = r;
+    const FieldVerdict v = website.PostProcessField(records, 0, 0).verdict;
+    if (verdict) *verdict = v;
     return Text(records[0].secondaryLine.recognition);
 }
 
@@ -108,7 +108,7 @@ int BestField(const std::string &text) {
     const std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords();
     std::vector<int> scores;
     int best = 0, second = 0;
-    if (ScoreLine(AddressLine(text), records, scores) != 0) return kFieldNone;
+    if (!ScoreLine(AddressLine(text), records, scores)) return kFieldNone;
     PickBestTwo(scores, best, second);
     return scores[static_cast<size_t>(best)] >= records[static_cast<size_t>(best)].scoreThreshold ? best
                                                                                                  : kFieldNone;
@@ -232,13 +232,14 @@ TEST(Corrections, DomainWordsAreCorrectedByTheirTables) {
 }
 
 TEST(EmailField, RepairsEndInLowerCaseAndRejectTextsWithoutAddress) {
-    int verdict = -1;
+    FieldVerdict verdict = FieldVerdict::kDrop;
     EXPECT_EQ(EmailResult("WANG.YUYUE@DONGFENG.CN", &verdict), "wang.yuyue@dongfeng.cn");
-    EXPECT_EQ(verdict, 0);
+    EXPECT_EQ(verdict, FieldVerdict::kKeep);
     EmailResult("wang.yuyue.dongfeng.cn", &verdict);
-    EXPECT_EQ(verdict, 1);  // no '@'
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);  // no '@'
+    verdict = FieldVerdict::kKeep;
     EmailResult("k8651244697775@x", &verdict);
-    EXPECT_EQ(verdict, 1);  // no host with an ending
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);  // no host with an ending
 }
 
 TEST(EmailField, QqNumbersTakeDigitsForLookAlikeLetters) {
@@ -268,7 +269,7 @@ TEST(EmailField, RaisedDotIsDroppedUnlessItIsALetter) {
         dot.right = dot.left + (letterCandidate ? 6 : 3);
         SetCharBox(line.recognition, 4, dot);
         std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
-        CEmail(1).PostProcessField(records, 0, 0);
+        EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept());
         EXPECT_EQ(Text(records[0].secondaryLine.recognition), letterCandidate ? "wangxliu@xyz.com" : "wangliu@xyz.com");
     }
 }
@@ -286,7 +287,7 @@ TEST(EmailField, LabelsAndBarsInFrontAreCut) {
     bar.right = bar.left + 3;
     SetCharBox(line.recognition, 0, bar);
     std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
-    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept());
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "bjackson@clearwater.com");
 }
 
@@ -296,21 +297,22 @@ TEST(EmailField, OnesInsideWordsAreLetters) {
 }
 
 TEST(WebsiteField, PrefixAndEndingAreRepairedJunkIsRejected) {
-    int verdict = -1;
+    FieldVerdict verdict = FieldVerdict::kDrop;
     EXPECT_EQ(WebsiteResult("ww.xinyu.com.cn", &verdict), "www.xinyu.com.cn");
-    EXPECT_EQ(verdict, 0);
+    EXPECT_EQ(verdict, FieldVerdict::kKeep);
     // The protocol's colon is no label's end; a label's colon is.
     EXPECT_EQ(WebsiteResult("http://www.weilangxing.cn"), "http://www.weilangxing.cn");
     EXPECT_EQ(WebsiteResult("Web:www.weibai.cn"), "www.weibai.cn");
     for (const char *junk : {"https://", "k8651244697775", "www.lk6", "veb"}) {
+        verdict = FieldVerdict::kKeep;
         WebsiteResult(junk, &verdict);
-        EXPECT_EQ(verdict, 1) << junk;
+        EXPECT_EQ(verdict, FieldVerdict::kDrop) << junk;
     }
 }
 
 TEST(EmailField, LineWithoutAtThatReadsAsWebAddressBecomesWebsite) {
     std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("www.dmkj..cn"))};
-    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0), 0);
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(records[0].fieldType, kFieldWebsite);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "www.dmkj.cn");
 }
@@ -332,7 +334,7 @@ TEST(EmailField, StrokeWithADotAboveIsAnI) {
     for (int y = i.top; y < i.top + 6; ++y)
         for (int x = i.left; x < i.right; ++x) ink.SetBit(x, y, y < i.top + 3);
     std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
-    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept());
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "market@nanjing.net");
 }
 
@@ -341,7 +343,7 @@ TEST(Labels, MarginAfterALabelStopsAtTheText) {
     // reach into the 'y'.
     FieldRecord record = fieldtest::TemplateFieldRecords()[kFieldWebsite];
     LineResult line = fieldtest::MakeLine("网址ycit.net", 100, 100, 20, 4, 30);
-    EXPECT_EQ(CWebsite(1).StripLabel(record, line), 0);
+    EXPECT_TRUE(CWebsite(1).StripLabel(record, line));
     EXPECT_EQ(Text(line.recognition), "ycit.net");
 }
 
@@ -387,7 +389,7 @@ TEST(BadLines, HostileAddressTextsAreHarmless) {
         "w", "", "@", ".", "http://", "a@.", "@.com", "wwwwwwwwwwwwwwwwwwww.",
     };
     for (const std::string &t : texts) {
-        int verdict = -1;
+        FieldVerdict verdict = FieldVerdict::kKeep;
         const std::string mail = EmailResult(t, &verdict);
         EXPECT_LE(mail.size(), 2 * t.size() + 8) << t;
         const std::string web = WebsiteResult(t, &verdict);
@@ -402,8 +404,8 @@ TEST(BadLines, HostileAddressTextsAreHarmless) {
     }
     // Ranges the analysers cannot take.
     std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("a@b.com"))};
-    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 1), 1);
-    EXPECT_EQ(CWebsite(1).PostProcessField(records, -1, -1), 1);
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 1).verdict, FieldVerdict::kDrop);
+    EXPECT_EQ(CWebsite(1).PostProcessField(records, -1, -1).verdict, FieldVerdict::kDrop);
     std::vector<FieldRecord> none;
     CWebsite(1).WebsitePass(none);
 }
