@@ -7,6 +7,7 @@
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 
 namespace {
 
@@ -228,11 +229,13 @@ bool IsIn(uint16_t c, const KXChar *set) {
     return false;
 }
 
-bool IsDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsUpper(uint16_t c) { return c >= u'A' && c <= u'Z'; }
-bool IsLetter(uint16_t c) { return IsUpper(c) || (c >= u'a' && c <= u'z'); }
 bool IsLatin(uint16_t c) { return c < 255; }
-bool IsIdeograph(uint16_t c) { return c >= 0x4E01 && c <= 0x9FA5; }
+
+// Ideographs but 一: on an address line a flat stroke reads as 一 as often
+// as '-' (FixAddressChars tells them apart by width), so the walk before
+// units passes over it like the other marks instead of stopping there or
+// re-cutting it.
+bool IsIdeographBesidesOne(uint16_t c) { return IsIdeograph(c) && c != u'一'; }
 
 int Width(const PixelRect &b) { return b.right - b.left; }
 int Height(const PixelRect &b) { return b.bottom - b.top; }
@@ -512,10 +515,10 @@ void SplitBeforeUnits(RecordSpan records, const std::vector<int> &members, CFiel
             int splits = 0;
             for (int at = boundary ? b - 1 : b; at >= 0 && offset + at > stopped + 1; --at) {
                 const uint16_t c = FirstCode(line, at);
-                if (c > 254 && !IsIdeograph(c)) continue;
+                if (c > 254 && !IsIdeographBesidesOne(c)) continue;
                 const PixelRect box = CharBox(line, at);
                 const int w = Width(box), h = Height(box);
-                const bool stop = IsIdeograph(c) ? h > 0 && 100L * w / h < 65
+                const bool stop = IsIdeographBesidesOne(c) ? h > 0 && 100L * w / h < 65
                                                  : w < avgW || 100L * w / AtLeastOne(h) <= aspect;
                 if (!stop && SplitAddressChar(line, at, analyser)) {
                     ++splits;

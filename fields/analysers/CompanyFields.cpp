@@ -4,6 +4,7 @@
 
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 
 namespace {
@@ -247,12 +248,9 @@ const CorrectionRow kCompanyCorrectionRows[] = {
 };
 // clang-format on
 
-bool IsAsciiDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
-
 // Digits and Latin letters, ASCII or full-width.
 bool IsDigitOrLatin(uint16_t c) {
-    return IsAsciiDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) ||
+    return IsLetterOrDigit(c) || (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) ||
            (c >= 0xFF41 && c <= 0xFF5A);
 }
 
@@ -348,7 +346,7 @@ void RepairCharacters(LineRecognition &line) {
     for (int i = 0; i < CharCount(line); ++i) {
         const uint16_t c = FirstCode(line, i);
         const uint16_t before = FirstCode(line, i - 1), after = FirstCode(line, i + 1);
-        if (IsZeroLike(c) && (IsAsciiDigit(before) || IsAsciiDigit(after))) {
+        if (IsZeroLike(c) && (IsDigit(before) || IsDigit(after))) {
             SetFirstCode(line, i, u'0');
             continue;
         }

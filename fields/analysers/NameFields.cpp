@@ -5,6 +5,7 @@
 
 #include "fields/base/CharRoutines.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 
 namespace {
@@ -97,8 +98,6 @@ uint16_t FirstUnit(const char *utf8) {
     const KXString s = KxFromUtf8(utf8);
     return s.empty() ? 0 : static_cast<uint16_t>(s[0]);
 }
-
-bool IsLatinLetter(uint16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 int Confidence(const LineRecognition &line, int i) {
     return CandidateConfidence(CharResultAt(line, i), 0);
@@ -282,7 +281,7 @@ FieldCleanup CName::PostProcessField(RecordSpan records, int first, int last) {
              {&record.primaryLine.recognition, &record.secondaryLine.recognition}) {
             int others = 0;
             for (int i = 0; i < CharCount(*reading); ++i)
-                if (!IsLatinLetter(FirstCode(*reading, i))) ++others;
+                if (!IsLetter(FirstCode(*reading, i))) ++others;
             if (others > 1) return FieldCleanup::Drop();
         }
     }

@@ -7,6 +7,7 @@
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
 #include "fields/repair/NumberRepair.h"
+#include "platform/CharClasses.h"
 
 namespace {
 
@@ -63,8 +64,6 @@ const DigitRepairRules kPostcodeRepair = {
     /*thinLimitFromHeight=*/true, /*mergeBracketPairAlways=*/true, /*splitNeedsAspect=*/false,
     /*resumeBeforeSplit=*/true,
 };
-
-bool IsDigit(uint16_t c) { return IsAsciiDigit(c); }
 
 // What may stand in front of a postcode written at the end of an address.
 bool OpensPostcode(uint16_t c) { return c == u'(' || c == u',' || c == u'（' || c == u'，'; }

@@ -12,6 +12,7 @@
 #include "fields/repair/NumberRepair.h"
 #include "fields/repair/PhoneNumberSplitter.h"
 #include "fields/repair/PictogramMeasures.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 
 namespace {
@@ -233,8 +234,6 @@ bool Contains(const char16_t *set, uint16_t c) {
     return false;
 }
 
-bool IsDigit(uint16_t c) { return IsAsciiDigit(c); }
-
 // Full stops and commas; a middle dot is how a small dash or stop often
 // reads.
 bool IsStop(uint16_t c) {
@@ -342,7 +341,7 @@ FieldRecord SplitOffRecord(const FieldRecord &source, int fieldType, int from, i
 void MarkExtensionWords(LineRecognition &line) {
     auto lower = [&](int i) {
         const uint16_t c = Code(line, i);
-        return (c >= u'A' && c <= u'Z') ? static_cast<uint16_t>(c + 32) : c;
+        return IsUpper(c) ? static_cast<uint16_t>(c + 32) : c;
     };
     int digitsBefore = 0;
     for (int i = 0; i < CharCount(line); ++i) {

@@ -7,6 +7,7 @@
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
+#include "platform/CharClasses.h"
 
 namespace {
 
@@ -237,10 +238,6 @@ const CorrectionRow kTitleCorrectionRows[] = {
     {"台作",          "合作",            "",          7, 1},  // 44
 };
 
-// Characters of the CJK block proper: the only ones a title split may
-// separate by shape alone.
-bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-
 bool OneOf(uint16_t code, const char16_t *set) {
     for (; *set; ++set)
         if (code == static_cast<uint16_t>(*set)) return true;
@@ -403,6 +400,7 @@ int TitleCutPoint(const LineResult &line) {
     const int p = candidates[0];
     if (p <= 1 || n - p <= 1) return 0;
     const uint16_t at = FirstCode(rec, p), before = FirstCode(rec, p - 1);
+    // Only ideographs may be told apart by their shape alone.
     const bool shapeAllows = (IsIdeograph(at) || OneOf(at, u"(,[")) && IsIdeograph(before);
     const bool gapAllows = gaps.largest >= std::min(4 * gaps.mean, line.rect.bottom - line.rect.top);
     if (!shapeAllows && !gapAllows) return 0;

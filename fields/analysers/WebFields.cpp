@@ -8,6 +8,7 @@
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 
 namespace {
@@ -167,11 +168,6 @@ const char *const kMailProviders[] = {
 };
 // clang-format on
 
-bool IsDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsUpper(uint16_t c) { return c >= u'A' && c <= u'Z'; }
-bool IsLower(uint16_t c) { return c >= u'a' && c <= u'z'; }
-bool IsLetter(uint16_t c) { return IsUpper(c) || IsLower(c); }
-bool IsLetterOrDigit(uint16_t c) { return IsLetter(c) || IsDigit(c); }
 uint16_t Folded(uint16_t c) { return IsUpper(c) ? static_cast<uint16_t>(c + 32) : c; }
 // Characters of a host name or of the local part of an address.
 bool IsDomainChar(uint16_t c) { return IsLetterOrDigit(c) || c == u'-' || c == u'_' || c == u'.'; }

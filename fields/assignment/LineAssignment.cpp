@@ -9,6 +9,7 @@
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
+#include "platform/CharClasses.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
@@ -45,8 +46,8 @@ bool ReadsAsLatin(const LineRecognition &line) {
     int letters = 0;
     for (int i = 0; i < n; ++i) {
         const uint16_t c = FirstCode(line, i);
-        if (c >= 0x4E00 && c <= 0x9FFF) return false;
-        letters += (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        if (IsIdeograph(c)) return false;
+        letters += IsLetter(c);
     }
     return n > 0 && 5 * letters >= 3 * n;
 }

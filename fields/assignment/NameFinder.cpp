@@ -8,6 +8,7 @@
 #include "fields/analysers/NameFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ constexpr int kGapTolerance = 20;
 
 const LineNeighbours kNoNeighbours{};
 
-bool IsLatinLetter(uint16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-bool IsHanCharacter(uint16_t c) {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF);
-}
-
 bool HasLatinReading(const LineResult &line) {
     for (int i = 0; i < CharCount(line.recognition); ++i) {
         const uint16_t c = FirstCode(line.recognition, i);
@@ -96,7 +91,7 @@ bool CouldBeName(const LineResult &line, const FieldRecord &nameRecord) {
         const PixelRect box = CharBox(rec, i);
         if (box.right <= box.left || box.bottom <= box.top) return false;
         const uint16_t c = FirstCode(rec, i);
-        text = text || IsLatinLetter(c) || IsHanCharacter(c);
+        text = text || IsLetter(c) || IsIdeograph(c);
     }
     return text;
 }

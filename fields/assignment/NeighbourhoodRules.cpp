@@ -8,6 +8,7 @@
 #include "fields/assignment/NameFinder.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
@@ -72,8 +73,6 @@ private:
     uint32_t bits_ = 0;
 };
 
-bool IsDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 bool IsOneOf(int field, std::initializer_list<int> fields) {
     return std::find(fields.begin(), fields.end(), field) != fields.end();
 }
@@ -83,9 +82,7 @@ bool IsOneOf(int field, std::initializer_list<int> fields) {
 bool HasText(const LineResult &line) {
     for (int i = 0; i < CharCount(line.recognition); ++i) {
         const uint16_t c = FirstCode(line.recognition, i);
-        if (IsDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-            (c >= 0x3400 && c <= 0x9FFF))
-            return true;
+        if (IsLetterOrDigit(c) || IsIdeograph(c)) return true;
     }
     return false;
 }

@@ -5,15 +5,11 @@
 
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
-
-bool IsDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsUpper(uint16_t c) { return c >= u'A' && c <= u'Z'; }
-bool IsLower(uint16_t c) { return c >= u'a' && c <= u'z'; }
-bool IsLetter(uint16_t c) { return IsUpper(c) || IsLower(c); }
 
 uint16_t ToUpper(uint16_t c) {
     if (c == u'l') return u'I';

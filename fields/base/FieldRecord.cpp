@@ -1,5 +1,7 @@
 #include "fields/base/FieldRecord.h"
 
+#include "platform/CharClasses.h"
+
 namespace {
 
 // Pattern code for the letter after a backslash, or 0 when it is no escape.
@@ -30,7 +32,7 @@ void NormaliseKeywords(std::vector<FieldKeyword> &keywords) {
                 k.text[out++] = code;
                 ++i;
             } else {
-                k.text[out++] = (c >= u'A' && c <= u'Z') ? static_cast<KXChar>(c + 32) : c;
+                k.text[out++] = IsUpper(c) ? static_cast<KXChar>(c + 32) : c;
             }
         }
         for (int i = out; i < FieldKeyword::kTextUnits; ++i) k.text[i] = 0;

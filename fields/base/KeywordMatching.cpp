@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/CharClasses.h"
+
 namespace {
 
 int PatternLength(const KXChar *pattern) {
@@ -11,10 +13,8 @@ int PatternLength(const KXChar *pattern) {
     return n;
 }
 
-bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-
 uint16_t Fold(uint16_t c, bool caseFold) {
-    return (caseFold && c >= u'A' && c <= u'Z') ? static_cast<uint16_t>(c + 32) : c;
+    return (caseFold && IsUpper(c)) ? static_cast<uint16_t>(c + 32) : c;
 }
 
 // Whether one pattern unit accepts one candidate code (already folded).
@@ -22,9 +22,9 @@ bool UnitMatches(KXChar unit, uint16_t c) {
     if (c == 0) return false;
     switch (unit) {
         case u'*': return true;
-        case kPatternDigit: return c >= u'0' && c <= u'9';
-        case kPatternUpper: return c >= u'A' && c <= u'Z';
-        case kPatternLower: return c >= u'a' && c <= u'z';
+        case kPatternDigit: return IsDigit(c);
+        case kPatternUpper: return IsUpper(c);
+        case kPatternLower: return IsLower(c);
         case kPatternIdeograph:
         case kPatternIdeographAlt: return IsIdeograph(c);
         case kPatternLineEnd: return false;

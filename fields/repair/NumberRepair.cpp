@@ -4,6 +4,7 @@
 
 #include "fields/base/CharRoutines.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 
 namespace {
@@ -74,10 +75,6 @@ void SetCode(LineRecognition &line, int i, uint16_t code, int atLeast) {
     RaiseConfidence(line, i, atLeast);
 }
 
-bool IsAsciiDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
-
-bool IsIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-
 bool IsFlatWide(const PixelRect &box, int averageWidth) {
     const int w = box.Width(), h = box.Height();
     if (h <= 0) return false;
@@ -119,7 +116,7 @@ void RepairDigitChars(LineRecognition &line, PieceJudge &judge, const DigitRepai
             SetCode(line, i, u'1', kOneConfidence);
         const uint16_t now = FirstCode(line, i);
         if (now == u'-' || (rules.leftAlone && rules.leftAlone(now)) ||
-            (rules.skipDigits && IsAsciiDigit(now))) {
+            (rules.skipDigits && IsDigit(now))) {
             ++i;
             continue;
         }

@@ -19,8 +19,6 @@ void RaiseConfidence(LineRecognition &line, int i, int atLeast);
 // Character i reads `code`, with a confidence of at least `atLeast`.
 void SetCode(LineRecognition &line, int i, uint16_t code, int atLeast);
 
-bool IsAsciiDigit(uint16_t c);
-bool IsIdeograph(uint16_t c);
 // A box much wider than high: a dash or a rule, not a digit.
 bool IsFlatWide(const PixelRect &box, int averageWidth);
 // Character i as a digit: 'O' reads 0, anything else as ToDigit reads it.

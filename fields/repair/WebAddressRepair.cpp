@@ -6,18 +6,14 @@
 
 #include "fields/base/CharRoutines.h"
 #include "fields/base/LineChars.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
 
-bool IsDigit(uint16_t c) { return c >= u'0' && c <= u'9'; }
 // Digits that stand out by height; 0 and 1 look like o and l.
 bool IsTallDigit(uint16_t c) { return c >= u'2' && c <= u'9'; }
-bool IsUpper(uint16_t c) { return c >= u'A' && c <= u'Z'; }
-bool IsLower(uint16_t c) { return c >= u'a' && c <= u'z'; }
-bool IsLetter(uint16_t c) { return IsUpper(c) || IsLower(c); }
-bool IsLetterOrDigit(uint16_t c) { return IsLetter(c) || IsDigit(c); }
 bool IsOneLike(uint16_t c) { return c == u'1' || c == u'I' || c == u'l'; }
 bool IsDashLike(uint16_t c) { return c == u'-' || c == u'_'; }
 
