@@ -167,7 +167,8 @@ bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
 
 bool IsAlnumOrIdeograph(uint16_t c) { return IsLetterOrDigit(c) || IsIdeograph(c); }
 
-// Marks that separate the parts of an address or a company name.
+// Marks that separate the parts of an address, an e-mail or website, or a
+// company name.
 bool IsSeparatorMark(uint16_t c) {
     return c == '-' || c == '_' || c == '.' || c == ',' || c == '@' || c == '/' || c == ':';
 }
@@ -241,7 +242,7 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
     uint16_t first = result.codes[0];
     bool alnum = IsLetterOrDigit(first);
     // An '@' is as wide as an 'm' and must not be cut either: its halves
-    // read as "C?" or "(`" and the address is lost.
+    // read as "C?" or "(`" and the e-mail is lost.
     if (!alnum && first != '@' && !IsIdeograph(first)) return false;
     // The nearest reading that is really another character (case aside).
     int other = -1;

@@ -12,8 +12,7 @@ namespace {
 constexpr int kMaxCuts = 8;
 constexpr int kMaxPieces = 5;
 
-// Marks that run into the letters of e-mail addresses, web addresses and
-// company names.
+// Marks that run into the letters of e-mails, websites and company names.
 bool IsWordMark(uint16_t c) { return c == '.' || c == ',' || c == '-' || c == '_' || c == '@'; }
 
 // Columns where letters may join: local minima of the ink count that stay

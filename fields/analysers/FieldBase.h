@@ -29,7 +29,7 @@ enum class FieldVerdict {
 struct [[nodiscard]] FieldCleanup {
     FieldVerdict verdict = FieldVerdict::kKeep;  // about records[first]
     // New records cut off the cleaned line (a second number, an item beside
-    // an e-mail address), in line order. They follow records[first] in the
+    // an e-mail), in line order. They follow records[first] in the
     // list, are set up with their field's settings and cleaned in turn.
     std::vector<FieldRecord> split;
     // Indices of further records of [first + 1, last] that leave the list,

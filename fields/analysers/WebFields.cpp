@@ -14,7 +14,7 @@
 namespace {
 
 // clang-format off
-// E-mail labels and address shapes. Edge offsets follow the label margin of
+// E-mail labels and locator shapes. Edge offsets follow the label margin of
 // 15 pixels: -15 before a label, 7 (half) or 15 after it.
 const KeywordRow kEmailRows[] = {
     // text           mode grp norm start end pos score edges
@@ -89,13 +89,13 @@ const KeywordRow kWebsiteRows[] = {
 
 // Typical misreadings of domain words. The website table is the e-mail
 // table without the entries for mail providers and "card".
-struct AddressCorrectionRow {
+struct LocatorCorrectionRow {
     const char *search;
     const char *replacement;
     int positions;
     bool website;  // also in the website table
 };
-const AddressCorrectionRow kAddressCorrectionRows[] = {
+const LocatorCorrectionRow kLocatorCorrectionRows[] = {
     // search          replacement    positions  website
     {"soh.",           "soft.",        2,         true},
     {"sinoson.",       "sinosoft.",    2,         true},
@@ -169,7 +169,7 @@ const char *const kMailProviders[] = {
 // clang-format on
 
 uint16_t Folded(uint16_t c) { return IsUpper(c) ? static_cast<uint16_t>(c + 32) : c; }
-// Characters of a host name or of the local part of an address.
+// Characters of a host name or of the local part of an e-mail.
 bool IsDomainChar(uint16_t c) { return IsLetterOrDigit(c) || c == u'-' || c == u'_' || c == u'.'; }
 
 int Width(const PixelRect &b) { return b.right - b.left; }
@@ -410,11 +410,11 @@ int RepairHostEnding(LineRecognition &line, int start, int end, const EndingList
     return end + static_cast<int>(fix.text.size()) - fix.length;
 }
 
-// Between two addresses: the characters after the first one's host that are
-// not part of the next address (at most eight) go, and one space separates
-// them. `nextStart` is where the next address begins. Returns the shift of
+// Between two locators: the characters after the first one's host that are
+// not part of the next locator (at most eight) go, and one space separates
+// them. `nextStart` is where the next locator begins. Returns the shift of
 // later indices.
-int SeparateAddresses(LineRecognition &line, int hostEnd, int nextStart) {
+int SeparateLocators(LineRecognition &line, int hostEnd, int nextStart) {
     int shift = 0;
     const int stray = nextStart - hostEnd;
     if (stray >= 1 && stray <= 8) {
@@ -428,8 +428,8 @@ int SeparateAddresses(LineRecognition &line, int hostEnd, int nextStart) {
     return shift;
 }
 
-// Where the local part of the address whose '@' stands at `at` begins: after
-// the last character before it that cannot be part of an address, but not
+// Where the local part of the e-mail whose '@' stands at `at` begins: after
+// the last character before it that cannot be part of an e-mail, but not
 // before `floor`.
 int LocalPartStart(const LineRecognition &line, int at, int floor) {
     int s = at;
@@ -538,7 +538,7 @@ PictogramMeasures MeasurePictogram(const CRawImage &image, const PixelRect &box)
 const std::vector<CorrectionEntry> &EmailCorrections() {
     static const std::vector<CorrectionEntry> table = [] {
         std::vector<CorrectionEntry> t;
-        for (const AddressCorrectionRow &row : kAddressCorrectionRows)
+        for (const LocatorCorrectionRow &row : kLocatorCorrectionRows)
             t.push_back(MakeCorrection(row.search, row.replacement, "", row.positions, false));
         return t;
     }();
@@ -548,7 +548,7 @@ const std::vector<CorrectionEntry> &EmailCorrections() {
 const std::vector<CorrectionEntry> &WebsiteCorrections() {
     static const std::vector<CorrectionEntry> table = [] {
         std::vector<CorrectionEntry> t;
-        for (const AddressCorrectionRow &row : kAddressCorrectionRows)
+        for (const LocatorCorrectionRow &row : kLocatorCorrectionRows)
             if (row.website) t.push_back(MakeCorrection(row.search, row.replacement, "", row.positions, false));
         return t;
     }();
@@ -695,16 +695,16 @@ void RepairEmailEndings(LineRecognition &line) {
     for (int i = 0; i < CharCount(line); ++i)
         if (FirstCode(line, i) == u'@') ats.push_back(i);
     if (ats.empty()) return;
-    // From the last address backwards, so that earlier indices stay valid.
+    // From the last e-mail backwards, so that earlier indices stay valid.
     for (size_t k = ats.size(); k-- > 0;) {
         const int at = ats[k];
-        const bool lastAddress = k + 1 == ats.size();
-        const int limit = lastAddress ? CharCount(line) : ats[k + 1];
-        int nextStart = lastAddress ? limit : LocalPartStart(line, ats[k + 1], at + 1);
+        const bool lastEmail = k + 1 == ats.size();
+        const int limit = lastEmail ? CharCount(line) : ats[k + 1];
+        int nextStart = lastEmail ? limit : LocalPartStart(line, ats[k + 1], at + 1);
         int hostEnd = HostEnd(line, at + 1, nextStart);
         bool runsOn = false;
-        if (!lastAddress && nextStart == at + 1) {
-            // Nothing separates the next address: the host runs into its
+        if (!lastEmail && nextStart == at + 1) {
+            // Nothing separates the next e-mail: the host runs into its
             // name, and the repaired ending decides where it stops.
             hostEnd = HostEnd(line, at + 1, limit);
             runsOn = true;
@@ -712,8 +712,8 @@ void RepairEmailEndings(LineRecognition &line) {
         const int newEnd = RepairHostEnding(line, at + 1, hostEnd, lists, false);
         const int shift = newEnd - hostEnd;
         if (runsOn) nextStart = hostEnd;
-        if (lastAddress) EraseChars(line, newEnd, CharCount(line) - newEnd);
-        else SeparateAddresses(line, newEnd, nextStart + shift);
+        if (lastEmail) EraseChars(line, newEnd, CharCount(line) - newEnd);
+        else SeparateLocators(line, newEnd, nextStart + shift);
     }
 }
 
@@ -722,7 +722,7 @@ void RepairWebsiteEndings(LineRecognition &line) {
                                    kWebsiteEndingsTwoLabels, std::size(kWebsiteEndingsTwoLabels)};
     const int n = CharCount(line);
     if (n == 0) return;
-    // Address starts: the text start and every "www.", "wap." or "http:"
+    // Website starts: the text start and every "www.", "wap." or "http:"
     // that is not the "www" of a protocol in front of it.
     std::vector<int> starts{0};
     for (int i = 1; i < n; ++i) {
@@ -746,7 +746,7 @@ void RepairWebsiteEndings(LineRecognition &line) {
         const int newEnd = RepairHostEnding(line, host, hostEnd, lists, true);
         const int shift = newEnd - hostEnd;
         if (k + 1 == starts.size()) EraseChars(line, newEnd, CharCount(line) - newEnd);
-        else SeparateAddresses(line, newEnd, limit + shift);
+        else SeparateLocators(line, newEnd, limit + shift);
     }
 }
 
@@ -943,7 +943,7 @@ const std::vector<KXString> &WebsiteDomainWords() {
     return words;
 }
 
-// Wide gaps inside an address are lost separators: '_' in the local part,
+// Wide gaps inside a locator are lost separators: '_' in the local part,
 // '.' in the host. Pairs next to a separator, and narrow letters that simply
 // stand apart, are left alone.
 void RestoreSeparators(LineRecognition &line, int from, int hostStart, bool underscoreBeforeHost) {
@@ -977,7 +977,7 @@ void RestoreSeparators(LineRecognition &line, int from, int hostStart, bool unde
     }
 }
 
-// An address never holds two dots in a row: a mark read beside a dot was
+// A locator never holds two dots in a row: a mark read beside a dot was
 // made a dot too.
 void CollapseDotRuns(LineRecognition &line) {
     for (int i = CharCount(line) - 1; i >= 1; --i)
@@ -985,7 +985,7 @@ void CollapseDotRuns(LineRecognition &line) {
 }
 
 // Removes dots that sit far closer to their neighbours than the real dots of
-// the address do.
+// the locator do.
 void DropCrowdedDots(LineRecognition &line) {
     const int n = CharCount(line);
     std::vector<int> dots;
@@ -1060,7 +1060,7 @@ void KeepFront(FieldRecord &record, int to) {
 }
 
 // A long e-mail line that holds a second item at its widest gap: a mobile
-// number in front, or a website or another address behind. The items go to
+// number in front, or a website or another e-mail behind. The items go to
 // `split` in line order.
 void SplitSecondItems(FieldRecord &record, std::vector<FieldRecord> &split) {
     LineRecognition &line = record.secondaryLine.recognition;
@@ -1086,9 +1086,9 @@ void SplitSecondItems(FieldRecord &record, std::vector<FieldRecord> &split) {
     }
     std::vector<int> cuts;
     std::vector<int> types;
-    bool addressBefore = false;
+    bool emailBefore = false;
     for (int i = 0; i < n; ++i) {
-        if (FirstCode(line, i) == u'@') addressBefore = true;
+        if (FirstCode(line, i) == u'@') emailBefore = true;
         const int k = i + 1;
         if (k >= n || GapBefore(line, k) != widest) continue;
         int partEnd = n;
@@ -1103,7 +1103,7 @@ void SplitSecondItems(FieldRecord &record, std::vector<FieldRecord> &split) {
         int type = -1;
         if (first == u'H' || ReadsAt(line, k, "www")) type = kFieldWebsite;
         else if (FirstCode(line, k - 1) == u',' || FirstCode(line, k + 1) == u':') type = kFieldEmail;
-        else if (partHasAt && addressBefore) type = kFieldEmail;  // a second address
+        else if (partHasAt && emailBefore) type = kFieldEmail;  // a second e-mail
         if (type < 0) continue;
         cuts.push_back(k);
         types.push_back(type);
@@ -1116,7 +1116,7 @@ void SplitSecondItems(FieldRecord &record, std::vector<FieldRecord> &split) {
     KeepFront(record, cuts.front());
 }
 
-// Every address of the text has a name in front of its '@' and a host
+// Every e-mail of the text has a name in front of its '@' and a host
 // with a known ending behind it.
 bool LooksLikeEmail(const LineRecognition &line) {
     const int n = CharCount(line);
@@ -1143,7 +1143,7 @@ bool LooksLikeWebsite(const LineRecognition &line) {
 
 // No '@' among the first two readings of any character, and a "www" group
 // (or its halves read as v), or a protocol.
-bool ReadsAsWebAddress(const LineRecognition &line) {
+bool ReadsAsWebsite(const LineRecognition &line) {
     const CharCodes chars(line);
     for (int i = 0; i < chars.size(); ++i)
         if (chars.Code(i, 0) == u'@' || chars.Code(i, 1) == u'@') return false;
@@ -1181,14 +1181,14 @@ void CEmail::StripEmailLabel(FieldRecord &record) {
         }
     }
     if (G >= 2 * g) {
-        // The widest gap in front of the address: from the first character
+        // The widest gap in front of the e-mail: from the first character
         // on, so that a one-letter label ("E nicholasr@...", "E | hr@...")
         // goes too.
         int best = -1;
         for (int k = 1; k <= 7 && k < n; ++k)
             if (best < 0 || GapBefore(line, k) > GapBefore(line, best)) best = k;
         // Only the line's widest gap, as wide as a space, ends a label; not
-        // the gap beside a separator of the address itself, nor one that
+        // the gap beside a separator of the e-mail itself, nor one that
         // leaves no name in front of the '@'.
         const int at = FindFirst(line, u'@');
         if (best < 0 || GapBefore(line, best) != G || 2 * G < W || at < best + 1) return;
@@ -1206,9 +1206,9 @@ FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) < line.minChars) return FieldCleanup::Drop();
     // A line that scored as much for website as for e-mail and was given to
-    // e-mail: without any '@' but with the shape of a web address it is read
-    // as the website it is.
-    if (ReadsAsWebAddress(line)) {
+    // e-mail: without any '@' but with the shape of a website it is read as
+    // the website it is.
+    if (ReadsAsWebsite(line)) {
         static const KXString websiteName = KxFromUtf8("网址");
         record.fieldType = kFieldWebsite;
         KxCopyFixed(record.fieldName, FieldRecord::kNameUnits, websiteName.c_str());
@@ -1220,7 +1220,7 @@ FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
     FieldCleanup cleanup;
     SplitSecondItems(record, cleanup.split);
     StripEmailLabel(record);
-    RepairAddressText(line, AddressForm::kEmail);
+    RepairLocatorText(line, LocatorForm::kEmail);
     CollapseDotRuns(line);
 
     DropCrowdedDots(line);
@@ -1259,7 +1259,7 @@ FieldCleanup CWebsite::PostProcessField(RecordSpan records, int first, int last)
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) < line.minChars) return FieldCleanup::Drop();
     if (!TextStartSet(record)) StripLabel(record, record.secondaryLine);
-    RepairAddressText(line, AddressForm::kWebsite);
+    RepairLocatorText(line, LocatorForm::kWebsite);
     CollapseDotRuns(line);
 
     // Where the host begins: after "//", else after a "www." group, else at

@@ -1,5 +1,6 @@
-// E-mail and website analysers: their labels and address shapes, the
-// cutting of lines that hold two items, and the repair of address texts
+// E-mail and website analysers: their labels and the shapes of their
+// locators (e-mail addresses, website URLs; see LocatorRepair.h), the
+// cutting of lines that hold two items, and the repair of locators
 // (characters, dots, domain endings, the "http://www." prefix).
 #pragma once
 
@@ -8,7 +9,7 @@
 #include "fields/analysers/FieldBase.h"
 #include "fields/base/CharRoutines.h"
 #include "fields/base/TextAlignment.h"
-#include "fields/repair/WebAddressRepair.h"
+#include "fields/repair/LocatorRepair.h"
 
 class CEmail : public CFieldBase {
 public:
@@ -16,8 +17,8 @@ public:
 
     void BuildKeywords(std::vector<FieldKeyword> &list) override;
     // One record only. Cuts a label and a leading envelope mark, splits off
-    // a second item (a mobile number, a website, another address) into a
-    // record of its own, repairs the address and rejects a text without '@'.
+    // a second item (a mobile number, a website, another e-mail) into a
+    // record of its own, repairs the e-mail and rejects a text without '@'.
     FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
     // Cuts the label of an e-mail line while none has been cut yet: by the
     // label keywords, else by a wide gap or a dot after a leading 'E' among
@@ -51,9 +52,9 @@ protected:
 bool SplitEmailLine(const LineResult &line, LineResult &left, LineResult &right);
 bool SplitWebsiteLine(const LineResult &line, LineResult &left, LineResult &right);
 
-// Writes the known ending that the last labels of every address resemble
-// over them, puts one space between addresses and drops what trails the
-// last one. E-mail addresses are found by their '@'; websites start at the
+// Writes the known ending that the last labels of every locator resemble
+// over them, puts one space between locators and drops what trails the
+// last one. E-mails are found by their '@'; websites start at the
 // text and at every "www.", "wap." or "http:".
 void RepairEmailEndings(LineRecognition &line);
 void RepairWebsiteEndings(LineRecognition &line);
@@ -63,7 +64,7 @@ void RepairWebsiteEndings(LineRecognition &line);
 void NormaliseWebPrefix(LineRecognition &line);
 
 // Whether the box (in the coordinates of `binaryLine`, a 1-bit image in
-// which set bits are ink) in front of an e-mail address is an envelope or a
+// which set bits are ink) in front of an e-mail is an envelope or a
 // similar pictogram rather than a character; `gap` is the space after it.
 bool IsMailPictogram(const CRawImage &binaryLine, const PixelRect &box, int gap);
 

@@ -1,4 +1,4 @@
-#include "fields/repair/WebAddressRepair.h"
+#include "fields/repair/LocatorRepair.h"
 
 #include <algorithm>
 #include <climits>
@@ -84,9 +84,9 @@ struct Reading {
     uint16_t Code() const { return result.codes[0]; }
 };
 
-class AddressRepair {
+class LocatorRepairer {
 public:
-    AddressRepair(LineRecognition &line, AddressForm form) : line_(line), form_(form) {
+    LocatorRepairer(LineRecognition &line, LocatorForm form) : line_(line), form_(form) {
         const int n = Count();
         confidence_.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) confidence_[static_cast<size_t>(i)] = ReadConfidence(CharResultAt(line_, i));
@@ -112,7 +112,7 @@ public:
         NormaliseLookAlikes();
         for (int i = 0; i < Count(); ++i)
             if (IsUpper(Code(i))) SetCode(i, static_cast<uint16_t>(Code(i) + 32));
-        if (form_ == AddressForm::kEmail) RepairQqNumber();
+        if (form_ == LocatorForm::kEmail) RepairQqNumber();
     }
 
 private:
@@ -170,12 +170,12 @@ private:
         return parts ? static_cast<double>(sum) / parts : Box(i).top;
     }
 
-    // Labels, bullets and marks in front of the address.
+    // Labels, bullets and marks in front of the locator.
     void TrimStart() {
         const int n = Count();
         if (n < 2 || n < line_.minChars) return;
         const uint16_t c0 = Code(0);
-        // A separator bar between label and address: set off by the line's
+        // A separator bar between label and locator: set off by the line's
         // widest gap, or a stroke standing far taller than the letters of
         // the line (read as a bar, a stroke or a mark, never as a letter
         // that reaches above and below the others, such as 'j').
@@ -193,7 +193,7 @@ private:
         }
         for (int i = 0; i <= std::min(4, n - 1); ++i) {
             // In a website the colon of "http:" is no label's end.
-            const bool protocol = form_ == AddressForm::kWebsite && Code(i + 1) == u'/';
+            const bool protocol = form_ == LocatorForm::kWebsite && Code(i + 1) == u'/';
             if (Code(i) == u':' && !protocol && n - i >= line_.minChars) {
                 Erase(0, i + 1);
                 return;
@@ -211,7 +211,7 @@ private:
         }
     }
 
-    // Something printed after the address, set off by a wide gap (or a
+    // Something printed after the locator, set off by a wide gap (or a
     // taller mark after "om" or "cn").
     void TrimEnd() {
         const int n = Count();
@@ -518,7 +518,7 @@ private:
         if (p0 == u'.' || p1 == u'.') return false;
         if (c == u'@' && !((p0 == u'@' && Ratio(a) > 79) || (p1 == u'@' && Ratio(b) > 79))) return false;
         if (Conf(i) != 0) {
-            const bool sound = IsAddressChar(p0, form_) && IsAddressChar(p1, form_) &&
+            const bool sound = IsLocatorChar(p0, form_) && IsLocatorChar(p1, form_) &&
                                (2 * Height(a) > tallH_ || IsDashLike(p0)) &&
                                (2 * Height(b) > shortH_ || p1 == u'-' || left.result.codes[1] == u'_') &&
                                !(c == u'w' && (p0 == u'v' || p1 == u'v'));
@@ -627,13 +627,13 @@ private:
 
     void ReplaceForeignChars() {
         for (int i = 0; i < Count(); ++i) {
-            if (IsAddressChar(Code(i), form_) || Code(i) == u'@' ||
-                (form_ == AddressForm::kWebsite && Code(i) == u':'))
+            if (IsLocatorChar(Code(i), form_) || Code(i) == u'@' ||
+                (form_ == LocatorForm::kWebsite && Code(i) == u':'))
                 continue;
             const CharResult r = CharResultAt(line_, i);
             for (int k = 1; k <= 5 && k < kCandidateCount; ++k) {
                 const uint16_t alt = r.codes[k];
-                if (alt != 0 && (IsAddressChar(alt, form_) || (form_ == AddressForm::kEmail && alt == u'@'))) {
+                if (alt != 0 && (IsLocatorChar(alt, form_) || (form_ == LocatorForm::kEmail && alt == u'@'))) {
                     SetCode(i, alt);
                     break;
                 }
@@ -796,7 +796,7 @@ private:
     }
 
     LineRecognition &line_;
-    AddressForm form_;
+    LocatorForm form_;
     std::vector<int> confidence_;
     std::vector<uint8_t> doubtful_, marked_;
     int W_ = 0, H_ = 0, g_ = 0, G_ = 0;
@@ -834,11 +834,11 @@ bool IsShortLetter(uint16_t c, bool strict) {
     }
 }
 
-bool IsAddressChar(uint16_t c, AddressForm form) {
+bool IsLocatorChar(uint16_t c, LocatorForm form) {
     if (IsLetterOrDigit(c) || c == u'-' || c == u'.' || c == u'_') return true;
-    return form == AddressForm::kEmail ? c == u'@' : c == u'/';
+    return form == LocatorForm::kEmail ? c == u'@' : c == u'/';
 }
 
-void RepairAddressText(LineRecognition &line, AddressForm form) {
-    AddressRepair(line, form).Run();
+void RepairLocatorText(LineRecognition &line, LocatorForm form) {
+    LocatorRepairer(line, form).Run();
 }
