@@ -57,7 +57,7 @@ public:
     KXStringView Text(const Node &node) const { return Text(node.name); }
 
     // Bytes held by the arrays and the name buffer.
-    size_t MemoryBytes() const;
+    [[nodiscard]] size_t MemoryBytes() const;
 
 private:
     friend class AddressParser;

@@ -54,7 +54,7 @@ public:
     RecordSpan(std::vector<FieldRecord> &records)
         : data_(records.data()), size_(records.size()) {}
 
-    size_t size() const { return size_; }
+    [[nodiscard]] size_t size() const { return size_; }
     FieldRecord &operator[](size_t i) const { return data_[i]; }
     FieldRecord *begin() const { return data_; }
     FieldRecord *end() const { return data_ + size_; }
@@ -108,7 +108,7 @@ public:
 
 protected:
     // The field type whose set-up row this analyser writes.
-    virtual int SetupType() const = 0;
+    [[nodiscard]] virtual int SetupType() const = 0;
 };
 
 // Sets the record's unset edge slots from its label keywords found on `line`:

@@ -53,8 +53,8 @@ public:
 
 private:
     const LineResult &Line(int i) const { return lines_[static_cast<size_t>(i)]; }
-    int TallerLineAbove(int c) const;
-    int TallerLineLeft(int c) const;
+    [[nodiscard]] int TallerLineAbove(int c) const;
+    [[nodiscard]] int TallerLineLeft(int c) const;
 
     int mode_;
     const std::vector<LineResult> &lines_;

@@ -25,9 +25,9 @@ public:
     // One character per entry, each with its candidates best first.
     static CharCodes FromCandidates(const std::vector<KXString> &candidates);
 
-    int size() const { return static_cast<int>(codes_.size()); }
+    [[nodiscard]] int size() const { return static_cast<int>(codes_.size()); }
     // Candidate k (0 = best) of character i; 0 when there is none.
-    uint16_t Code(int i, int k) const {
+    [[nodiscard]] uint16_t Code(int i, int k) const {
         return (i >= 0 && i < size() && k >= 0 && k < kMatchCandidates) ? codes_[i][k] : 0;
     }
 

@@ -23,7 +23,7 @@ struct TextAlignment {
     int firstA = -1, lastA = -1;
     int firstB = -1, lastB = -1;
 
-    int MatchedCount() const { return score / kPerChar; }
+    [[nodiscard]] int MatchedCount() const { return score / kPerChar; }
     bool IsMatched(size_t indexInA) const {
         return indexInA < positionInB.size() && positionInB[indexInA] >= 0;
     }
