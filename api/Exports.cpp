@@ -5,7 +5,7 @@
 #include "api/FieldResult.h"
 #include "api/RecogEngine.h"
 #include "api/RecognitionPipeline.h"
-#include "fields/PhoneNumberSplitter.h"
+#include "fields/repair/PhoneNumberSplitter.h"
 #include "karvex.h"
 
 namespace {

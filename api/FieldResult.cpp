@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "fields/FieldRecord.h"
+#include "fields/base/FieldRecord.h"
 
 // Records carry the library's field types; hosts ask with the public ones.
 static_assert(kFieldName == KX_FIELD_NAME && kFieldTitle == KX_FIELD_TITLE &&

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "api/templates/TemplateBuild.h"
+#include "fields/address/AddressDictionary.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
 #include "api/templates/TemplateBuild.h"
@@ -79,7 +81,7 @@ void CRecogEngine::Close() {
 int CRecogEngine::LoadAddressDictionary(const KXChar *dataDir) {
     if (addressDictionaryRead_) return 0;
     addressDictionary_.Clear();
-    if (addressDictionary_.LoadFromFolder(dataDir) != 0) return 1;
+    if (!addressDictionary_.ReadFromFolder(dataDir)) return 1;
     addressDictionaryRead_ = true;
     return 0;
 }

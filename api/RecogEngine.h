@@ -27,7 +27,7 @@
 
 #include "api/FieldResult.h"
 #include "api/TemplateRecord.h"
-#include "fields/AddressDictionary.h"
+#include "fields/address/AddressDictionary.h"
 #include "platform/KxText.h"
 #include "recog/RecognizerFacade.h"
 #include "sideline/OrientationDetector.h"

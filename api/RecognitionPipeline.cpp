@@ -5,12 +5,6 @@
 #include <utility>
 
 #include "api/CardReading.h"
-#include "fields/FieldBase.h"
-#include "fields/LineAssignment.h"
-#include "fields/LineChars.h"
-#include "fields/OtherFields.h"
-#include "fields/WebFields.h"
-#include "recog/LineRecognizer.h"
 
 namespace {
 
@@ -52,76 +46,6 @@ void PrepareResults(CRecogEngine &engine, const TemplateRecord &templ) {
     engine.lastTemplateId = templ.templateId;
 }
 
-int ReportedType(int fieldType) {
-    switch (fieldType) {
-        case kFieldNameEN: return kFieldName;
-        case kFieldCompanyEN: return kFieldCompany;
-        case kFieldAddressEN: return kFieldAddress;
-        case kFieldTitleEN: return kFieldTitle;
-        default: return fieldType;
-    }
-}
-
-PixelRect LineRect(const LineResult &line) { return PixelRect{line.rect.left, line.rect.top, line.rect.right, line.rect.bottom}; }
-
-}  // namespace
-
-size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &candidates,
-                     size_t i, const CRawImage &recognitionImage) {
-    const size_t n = candidates.size();
-    const LineResult &first = candidates[i].primaryLine;
-    const int h = first.rect.bottom - first.rect.top;
-    size_t lastAccepted = i;
-    for (size_t j = i + 1; j < n; ++j) {
-        FieldRecord &next = candidates[j];
-        const LineResult &below = next.primaryLine;
-        const int gap = below.rect.top - candidates[lastAccepted].primaryLine.rect.bottom;
-        bool accept = next.fieldType == kFieldAddress &&
-                      next.secondaryLine.rect.left == below.rect.left &&
-                      next.secondaryLine.rect.right == below.rect.right && gap >= -(h >> 2) && gap < h;
-        if (!accept) {
-            const LineResult &a = candidates[i].secondaryLine;
-            const LineResult &b = next.secondaryLine;
-            const int bw = b.rect.right - b.rect.left, bh = b.rect.bottom - b.rect.top;
-            if (bw < 0 || bh < 0 || bw > recognitionImage.width || bh > recognitionImage.height)
-                continue;
-            if (std::min(a.rect.right, b.rect.right) - std::max(a.rect.left, b.rect.left) > 0) return lastAccepted;
-            if (b.rect.left <= a.rect.right) continue;
-            if (next.fieldType != kFieldAddress) continue;
-            const int hmin = std::min(a.rect.bottom - a.rect.top, bh);
-            const int sideGap = b.rect.left - a.rect.right;
-            if (!(1.5 * hmin > sideGap)) return lastAccepted;
-            if (!(std::min(a.rect.right - a.rect.left, bw) < 6 * hmin)) return lastAccepted;
-        }
-        RecognizeLine(recognizers, next.secondaryLine, recognitionImage);
-        lastAccepted = j;
-    }
-    return n - 1;
-}
-
-namespace {
-
-void StoreCandidate(const FieldRecord &candidate, std::vector<FieldResult> &results) {
-    const int type = ReportedType(candidate.fieldType);
-    if (type < 0 || static_cast<size_t>(type) >= results.size()) return;
-    const LineResult &line = candidate.secondaryLine;
-    const LineRecognition &rec = line.recognition;
-    KXString text;
-    std::vector<PixelRect> boxes;
-    for (int k = 0; k < CharCount(rec) && static_cast<int>(text.size()) < kMaxResultTextUnits; ++k) {
-        const uint16_t code = FirstCode(rec, k);
-        if (code == 0 || code == kRejectedCode) continue;
-        const PixelRect b = CharBox(rec, k);
-        text.push_back(static_cast<KXChar>(code));
-        boxes.push_back(PixelRect{rec.lineRect.left + b.left, rec.lineRect.top + b.top, rec.lineRect.left + b.right,
-                               rec.lineRect.top + b.bottom});
-    }
-    FieldResult &r = results[static_cast<size_t>(type)];
-    r.texts.push_back(std::move(text));
-    r.rects.push_back(LineRect(line));
-    r.charBoxes.push_back(std::move(boxes));
-}
-
 }  // namespace
 
 int64_t HostRowStride(int width, int bitsPerPixel) {
@@ -130,57 +54,16 @@ int64_t HostRowStride(int width, int bitsPerPixel) {
     return stride > INT32_MAX ? -1 : stride;
 }
 
-int DistributeFields(CRecognizerFacade &recognizers, const CAddressDictionary &addresses,
-                     std::vector<FieldResult> &results, const TemplateRecord &templ,
-                     const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates) {
-    const int templateId = templ.templateId;
-    for (size_t i = 0; i < candidates.size();) {
-        FieldRecord &candidate = candidates[i];
-        const int type = candidate.fieldType;
-        std::unique_ptr<CFieldBase> analyser =
-            type == kFieldOther ? nullptr : CreateField(templateId, type, &addresses);
-        if (!analyser) {
-            ++i;
-            continue;
-        }
-        if (candidate.fieldName[0] == 0 && type >= 0 &&
-            static_cast<size_t>(type) < templ.fieldRecords.size()) {
-            // A record not set up yet: the template's settings for its field,
-            // on the line it was given.
-            const TextLine place = candidate.primaryLine;
-            CRawImage primaryGray = candidate.primaryLine.recognition.grayLine;
-            CRawImage primaryBinary = candidate.primaryLine.recognition.binaryLine;
-            CRawImage secondaryGray = candidate.secondaryLine.recognition.grayLine;
-            CRawImage secondaryBinary = candidate.secondaryLine.recognition.binaryLine;
-            candidate = templ.fieldRecords[static_cast<size_t>(type)];
-            candidate.primaryLine.AssignLayout(place);
-            candidate.secondaryLine.AssignLayout(place);
-            candidate.primaryLine.recognition.grayLine = primaryGray;
-            candidate.primaryLine.recognition.binaryLine = primaryBinary;
-            candidate.secondaryLine.recognition.grayLine = secondaryGray;
-            candidate.secondaryLine.recognition.binaryLine = secondaryBinary;
-            RecognizeLine(recognizers, candidate.primaryLine, recognitionImage);
-            analyser->StripLabel(candidate, candidate.primaryLine);
-        }
-        if (type == kFieldName || type == kFieldTitle || type == kFieldCompany)
-            candidate.secondaryLine = candidate.primaryLine;
-        else
-            RecognizeLine(recognizers, candidate.secondaryLine, recognitionImage);
-
-        size_t end = i;
-        if (type == kFieldAddress && i + 1 < candidates.size())
-            end = AddressRunEnd(recognizers, candidates, i, recognitionImage);
-        if (analyser->PostProcessField(candidates, static_cast<int>(i), static_cast<int>(end)) != 0)
-            candidates.erase(candidates.begin() + static_cast<long>(i));
-        else
-            ++i;
+void StoreFields(const std::vector<ReportedField> &fields, std::vector<FieldResult> &results) {
+    for (const ReportedField &field : fields) {
+        if (field.fieldType < 0 || static_cast<size_t>(field.fieldType) >= results.size()) continue;
+        const size_t kept = std::min(field.text.size(), static_cast<size_t>(kMaxResultTextUnits));
+        FieldResult &r = results[static_cast<size_t>(field.fieldType)];
+        r.texts.push_back(field.text.substr(0, kept));
+        r.rects.push_back(field.lineRect);
+        r.charBoxes.emplace_back(field.charBoxes.begin(),
+                                 field.charBoxes.begin() + static_cast<long>(kept));
     }
-
-    const int passMode = templateId == 0 ? 1 : templateId;
-    CWebsite(passMode).WebsitePass(candidates);
-    CPostcode(passMode).SplitPostcodeFromAddress(candidates);
-
-    for (const FieldRecord &candidate : candidates) StoreCandidate(candidate, results);
 
     // A run that found a single field reports no text for it (its rectangles
     // and boxes stay).
@@ -192,7 +75,6 @@ int DistributeFields(CRecognizerFacade &recognizers, const CAddressDictionary &a
             only = &r;
         }
     if (holding == 1) only->texts.clear();
-    return 0;
 }
 
 int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
@@ -220,12 +102,10 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
     settings.secondaryGeneralLine =
         reading.templ.hasSecondaryGeneral ? &reading.templ.secondaryGeneralLine : nullptr;
     settings.templateId = reading.templ.templateId;
-    std::vector<FieldRecord> candidates;
-    const int found = AssignFieldsToLines(engine.recognizers, reading.lines, settings,
-                                          reading.recognitionImage, candidates);
-    candidates.reserve(static_cast<size_t>(found) + 5);
-    return DistributeFields(engine.recognizers, engine.AddressDictionary(), engine.results,
-                            reading.templ, reading.recognitionImage, candidates);
+    StoreFields(ReadFields(engine.recognizers, engine.AddressDictionary(), reading.lines, settings,
+                           reading.recognitionImage),
+                engine.results);
+    return kRunCompleted;
 }
 
 int RecognizeHostBuffer(CRecogEngine &engine, const uint8_t *pixels, int width, int height,

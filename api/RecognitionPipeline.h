@@ -1,7 +1,7 @@
 // One recognition run: the card is read up to its lines (CardReading), the
-// lines are assigned to fields, every field line is read again with its
-// field's settings and cleaned by its analyser, and the texts, line
-// rectangles and character boxes are stored in the engine's results.
+// field stage (fields/stage/) turns the lines into the card's fields, and
+// their texts, line rectangles and character boxes are stored in the
+// engine's results.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "api/FieldResult.h"
 #include "api/RecogEngine.h"
 #include "api/TemplateRecord.h"
-#include "fields/FieldRecord.h"
+#include "fields/stage/FieldStage.h"
 #include "image/RawImage.h"
 
 // Results of a run: 0 the run completed (whether or not a field was found),
@@ -43,17 +43,9 @@ int RecognizeHostBuffer(CRecogEngine &engine, const uint8_t *pixels, int width, 
 // when that does not fit an int.
 int64_t HostRowStride(int width, int bitsPerPixel);
 
-// The last candidate of the address run that starts at address record `i`:
-// address records stacked below it (same left and right edges, small gap)
-// or beside it on the same row join the run; others are passed over. Joined
-// records get their second reading, with `recognizers`.
-size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &candidates,
-                     size_t i, const CRawImage &recognitionImage);
-
-// Field distribution: re-reads (with `recognizers`) and cleans every
-// candidate, Chinese addresses aligned with `addresses`, runs the website and
-// postcode passes and fills `results` (records already prepared for the
-// template). Returns 0.
-int DistributeFields(CRecognizerFacade &recognizers, const CAddressDictionary &addresses,
-                     std::vector<FieldResult> &results, const TemplateRecord &templ,
-                     const CRawImage &recognitionImage, std::vector<FieldRecord> &candidates);
+// Stores the fields of a run in `results` (one record per reported field
+// type, prepared for the template): a field whose type has no record is
+// passed over, and a text longer than kMaxResultTextUnits is cut with its
+// boxes. A run that found a single field reports no text for it (its
+// rectangles and boxes stay).
+void StoreFields(const std::vector<ReportedField> &fields, std::vector<FieldResult> &results);

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "fields/FieldRecord.h"
+#include "fields/base/FieldRecord.h"
 #include "image/steps/ProcessStep.h"
 #include "layout/LayoutConfig.h"
 #include "recog/LineResult.h"

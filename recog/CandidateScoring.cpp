@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/CharClasses.h"
 #include "platform/KxText.h"
 
 namespace {
@@ -37,12 +38,12 @@ bool CodeFitsRule(uint16_t code, const CandidateRule &rule) {
     if (code == 0 || code == kRejectedCode) return false;
     switch (rule.kind) {
         case 0: return true;
-        case 1: return code >= 0x4E00 && code <= 0x9FA5;
-        case 2: return code >= '0' && code <= '9';
-        case 3: return code >= 'A' && code <= 'Z';
-        case 4: return code >= 'a' && code <= 'z';
+        case 1: return IsIdeograph(code);
+        case 2: return IsDigit(code);
+        case 3: return IsUpper(code);
+        case 4: return IsLower(code);
         case 5: return code <= 255;
-        case 6: return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+        case 6: return IsLetter(code);
         case 10: return InRuleChars(code, rule);
         default: return false;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/BasicOperations.h"
+#include "platform/CharClasses.h"
 #include "recog/CandidateScoring.h"
 #include "recog/RecognizerFacade.h"
 #include "recog/LineComponents.h"
@@ -165,12 +166,10 @@ bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
 }
 
-bool IsAlnumOrIdeograph(uint16_t c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
-           (c >= 0x4E00 && c <= 0x9FA5);
-}
+bool IsAlnumOrIdeograph(uint16_t c) { return IsLetterOrDigit(c) || IsIdeograph(c); }
 
-// Marks that separate the parts of an address or a company name.
+// Marks that separate the parts of an address, an e-mail or website, or a
+// company name.
 bool IsSeparatorMark(uint16_t c) {
     return c == '-' || c == '_' || c == '.' || c == ',' || c == '@' || c == '/' || c == ':';
 }
@@ -242,10 +241,10 @@ bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
         choice.rule < 0)
         return false;
     uint16_t first = result.codes[0];
-    bool alnum = (first >= '0' && first <= '9') || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+    bool alnum = IsLetterOrDigit(first);
     // An '@' is as wide as an 'm' and must not be cut either: its halves
-    // read as "C?" or "(`" and the address is lost.
-    if (!alnum && first != '@' && !(first >= 0x4E00 && first <= 0x9FA5)) return false;
+    // read as "C?" or "(`" and the e-mail is lost.
+    if (!alnum && first != '@' && !IsIdeograph(first)) return false;
     // The nearest reading that is really another character (case aside).
     int other = -1;
     for (int i = 1; i < kCandidateCount && result.codes[i]; ++i)
@@ -620,8 +619,8 @@ void BestPathMerge(LineRecognition &rec) {
                 single[k] = readSingle ? sc.score : 0;
                 singleCode[k] = readSingle ? sr.codes[0] : 0;
             }
-            if ((isStop(i) && boxes[i].right <= boxes[i + 1].left + 1 && IsLatinLetterOrDigit(singleCode[i + 1])) ||
-                (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLatinLetterOrDigit(singleCode[j - 1])))
+            if ((isStop(i) && boxes[i].right <= boxes[i + 1].left + 1 && IsLetterOrDigit(singleCode[i + 1])) ||
+                (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLetterOrDigit(singleCode[j - 1])))
                 group[at(i, len)] = 0;
             int lastGap = boxes[j].left - boxes[j - 1].right;
             if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
@@ -811,9 +810,6 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
 
 namespace {
 
-bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
-bool IsLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // Letters whose upper and lower case differ only in size.
 bool SizeOnlyCase(uint16_t c) {
     switch (c | 0x20) {
@@ -841,9 +837,9 @@ bool IsDotLike(uint16_t c) {
 // Letters, digits and ideographs that sit on the baseline and reach the
 // cap line: the references for where a small mark sits in the line.
 bool StandsOnBaseline(uint16_t c) {
-    if (c >= 0x4E00 && c <= 0x9FA5) return true;
+    if (IsIdeograph(c)) return true;
     if (IsDigit(c)) return true;
-    if (c >= 'A' && c <= 'Z') return c != 'Q' && c != 'J';
+    if (IsUpper(c)) return c != 'Q' && c != 'J';
     return c < 128 && c && std::strchr("bdfhklt", c);
 }
 
@@ -934,7 +930,7 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
         uint16_t c = rec.charResults[i].codes[0];
         int h = inkBoxes[i].Height();
         if (SizeOnlyCase(c)) continue;
-        if ((c >= 'A' && c <= 'Z') || IsDigit(c) || (c < 128 && std::strchr("bdfhklt", c) && c))
+        if (IsUpper(c) || IsDigit(c) || (c < 128 && std::strchr("bdfhklt", c) && c))
             capHeights.push_back(h);
         else if (c < 128 && c && std::strchr("aemnru", c))
             xHeights.push_back(h);
@@ -973,8 +969,8 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
                 next = code(k);
                 break;
             }
-        bool lowerNear = (prev >= 'a' && prev <= 'z') || (next >= 'a' && next <= 'z');
-        bool upperNear = (prev >= 'A' && prev <= 'Z') || (next >= 'A' && next <= 'Z');
+        bool lowerNear = IsLower(prev) || IsLower(next);
+        bool upperNear = IsUpper(prev) || IsUpper(next);
         uint16_t &c = rec.charResults[i].codes[0];
         if (lowerNear && !upperNear) c = 'l';
         else if (upperNear && !lowerNear && c == 'l') c = 'I';

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/CharClasses.h"
 #include "recog/RecognizerFacade.h"
 
 namespace {
@@ -62,12 +63,12 @@ int IsUpsideDown(CRecognizerFacade &recognizers, const CRawImage &normal, const 
             int dn = n.distances[0], dt = t.distances[0];
             if (!(dn < 20001 || dt <= 20000)) continue;
             if (dt < dn && Margin(t) > 0.2)
-                turnedWins += IsLatinLetterOrDigit(t.codes[0]) ? 1 : 2;
+                turnedWins += IsLetterOrDigit(t.codes[0]) ? 1 : 2;
             else if (dt >= dn && Margin(n) > 0.2)
-                normalWins += IsLatinLetterOrDigit(n.codes[0]) ? 1 : 2;
+                normalWins += IsLetterOrDigit(n.codes[0]) ? 1 : 2;
         } else {
-            bool nCounts = IsLatinLetterOrDigit(n.codes[0]) || IsCjkIdeograph(n.codes[0]);
-            bool tCounts = IsLatinLetterOrDigit(t.codes[0]) || IsCjkIdeograph(t.codes[0]);
+            bool nCounts = IsLetterOrDigit(n.codes[0]) || IsIdeograph(n.codes[0]);
+            bool tCounts = IsLetterOrDigit(t.codes[0]) || IsIdeograph(t.codes[0]);
             double mn = nCounts ? Margin(n) : 0.0, mt = tCounts ? Margin(t) : 0.0;
             if (mt > mn && mt > 0.2) ++turnedWins;
             else if (mn > mt && mn > 0.2) ++normalWins;

@@ -15,13 +15,6 @@ constexpr int kRecogSucceeded = 0;
 constexpr int kRecogFailed = 1;
 constexpr uint16_t kRejectedCode = 0xFFFF;
 
-// Character classes of codes, as the candidate rules and the line context
-// tell them apart: ideographs of the rules' CJK range, ASCII letters and digits.
-inline bool IsCjkIdeograph(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
-inline bool IsLatinLetterOrDigit(uint16_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // kind: 0 any, 1 CJK ideograph, 2 digit, 3 upper-case ASCII, 4 lower-case
 // ASCII, 5 code up to 255, 6 ASCII letter, 10 one of `chars`.
 struct CandidateRule {

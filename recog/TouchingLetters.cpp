@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/CharClasses.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
@@ -11,8 +12,7 @@ namespace {
 constexpr int kMaxCuts = 8;
 constexpr int kMaxPieces = 5;
 
-// Marks that run into the letters of e-mail addresses, web addresses and
-// company names.
+// Marks that run into the letters of e-mails, websites and company names.
 bool IsWordMark(uint16_t c) { return c == '.' || c == ',' || c == '-' || c == '_' || c == '@'; }
 
 // Columns where letters may join: local minima of the ink count that stay
@@ -49,7 +49,7 @@ std::vector<int> CutCandidates(const CRawImage &binary, const PixelRect &box) {
 // when its distance is within 15 % of the leading candidate's.
 bool TakeLetterCandidate(CharResult &result) {
     for (int k = 1; k < kCandidateCount && result.codes[k] != 0; ++k) {
-        if (result.codes[k] == kRejectedCode || !IsLatinLetterOrDigit(result.codes[k])) continue;
+        if (result.codes[k] == kRejectedCode || !IsLetterOrDigit(result.codes[k])) continue;
         if (static_cast<long>(result.distances[k]) * 100 > static_cast<long>(result.distances[0]) * 115)
             return false;
         std::swap(result.codes[0], result.codes[k]);
@@ -93,7 +93,7 @@ std::vector<Piece> ReadAsLetters(LineRecognition &rec, const CRawImage &binary, 
             const bool markFits = a > 0 && IsWordMark(c) &&
                                   (c == '@' ? 2 * p.ink.Height() >= box.Height()
                                             : 2 * p.ink.Height() <= box.Height());
-            p.letter = IsLatinLetterOrDigit(c) || markFits || TakeLetterCandidate(p.result);
+            p.letter = IsLetterOrDigit(c) || markFits || TakeLetterCandidate(p.result);
         }
     // sum[b][k]: least distance sum of k letters from the box's left to point b.
     std::vector<std::vector<long>> sum(m, std::vector<long>(kMaxPieces + 1, LONG_MAX));
@@ -136,7 +136,7 @@ std::vector<Piece> ReadAsLetters(LineRecognition &rec, const CRawImage &binary, 
 uint16_t NeighbourCode(const LineRecognition &rec, size_t i, int step) {
     for (long k = static_cast<long>(i) + step; k >= 0 && k < static_cast<long>(rec.charResults.size()); k += step) {
         const uint16_t c = rec.charResults[static_cast<size_t>(k)].codes[0];
-        if (IsLatinLetterOrDigit(c) || IsCjkIdeograph(c)) return c;
+        if (IsLetterOrDigit(c) || IsIdeograph(c)) return c;
     }
     return 0;
 }
@@ -152,7 +152,7 @@ int SplitTouchingLetters(LineRecognition &rec, std::vector<PixelRect> &inkBoxes)
     // The height of the line's tall letters and digits (capitals, ascenders).
     std::vector<int> heights;
     for (size_t i = 0; i < n; ++i)
-        if (IsLatinLetterOrDigit(rec.charResults[i].codes[0])) heights.push_back(inkBoxes[i].Height());
+        if (IsLetterOrDigit(rec.charResults[i].codes[0])) heights.push_back(inkBoxes[i].Height());
     if (heights.size() < 3) return 0;
     std::sort(heights.begin(), heights.end());
     const int letterHeight = heights[heights.size() * 3 / 4];
@@ -168,9 +168,9 @@ int SplitTouchingLetters(LineRecognition &rec, std::vector<PixelRect> &inkBoxes)
         // An ideograph among letters on both sides (or at the line's end),
         // no taller than the letters: a Chinese word beside a Latin one has
         // an ideograph on one side at least.
-        const bool amongLetters = (IsLatinLetterOrDigit(left) || left == 0) &&
-                                  (IsLatinLetterOrDigit(right) || right == 0) && (left != 0 || right != 0);
-        const bool suspect = IsCjkIdeograph(whole.codes[0]) && amongLetters &&
+        const bool amongLetters = (IsLetterOrDigit(left) || left == 0) &&
+                                  (IsLetterOrDigit(right) || right == 0) && (left != 0 || right != 0);
+        const bool suspect = IsIdeograph(whole.codes[0]) && amongLetters &&
                              2 * ink.Height() <= 3 * letterHeight && 2 * ink.Width() >= ink.Height();
         long mean = 0;
         std::vector<Piece> letters;

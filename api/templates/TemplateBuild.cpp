@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "fields/FieldBase.h"
+#include "fields/analysers/FieldBase.h"
 
 namespace {
 

@@ -28,7 +28,7 @@ void BM_LoadAddressDictionary(benchmark::State &state) {
     const KXString folder = KxFromUtf8(addresssamples::DataFolder());
     CAddressDictionary d;
     for (auto _ : state) {
-        if (d.LoadFromFolder(folder.c_str()) != 0 || d.Empty()) {
+        if (!d.ReadFromFolder(folder.c_str()) || d.Empty()) {
             state.SkipWithError("no Address.txt in the data folder (tools/build-data.sh builds it)");
             return;
         }

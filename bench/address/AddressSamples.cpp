@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/CharClasses.h"
 #include "platform/ExecutablePath.h"
 
 namespace addresssamples {
@@ -97,7 +98,7 @@ std::vector<KXString> LoadChineseAddresses(const std::string &cardsDir) {
                 ++i;
                 const KXString text = KxFromUtf8(JsonString(line, i));
                 bool chinese = false;
-                for (KXChar c : text) chinese |= c >= 0x4E00 && c <= 0x9FA5;
+                for (KXChar c : text) chinese |= IsIdeograph(c);
                 if (chinese && seen.insert(text).second) out.push_back(text);
             }
         }

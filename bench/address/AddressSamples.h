@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fields/AddressCorrection.h"
+#include "fields/address/AddressCorrection.h"
 
 namespace addresssamples {
 

@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
         }
     }
     CAddressDictionary dict;
-    if (dict.LoadFromFolder(KxFromUtf8(data).c_str()) != 0 || dict.Empty()) {
+    if (!dict.ReadFromFolder(KxFromUtf8(data).c_str()) || dict.Empty()) {
         std::fprintf(stderr, "no address dictionary in %s\n", data.c_str());
         return 1;
     }

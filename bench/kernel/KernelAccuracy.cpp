@@ -14,6 +14,7 @@
 #include "kernel/GlyphClassifier.h"
 #include "kernel/train/GlyphRenderer.h"
 #include "kernel/train/TrainingInputs.h"
+#include "platform/CharClasses.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < level1.size(); i += stride) groups[0].codes.push_back(level1[i]);
     for (size_t i = 0; i < level2.size(); i += stride) groups[1].codes.push_back(level2[i]);
     for (uint16_t c : symbols) {
-        if (c >= '0' && c <= '9') groups[2].codes.push_back(c);
-        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) groups[3].codes.push_back(c);
+        if (IsDigit(c)) groups[2].codes.push_back(c);
+        else if (IsLetter(c)) groups[3].codes.push_back(c);
         else groups[4].codes.push_back(c);
     }
     const char *conditions[] = {"clean-20", "clean-32", "clean-48", "degraded"};

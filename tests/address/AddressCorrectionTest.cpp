@@ -156,7 +156,8 @@ class FullDictionary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dict_ = new CAddressDictionary;
-        dict_->LoadFromFolder(KxFromUtf8(addresstest::BuiltDataFolder()).c_str());
+        // A folder without the file leaves the dictionary empty: SetUp skips.
+        if (!dict_->ReadFromFolder(KxFromUtf8(addresstest::BuiltDataFolder()).c_str())) dict_->Clear();
     }
     static void TearDownTestSuite() {
         delete dict_;

@@ -25,7 +25,7 @@ TEST(AddressDictionaryLoad, ReadsTheFileOfTheFolder) {
     const std::string dir = ScratchFolder("load");
     WriteFile(dir + "Address.txt", FileImage(addresstest::SmallDictionaryLines()));
     CAddressDictionary d;
-    EXPECT_EQ(d.LoadFromFolder(Wide(dir).c_str()), 0);
+    EXPECT_TRUE(d.ReadFromFolder(Wide(dir).c_str()));
     EXPECT_EQ(d.Regions().size(), addresstest::kSmallDictionaryRegions);
 }
 
@@ -39,21 +39,21 @@ TEST(AddressDictionaryLoad, FilesThatCannotBeReadLeaveTheContent) {
     for (const std::string &dir : {empty, folderNamedLikeTheFile, std::string("/nonexistent/karvex/"),
                                    noSeparator.substr(0, noSeparator.size() - 1)}) {
         CAddressDictionary d = addresstest::SmallDictionary();
-        EXPECT_EQ(d.LoadFromFolder(Wide(dir).c_str()), 1) << dir;
+        EXPECT_FALSE(d.ReadFromFolder(Wide(dir).c_str())) << dir;
         EXPECT_EQ(d.Regions().size(), addresstest::kSmallDictionaryRegions) << dir;
     }
     CAddressDictionary d;
-    EXPECT_EQ(d.LoadFromFolder(nullptr), 1);
-    EXPECT_EQ(d.LoadFromFolder(KX_TEXT("")), 1);
+    EXPECT_FALSE(d.ReadFromFolder(nullptr));
+    EXPECT_FALSE(d.ReadFromFolder(KX_TEXT("")));
     const KXString huge(100000, KX_TEXT('a'));
-    EXPECT_EQ(d.LoadFromFolder(huge.c_str()), 1);
+    EXPECT_FALSE(d.ReadFromFolder(huge.c_str()));
 }
 
 TEST(AddressDictionaryLoad, EmptyFileLoadsAnEmptyDictionary) {
     const std::string dir = ScratchFolder("load-empty");
     WriteFile(dir + "Address.txt", {});
     CAddressDictionary d = addresstest::SmallDictionary();
-    EXPECT_EQ(d.LoadFromFolder(Wide(dir).c_str()), 0);
+    EXPECT_TRUE(d.ReadFromFolder(Wide(dir).c_str()));
     EXPECT_TRUE(d.Empty());
 }
 

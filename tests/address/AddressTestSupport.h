@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fields/AddressCorrection.h"
+#include "fields/address/AddressCorrection.h"
 
 namespace addresstest {
 

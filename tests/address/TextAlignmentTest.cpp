@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "fields/TextAlignment.h"
+#include "fields/base/TextAlignment.h"
 
 namespace {
 
@@ -61,13 +61,13 @@ TEST(AlignmentScore, PositionsPairEqualCharactersInOrder) {
 
 TEST(AlignmentScore, SpansAreTheFirstAndLastAlignedPositions) {
     TextAlignment al;
-    AlignmentScore(KX_TEXT("xx海淀yy区"), KX_TEXT("北京市海淀区"), &al);
+    EXPECT_EQ(AlignmentScore(KX_TEXT("xx海淀yy区"), KX_TEXT("北京市海淀区"), &al), 300);
     EXPECT_EQ(al.firstA, 2);
     EXPECT_EQ(al.lastA, 6);
     EXPECT_EQ(al.firstB, 3);
     EXPECT_EQ(al.lastB, 5);
 
-    AlignmentScore(KX_TEXT("abc"), KX_TEXT("xyz"), &al);
+    EXPECT_EQ(AlignmentScore(KX_TEXT("abc"), KX_TEXT("xyz"), &al), 0);
     EXPECT_EQ(al.firstA, -1);
     EXPECT_EQ(al.lastA, -1);
     EXPECT_EQ(al.firstB, -1);
@@ -93,7 +93,7 @@ TEST(AlignmentScore, NameTakesTheLatestPlaceThatSpellsIt) {
 
 TEST(AlignmentScore, UpdateSpansFollowsUnmarkedPositions) {
     TextAlignment al;
-    AlignmentScore(KX_TEXT("北京市海淀区"), KX_TEXT("北京市海淀区"), &al);
+    EXPECT_EQ(AlignmentScore(KX_TEXT("北京市海淀区"), KX_TEXT("北京市海淀区"), &al), 600);
     al.positionInB[5] = -1;
     al.positionInB[0] = -1;
     al.UpdateSpans();

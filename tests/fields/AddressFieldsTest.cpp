@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "fields/AddressDictionary.h"
-#include "fields/AddressFields.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
+#include "fields/address/AddressDictionary.h"
+#include "fields/analysers/AddressFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
@@ -95,11 +95,19 @@ LineResult GlyphLine(const std::vector<Glyph> &glyphs, int left = 100, int top =
     return line;
 }
 
-int PostProcess(std::vector<FieldRecord> &records, int first, int last,
-                const CAddressDictionary *addresses = nullptr) {
+// The address clean-up of records[first..last]; the records it removes (lines
+// joined into the first, lines that are not Chinese) leave `records`, a
+// dropped first record stays for the tests to look at.
+FieldVerdict PostProcess(std::vector<FieldRecord> &records, int first, int last,
+                         const CAddressDictionary *addresses = nullptr) {
     CAddressKX analyser(addresses);
-    return analyser.PostProcessField(records, first, last);
+    const FieldCleanup cleanup = analyser.PostProcessField(records, first, last);
+    for (auto k = cleanup.removed.rbegin(); k != cleanup.removed.rend(); ++k)
+        records.erase(records.begin() + *k);
+    return cleanup.verdict;
 }
+
+constexpr FieldVerdict kKept = FieldVerdict::kKeep, kDropped = FieldVerdict::kDrop;
 
 TEST(AddressKeywords, TablesScoreAddressLinesAndNotOthers) {
     struct Case {
@@ -134,7 +142,7 @@ TEST(AddressKeywords, TablesScoreAddressLinesAndNotOthers) {
 
 TEST(AddressKeywords, LabelIsStrippedAndLeavesTheAddress) {
     std::vector<FieldRecord> run = {Address("地址: 北京市海淀区中关村大街27号")};
-    EXPECT_EQ(PostProcess(run, 0, 0), 0);
+    EXPECT_EQ(PostProcess(run, 0, 0), kKept);
     EXPECT_EQ(TextOf(run[0]), "北京市海淀区中关村大街27号");
 }
 
@@ -143,37 +151,37 @@ TEST(AddressRun, JoinsLinesAndEndsWhereAnotherAddressBegins) {
     struct Case {
         const char *what;
         std::vector<std::string> lines;
-        int result;
+        FieldVerdict verdict;
         std::vector<std::string> after;
     } cases[] = {
-        {"two lines joined", {"北京市海淀区中关村", "大街27号院3号楼"}, 0,
+        {"two lines joined", {"北京市海淀区中关村", "大街27号院3号楼"}, kKept,
          {"北京市海淀区中关村大街27号院3号楼"}},
         {"a long second line opening with a city is another address",
-         {"北京市海淀区中关村大街27号院", "上海市浦东新区世纪大道100号"}, 0,
+         {"北京市海淀区中关村大街27号院", "上海市浦东新区世纪大道100号"}, kKept,
          {"北京市海淀区中关村大街27号院", "上海市浦东新区世纪大道100号"}},
-        {"a short line with a city is joined", {"北京市海淀区中关村大街27号院", "上海市浦东新区"}, 0,
+        {"a short line with a city is joined", {"北京市海淀区中关村大街27号院", "上海市浦东新区"}, kKept,
          {"北京市海淀区中关村大街27号院上海市浦东新区"}},
         {"a bracketed second line never starts an address",
-         {"北京市海淀区中关村大街27号院", "(上海市浦东新区世纪大道100号)"}, 0,
+         {"北京市海淀区中关村大街27号院", "(上海市浦东新区世纪大道100号)"}, kKept,
          {"北京市海淀区中关村大街27号院(上海市浦东新区世纪大道100号)"}},
-        {"开发区 is no new district", {"江苏省无锡市新吴区太湖大道88号", "无锡经济开发区科技园三期5号"}, 0,
+        {"开发区 is no new district", {"江苏省无锡市新吴区太湖大道88号", "无锡经济开发区科技园三期5号"}, kKept,
          {"江苏省无锡市新吴区太湖大道88号无锡经济开发区科技园三期5号"}},
         {"区 between ideographs is a new district",
-         {"江苏省无锡市新吴区太湖大道88号", "上海浦东区世纪大道100号甲"}, 0,
+         {"江苏省无锡市新吴区太湖大道88号", "上海浦东区世纪大道100号甲"}, kKept,
          {"江苏省无锡市新吴区太湖大道88号", "上海浦东区世纪大道100号甲"}},
         {"a unit after a letter twice: the second line is another address",
-         {"海淀区中关村大街A座十二层1室", "朝阳区建国路88号B座三层"}, 0,
+         {"海淀区中关村大街A座十二层1室", "朝阳区建国路88号B座三层"}, kKept,
          {"海淀区中关村大街A座十二层1室", "朝阳区建国路88号B座三层"}},
-        {"one-character first record", {"北", "海淀区中关村大街27号"}, 1, {"北", "海淀区中关村大街27号"}},
-        {"Latin continuation is dropped", {"海淀区中关村大街27号", "Haidian District"}, 0,
+        {"one-character first record", {"北", "海淀区中关村大街27号"}, kDropped, {"北", "海淀区中关村大街27号"}},
+        {"Latin continuation is dropped", {"海淀区中关村大街27号", "Haidian District"}, kKept,
          {"海淀区中关村大街27号"}},
-        {"Latin first record, Latin continuation dropped first", {"Beijing", "Haidian"}, 1, {"Beijing"}},
+        {"Latin first record, Latin continuation dropped first", {"Beijing", "Haidian"}, kDropped, {"Beijing"}},
     };
     for (const Case &c : cases) {
         std::vector<FieldRecord> run;
         for (size_t i = 0; i < c.lines.size(); ++i)
             run.push_back(Address(c.lines[i], 100 + 35 * static_cast<int>(i)));
-        EXPECT_EQ(PostProcess(run, 0, static_cast<int>(run.size()) - 1), c.result) << c.what;
+        EXPECT_EQ(PostProcess(run, 0, static_cast<int>(run.size()) - 1), c.verdict) << c.what;
         EXPECT_EQ(Texts(run), c.after) << c.what;
     }
 }
@@ -187,7 +195,7 @@ TEST(AddressRun, OtherFieldsInsideTheRangeStayApart) {
     FieldRecord unread = Templates()[kFieldAddress];
     unread.primaryLine.AssignLayout(MakeLine("东城区", 100, 170));
     run.push_back(unread);
-    ASSERT_EQ(PostProcess(run, 0, 3), 0);
+    ASSERT_EQ(PostProcess(run, 0, 3), kKept);
     ASSERT_EQ(run.size(), 3u);
     EXPECT_EQ(TextOf(run[0]), "北京市海淀区中关村大街27号院");
     EXPECT_EQ(run[1].fieldType, kFieldPhone);
@@ -198,7 +206,7 @@ TEST(AddressRun, OtherFieldsInsideTheRangeStayApart) {
 
 TEST(AddressRun, JoinedCharactersKeepTheirPlaceOnTheCard) {
     std::vector<FieldRecord> run = {Address("北京市海淀区", 100, 100), Address("中关村大街", 140, 130)};
-    ASSERT_EQ(PostProcess(run, 0, 1), 0);
+    ASSERT_EQ(PostProcess(run, 0, 1), kKept);
     const LineRecognition &rec = run[0].secondaryLine.recognition;
     ASSERT_EQ(CharCount(rec), 11);
     // The first character of the second line: 30 right of and 40 below the
@@ -244,7 +252,7 @@ TEST(AddressClean, LabelRemainsSpecksAndLastCharacter) {
     };
     for (const Case &c : cases) {
         std::vector<FieldRecord> run = {RecordOf(GlyphLine(c.glyphs))};
-        EXPECT_EQ(PostProcess(run, 0, 0), 0) << c.what;
+        EXPECT_EQ(PostProcess(run, 0, 0), kKept) << c.what;
         EXPECT_EQ(TextOf(run[0]), c.expected) << c.what;
     }
 }
@@ -393,7 +401,7 @@ TEST(AddressCorrections, AppliedByPostProcessingWithAnEmptyDictionary) {
     const CAddressDictionary empty;
     EXPECT_TRUE(empty.Empty());
     std::vector<FieldRecord> run = {Address("北京市海淀区中关村科妓园2号楼"), Address("大原", 135)};
-    EXPECT_EQ(PostProcess(run, 0, 1, &empty), 0);
+    EXPECT_EQ(PostProcess(run, 0, 1, &empty), kKept);
     EXPECT_EQ(TextOf(run[0]), "北京市海淀区中关村科技园2号楼大厦");
 }
 
@@ -420,12 +428,12 @@ TEST(AddressDictionaryStep, JoinedAddressIsAlignedWithTheDivisions) {
                     {":北京市", "海淀区", "\\中关村街道", "朝阳区", "\\建外街道", ":江苏省", "无锡市",
                      "\\新吴区", "\\梁溪区", "苏州市", "\\吴中区"});
     CAddressDictionary dictionary;
-    EXPECT_EQ(dictionary.LoadFromFolder(Utf8ToUtf16(dir).c_str()), 0);
+    EXPECT_TRUE(dictionary.ReadFromFolder(Utf8ToUtf16(dir).c_str()));
     std::filesystem::remove_all(dir);
     // The district's name is cut by the line break and misread in the
     // second line: it is put right once the lines are one text.
     std::vector<FieldRecord> run = {Address("江苏省无锡市新"), Address("昊区太湖大道88号", 135)};
-    EXPECT_EQ(PostProcess(run, 0, 1, &dictionary), 0);
+    EXPECT_EQ(PostProcess(run, 0, 1, &dictionary), kKept);
     EXPECT_EQ(TextOf(run[0]), "江苏省无锡市新吴区太湖大道88号");
 }
 
@@ -478,14 +486,14 @@ TEST_F(AddressSplitting, TwoDigitsBeforeAUnitAreRecut) {
     FieldRecord r = Inked(InkedLine({{"中"}, {"关"}, {"村"}, {"口", kTwoBars, 20}, {"室"}}));
     std::vector<FieldRecord> run = {r};
     CAddressKX analyser;
-    SplitBeforeUnits(run, 0, 0, analyser);
+    SplitBeforeUnits(run, {0}, analyser);
     EXPECT_EQ(TextOf(run[0]), "中关村11室");
 }
 
 TEST_F(AddressSplitting, FirstCharacterIsNeverRecut) {
     std::vector<FieldRecord> run = {Inked(InkedLine({{"口", kTwoBars, 20}, {"室"}, {"中"}}))};
     CAddressKX analyser;
-    SplitBeforeUnits(run, 0, 0, analyser);
+    SplitBeforeUnits(run, {0}, analyser);
     EXPECT_EQ(TextOf(run[0]), "口室中");
 }
 
@@ -496,7 +504,7 @@ TEST_F(AddressSplitting, EndOfTheAddressIsAlsoABoundary) {
         Inked(InkedLine({{"中"}, {"关"}, {"口", kTwoBars, 20}, {"号"}})),
         Inked(InkedLine({{"大"}, {"街"}, {"口", kTwoBars, 20}}))};
     CAddressKX analyser;
-    SplitBeforeUnits(run, 0, 1, analyser);
+    SplitBeforeUnits(run, {0, 1}, analyser);
     EXPECT_EQ(TextOf(run[0]), "中关11号");
     EXPECT_EQ(TextOf(run[1]), "大街11");
 }
@@ -507,7 +515,7 @@ TEST_F(AddressSplitting, UnitAmongLaterCandidatesAfterALetter) {
     LineResult line = InkedLine({{"中"}, {"关"}, {"5"}, {"宝室"}, {"2"}, {"2之"}, {"0"}, {"3"}});
     std::vector<FieldRecord> run = {Inked(line)};
     CAddressKX analyser;
-    SplitBeforeUnits(run, 0, 0, analyser);
+    SplitBeforeUnits(run, {0}, analyser);
     EXPECT_EQ(TextOf(run[0]), "中关5室2203");
 }
 
@@ -520,7 +528,7 @@ TEST_F(AddressSplitting, WellReadCharacterIsNotCut) {
         SetChar(line.recognition, 3, CharBox(line.recognition, 3), CharResultAt(line.recognition, 3), choice);
         std::vector<FieldRecord> run = {Inked(line)};
         CAddressKX analyser;
-        SplitBeforeUnits(run, 0, 0, analyser);
+        SplitBeforeUnits(run, {0}, analyser);
         EXPECT_EQ(TextOf(run[0]), own == 80 ? "中关村11室" : "中关村口室") << own;
     }
 }
@@ -550,7 +558,8 @@ TEST_F(AddressSplitting, FlatPieceReadsAsDash) {
     CAddressKX analyser;
     EXPECT_EQ(analyser.CharConfidence(rec, 1), 90);
     EXPECT_EQ(FirstCode(rec, 1), KX_TEXT('口'));  // reading it changes nothing
-    EXPECT_EQ(AcceptAddressPiece(rec, 1), 90);
+    AcceptAddressPiece(rec, 1);
+    EXPECT_EQ(analyser.CharConfidence(rec, 1), 90);
     EXPECT_EQ(FirstCode(rec, 1), KX_TEXT('-'));
     // A narrow ideograph counts only as a unit character.
     EXPECT_EQ(analyser.CharConfidence(rec, 0), 0);
@@ -568,27 +577,27 @@ TEST(AddressBadInput, RangesAndEmptyRecords) {
                   {"last past the end", 0, 5}};
     for (const Case &c : ranges) {
         std::vector<FieldRecord> run = two;
-        EXPECT_EQ(PostProcess(run, c.first, c.last), 1) << c.what;
+        EXPECT_EQ(PostProcess(run, c.first, c.last), kDropped) << c.what;
         EXPECT_EQ(Texts(run), Texts(two)) << c.what;
     }
     std::vector<FieldRecord> none;
-    EXPECT_EQ(PostProcess(none, 0, 0), 1);
+    EXPECT_EQ(PostProcess(none, 0, 0), kDropped);
 
     // Records that lost every character: a first one asks to go, a later
     // one is no part of the address.
     FieldRecord empty = Templates()[kFieldAddress];
     empty.secondaryLine.AssignLayout(MakeLine("东城区", 100, 135));
     std::vector<FieldRecord> run = {empty, Address("中关村大街", 170)};
-    EXPECT_EQ(PostProcess(run, 0, 1), 1);
+    EXPECT_EQ(PostProcess(run, 0, 1), kDropped);
     run = {Address("北京市海淀区"), empty, Address("中关村大街", 170)};
-    EXPECT_EQ(PostProcess(run, 0, 2), 0);
+    EXPECT_EQ(PostProcess(run, 0, 2), kKept);
     EXPECT_EQ(Texts(run), (std::vector<std::string>{"北京市海淀区中关村大街", ""}));
 }
 
 TEST(AddressBadInput, MarkersOnlyAndDegenerateBoxes) {
     for (const char *text : {":::::::", ";;;;", ".......", "--------", "()()()"}) {
         std::vector<FieldRecord> run = {Address(text)};
-        EXPECT_EQ(PostProcess(run, 0, 0), 1) << text;
+        EXPECT_EQ(PostProcess(run, 0, 0), kDropped) << text;
     }
     // Boxes without width or height.
     std::vector<Glyph> flat;
@@ -596,7 +605,7 @@ TEST(AddressBadInput, MarkersOnlyAndDegenerateBoxes) {
     // Both lines hold a unit after a digit: the second is another address,
     // and the first, all specks, is no address.
     std::vector<FieldRecord> run = {RecordOf(GlyphLine(flat)), RecordOf(GlyphLine(flat))};
-    EXPECT_EQ(PostProcess(run, 0, 1), 1);
+    EXPECT_EQ(PostProcess(run, 0, 1), kDropped);
     EXPECT_EQ(run.size(), 2u);
     CAddressKX analyser;
     LineResult line = GlyphLine(flat);
@@ -614,13 +623,13 @@ TEST(AddressBadInput, LongLines) {
     for (int i = 0; i < 400; ++i) latin += static_cast<char>('a' + i % 26);
     std::vector<FieldRecord> run = {Address(chinese, 100, 0), Address(digits, 135, 0),
                                     Address(chinese, 170, 0), Address(latin, 205, 0)};
-    EXPECT_EQ(PostProcess(run, 0, 3), 0);
+    EXPECT_EQ(PostProcess(run, 0, 3), kKept);
     ASSERT_FALSE(run.empty());
     EXPECT_GE(CharCount(run[0].secondaryLine.recognition), 400);
 
     CAddressEN english;
     std::vector<FieldRecord> en = {RecordOf(MakeLine(latin, 0, 100, 8, 2), kFieldAddressEN)};
-    EXPECT_EQ(english.PostProcessField(en, 0, 0), 0);
+    EXPECT_EQ(english.PostProcessField(en, 0, 0).verdict, FieldVerdict::kKeep);
 }
 
 TEST(AddressEnglish, LineReadAsBothAddressesGoesToTheBetterReading) {
@@ -637,25 +646,25 @@ TEST(AddressEnglish, LineReadAsBothAddressesGoesToTheBetterReading) {
                         CharChoice{0, 0, k == 0 ? englishScore : chineseScore});
         }
         CAddressEN analyser;
-        return analyser.PostProcessField(records, 0, 0);
+        return analyser.PostProcessField(records, 0, 0).verdict;
     };
-    EXPECT_EQ(twin("A讪:沈阳市和平区南京北街40号", 87, "Addr:\"mmm+x.*4L+40q+#", 83), 1);
-    EXPECT_EQ(twin("A讪:沈阳市和平区南京北街40号", 80, "Addr: 40 Nanjing North Street", 83), 0);
-    EXPECT_EQ(twin("A峁沧ss:55S酾澈o门W3Y,#30-08", 90, "Address: 55 Shenton Way", 84), 0);
+    EXPECT_EQ(twin("A讪:沈阳市和平区南京北街40号", 87, "Addr:\"mmm+x.*4L+40q+#", 83), kDropped);
+    EXPECT_EQ(twin("A讪:沈阳市和平区南京北街40号", 80, "Addr: 40 Nanjing North Street", 83), kKept);
+    EXPECT_EQ(twin("A峁沧ss:55S酾澈o门W3Y,#30-08", 90, "Address: 55 Shenton Way", 84), kKept);
     // A Chinese address on another line is no twin.
     std::vector<FieldRecord> apart = {RecordOf(MakeLine("Addr: 40 Nanjing North St", 100, 200), kFieldAddressEN),
                                       RecordOf(MakeLine("沈阳市和平区南京北街40号", 100, 240), kFieldAddress)};
     CAddressEN analyser;
-    EXPECT_EQ(analyser.PostProcessField(apart, 0, 0), 0);
+    EXPECT_EQ(analyser.PostProcessField(apart, 0, 0).verdict, FieldVerdict::kKeep);
 }
 
 TEST(AddressEnglish, OneLineCaseNormalised) {
     CAddressEN analyser;
     std::vector<FieldRecord> one = {RecordOf(MakeLine("7573 commerce drive", 100, 100, 14, 2), kFieldAddressEN)};
-    EXPECT_EQ(analyser.PostProcessField(one, 0, 0), 0);
+    EXPECT_EQ(analyser.PostProcessField(one, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(TextOf(one[0]), "7573 Commerce Drive");
     std::vector<FieldRecord> two = {one[0], one[0]};
-    EXPECT_EQ(analyser.PostProcessField(two, 0, 1), 1);
+    EXPECT_EQ(analyser.PostProcessField(two, 0, 1).verdict, FieldVerdict::kDrop);
 }
 
 }  // namespace

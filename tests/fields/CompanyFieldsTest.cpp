@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "fields/CompanyFields.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
+#include "fields/analysers/CompanyFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -33,10 +33,10 @@ FieldRecord Candidate(int type, const LineResult &line) {
     return record;
 }
 
-std::string Cleaned(const LineResult &line, int *verdict = nullptr) {
+std::string Cleaned(const LineResult &line, FieldVerdict *verdict = nullptr) {
     std::vector<FieldRecord> records{Candidate(kFieldCompany, line)};
-    const int r = CCompany().PostProcessField(records, 0, 0);
-    if (verdict) *verdict = r;
+    const FieldVerdict v = CCompany().PostProcessField(records, 0, 0).verdict;
+    if (verdict) *verdict = v;
     return Text(records[0].secondaryLine.recognition);
 }
 
@@ -133,24 +133,24 @@ TEST(CompanyCleanUp, LabelAtTheWidestGapAndALeadingMarkGo) {
 
 TEST(CompanyCleanUp, EnglishLinesGetWordCapitals) {
     std::vector<FieldRecord> records{Candidate(kFieldCompanyEN, MakeLine("brightpath  trading  co"))};
-    EXPECT_EQ(CCompanyEN().PostProcessField(records, 0, 0), 0);
+    EXPECT_EQ(CCompanyEN().PostProcessField(records, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "Brightpath Trading Co");
-    EXPECT_EQ(CCompanyEN().PostProcessField(records, 0, 1), 1);
+    EXPECT_EQ(CCompanyEN().PostProcessField(records, 0, 1).verdict, FieldVerdict::kDrop);
 }
 
 TEST(BadLines, ShortAndOddCompanyLinesAreHarmless) {
     for (const char *text : {"", "司", "公司", ",", "《《《《", "OOOOOOOOOO", "a1b2c3d4e5"}) {
-        int verdict = -1;
+        FieldVerdict verdict = FieldVerdict::kKeep;
         const std::string out = Cleaned(MakeLine(text), &verdict);
         EXPECT_LE(out.size(), std::string(text).size() + 6) << text;
         if (std::string(text).size() <= 3) {
-            EXPECT_EQ(verdict, 1) << text;  // below three characters
+            EXPECT_EQ(verdict, FieldVerdict::kDrop) << text;  // below three characters
         }
     }
     std::vector<FieldRecord> none;
-    EXPECT_EQ(CCompany().PostProcessField(none, 0, 0), 1);
+    EXPECT_EQ(CCompany().PostProcessField(none, 0, 0).verdict, FieldVerdict::kDrop);
     std::vector<FieldRecord> records{Candidate(kFieldCompany, MakeLine("东峰有限公司"))};
-    EXPECT_EQ(CCompany().PostProcessField(records, 0, 1), 1);
+    EXPECT_EQ(CCompany().PostProcessField(records, 0, 1).verdict, FieldVerdict::kDrop);
 }
 
 }  // namespace

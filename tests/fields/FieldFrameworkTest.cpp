@@ -2,12 +2,13 @@
 // field framework, on lines built from chosen characters.
 #include <gtest/gtest.h>
 
-#include "fields/CharRoutines.h"
-#include "fields/FieldBase.h"
-#include "fields/KeywordMatching.h"
-#include "fields/KeywordTable.h"
-#include "fields/LineAssignment.h"
-#include "fields/LineChars.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/base/CharRoutines.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/KeywordTable.h"
+#include "fields/base/LineChars.h"
+#include "fields/base/LineColumns.h"
 #include "platform/TextConvert.h"
 #include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
@@ -31,29 +32,29 @@ struct PatternCase {
     const char *what;
     const char *line;
     const char *pattern;  // normalised as a keyword with normalise 1
-    int found;            // 0 found, 1 not
+    bool found;
     int start, end;
 };
 
 TEST(Patterns, FindPatternTable) {
     const PatternCase cases[] = {
-        {"eleven digits from 13", "Tel 13812345678", "13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 4, 14},
-        {"digit class needs digits", "Tel 138123x5678", "13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 1, 0, 0},
-        {"line end: first occurrence ends the line", "x13", "13\\E", 0, 1, 2},
-        {"line end: first occurrence decides", "13 x 13", "13\\E", 1, 0, 0},
-        {"wildcard", "传真: 1", "传*:", 0, 0, 2},
-        {"ideograph class", "ab公司", "\\S司", 0, 2, 3},
-        {"case folded", "FAX: 1", "fax", 0, 0, 2},
-        {"upper class never matches folded text", "ABC", "\\C", 1, 0, 0},
-        {"restart after a partial match", "aab", "ab", 0, 1, 2},
+        {"eleven digits from 13", "Tel 13812345678", "13\\D\\D\\D\\D\\D\\D\\D\\D\\D", true, 4, 14},
+        {"digit class needs digits", "Tel 138123x5678", "13\\D\\D\\D\\D\\D\\D\\D\\D\\D", false, 0, 0},
+        {"line end: first occurrence ends the line", "x13", "13\\E", true, 1, 2},
+        {"line end: first occurrence decides", "13 x 13", "13\\E", false, 0, 0},
+        {"wildcard", "传真: 1", "传*:", true, 0, 2},
+        {"ideograph class", "ab公司", "\\S司", true, 2, 3},
+        {"case folded", "FAX: 1", "fax", true, 0, 2},
+        {"upper class never matches folded text", "ABC", "\\C", false, 0, 0},
+        {"restart after a partial match", "aab", "ab", true, 1, 2},
     };
     for (const PatternCase &c : cases) {
         const FieldKeyword k = Keyword(c.pattern);
         const CharCodes chars = CharCodes::FromText(Utf8ToUtf16(c.line));
         int start = 0, end = 0;
-        const int r = FindPattern(0, chars, true, k.text, start, end, true);
-        EXPECT_EQ(r, c.found) << c.what;
-        if (r == 0 && c.found == 0) {
+        const bool found = FindPattern(0, chars, true, k.text, start, end, true);
+        EXPECT_EQ(found, c.found) << c.what;
+        if (found && c.found) {
             EXPECT_EQ(start, c.start) << c.what;
             EXPECT_EQ(end, c.end) << c.what;
         }
@@ -66,14 +67,14 @@ TEST(Patterns, SecondCandidateOnlyForLongerPatterns) {
     const FieldKeyword longer = Keyword("101", 7, 5, 0, 0);
     const FieldKeyword single = Keyword("0", 7, 5, 0, 0);
     int s = 0, e = 0;
-    EXPECT_EQ(FindPattern(0, chars, false, longer.text, s, e, true), 0);
-    EXPECT_EQ(FindPattern(0, chars, false, longer.text, s, e, false), 1);
-    EXPECT_EQ(FindPattern(0, chars, false, single.text, s, e, true), 1);
-    EXPECT_EQ(FindPattern(3, chars, false, single.text, s, e, true), 0);  // explicit count
-    EXPECT_EQ(FindLastPattern(CharCodes::FromText(KX_TEXT("ab ab ab")), false, Keyword("ab", 7, 5, 0, 0).text, s, e), 0);
+    EXPECT_TRUE(FindPattern(0, chars, false, longer.text, s, e, true));
+    EXPECT_FALSE(FindPattern(0, chars, false, longer.text, s, e, false));
+    EXPECT_FALSE(FindPattern(0, chars, false, single.text, s, e, true));
+    EXPECT_TRUE(FindPattern(3, chars, false, single.text, s, e, true));  // explicit count
+    EXPECT_TRUE(FindLastPattern(CharCodes::FromText(KX_TEXT("ab ab ab")), false, Keyword("ab", 7, 5, 0, 0).text, s, e));
     EXPECT_EQ(s, 6);
-    EXPECT_EQ(ContainsText(KX_TEXT("公司"), KX_TEXT("东峰公司")), 0);
-    EXPECT_EQ(ContainsText(KX_TEXT("公司"), KX_TEXT("东峰公司"), 3), -1);
+    EXPECT_TRUE(ContainsText(KX_TEXT("公司"), KX_TEXT("东峰公司")));
+    EXPECT_FALSE(ContainsText(KX_TEXT("公司"), KX_TEXT("东峰公司"), 3));
 }
 
 TEST(Patterns, KeywordWithoutNormalisingKeepsBackslashLiteral) {
@@ -119,13 +120,13 @@ TEST(Scoring, DecisiveKeywordAndGroups) {
     });
     records[kFieldFax].primaryLine.recognition.minChars = 2;
     std::vector<int> scores;
-    EXPECT_EQ(ScoreLine(MakeLine("传真:0510"), records, scores), 0);
+    EXPECT_TRUE(ScoreLine(MakeLine("传真:0510"), records, scores));
     EXPECT_EQ(scores[kFieldFax], 100);
-    EXPECT_EQ(ScoreLine(MakeLine("传真"), records, scores), 0);
+    EXPECT_TRUE(ScoreLine(MakeLine("传真"), records, scores));
     EXPECT_EQ(scores[kFieldFax], 3);  // too short for the decisive keyword
-    EXPECT_EQ(ScoreLine(MakeLine("总经理"), records, scores), 0);
+    EXPECT_TRUE(ScoreLine(MakeLine("总经理"), records, scores));
     EXPECT_EQ(scores[kFieldTitle], 5 + 2);
-    EXPECT_EQ(ScoreLine(MakeLine("王玉悦"), records, scores), 1);
+    EXPECT_FALSE(ScoreLine(MakeLine("王玉悦"), records, scores));
     for (int s : scores) EXPECT_EQ(s, 0);
 }
 
@@ -152,7 +153,8 @@ TEST(Assignment, CompanyAndTitleTogetherBecomeTitle) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    EXPECT_EQ(added, static_cast<int>(candidates.size()));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].assignedField, kFieldTitle);
 }
@@ -169,7 +171,8 @@ TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    EXPECT_EQ(added, static_cast<int>(candidates.size()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "Tel:0510-38920916");
     EXPECT_EQ(lines[0].assignedField, kFieldPhone);
@@ -183,9 +186,9 @@ TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {
 
 TEST(Assignment, SplitLineAtMovesCharactersAndShiftsBoxes) {
     std::vector<LineResult> lines{MakeLine("abcd", 100, 50, 20, 4)};  // boxes at 0,24,48,72
-    EXPECT_EQ(SplitLineAt(lines, 0, 0), 0);
-    EXPECT_EQ(SplitLineAt(lines, 0, 1000), 0);
-    EXPECT_EQ(SplitLineAt(lines, 0, 48), 2);
+    EXPECT_EQ(SplitLineAt(lines, 0, 0), LineCut::kNotCut);
+    EXPECT_EQ(SplitLineAt(lines, 0, 1000), LineCut::kNotCut);
+    EXPECT_EQ(SplitLineAt(lines, 0, 48), LineCut::kTwoParts);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "ab");
     EXPECT_EQ(Text(lines[1].recognition), "cd");
@@ -194,9 +197,9 @@ TEST(Assignment, SplitLineAtMovesCharactersAndShiftsBoxes) {
     EXPECT_EQ(CharBox(lines[1].recognition, 1).left, 24);
     // Nothing left of x: the line becomes its right part.
     std::vector<LineResult> one{MakeLine("abcd", 100, 50, 20, 4)};
-    EXPECT_EQ(SplitLineAt(one, 0, 2), 2);  // the first box starts at 0 < 2
+    EXPECT_EQ(SplitLineAt(one, 0, 2), LineCut::kTwoParts);  // the first box starts at 0 < 2
     std::vector<LineResult> shifted{MakeLine("  abcd", 100, 50, 20, 4)};
-    EXPECT_EQ(SplitLineAt(shifted, 0, 10), 1);
+    EXPECT_EQ(SplitLineAt(shifted, 0, 10), LineCut::kRightPart);
     ASSERT_EQ(shifted.size(), 1u);
     EXPECT_EQ(Text(shifted[0].recognition), "abcd");
 }
@@ -212,12 +215,12 @@ TEST(Assignment, ResolveTwoFieldsNeedsRoomForBoth) {
         }
         return s;
     };
-    EXPECT_EQ(ResolveTwoFields(rec, 4, 3, slots(40), slots(-1)), -1);  // 7 > 6 characters
-    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(30), slots(-1)), 1);   // 30 >= right of char 2
-    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(20), slots(-1)), -1);
-    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(-1), slots(40)), 2);
-    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(25), slots(10)), -1);  // best first but too early
-    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(-1), slots(-1)), -1);
+    EXPECT_EQ(ResolveTwoFields(rec, 4, 3, slots(40), slots(-1)), TwoFieldCut::kNone);  // 7 > 6 characters
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(30), slots(-1)), TwoFieldCut::kAtBestStart);   // 30 >= right of char 2
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(20), slots(-1)), TwoFieldCut::kNone);
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(-1), slots(40)), TwoFieldCut::kAtSecondStart);
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(25), slots(10)), TwoFieldCut::kNone);  // best first but too early
+    EXPECT_EQ(ResolveTwoFields(rec, 2, 2, slots(-1), slots(-1)), TwoFieldCut::kNone);
 }
 
 class LabelledField : public CFieldBase {
@@ -235,14 +238,14 @@ TEST(Labels, StripLabelCutsUpToTheTextStart) {
     record.primaryLine.recognition.minChars = 2;
     record.keywords = {Keyword("电话:", FieldKeyword::kAtStart, 0, 0, 1, 0, 0, "1:2")};
     LineResult line = MakeLine("电话:)0510");
-    EXPECT_EQ(analyser.StripLabel(record, line), 0);
+    EXPECT_TRUE(analyser.StripLabel(record, line));
     EXPECT_EQ(Text(line.recognition), "0510");  // the ')' left in front goes too
 
     FieldRecord fresh;
     analyser.InitFieldRecord(fresh);
     fresh.keywords = record.keywords;
     LineResult plain = MakeLine("0510-1234");
-    EXPECT_EQ(analyser.StripLabel(fresh, plain), 1);
+    EXPECT_FALSE(analyser.StripLabel(fresh, plain));
     EXPECT_EQ(Text(plain.recognition), "0510-1234");
 }
 
@@ -323,7 +326,8 @@ TEST(BadLines, EmptyAndHugeLinesAreHarmless) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    EXPECT_EQ(added, static_cast<int>(candidates.size()));
     SUCCEED();
     AssignmentSettings none;
     EXPECT_EQ(AssignFieldsToLines(recognizers, lines, none, CRawImage(), candidates), 0);

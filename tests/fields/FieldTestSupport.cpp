@@ -1,7 +1,7 @@
 #include "tests/fields/FieldTestSupport.h"
 
 #include "api/templates/TemplateBuild.h"
-#include "fields/LineChars.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 
 namespace fieldtest {

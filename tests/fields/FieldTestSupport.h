@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fields/FieldRecord.h"
+#include "fields/base/FieldRecord.h"
 #include "recog/LineResult.h"
 
 namespace fieldtest {

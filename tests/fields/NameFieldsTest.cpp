@@ -2,14 +2,16 @@
 // tests, scores) and the name finder (anchors, prominent lines, choice).
 #include <gtest/gtest.h>
 
-#include "fields/LineChars.h"
-#include "fields/NameFields.h"
-#include "fields/NameFinder.h"
-#include "fields/NeighbourhoodRules.h"
+#include "fields/analysers/NameFields.h"
+#include "fields/assignment/NameFinder.h"
+#include "fields/assignment/NeighbourhoodRules.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
 namespace {
+
+constexpr FieldVerdict kKept = FieldVerdict::kKeep, kDropped = FieldVerdict::kDrop;
 
 using fieldtest::MakeLine;
 using fieldtest::MakeLineWithCandidates;
@@ -37,26 +39,26 @@ struct SurnameCase {
     const char *what;
     const char *candidates;  // best first
     std::vector<uint16_t> distances;
-    int result;
+    bool surname;
     const char *first;  // first candidate afterwards
 };
 
 TEST(Surnames, CheckSurnameTable) {
     const SurnameCase cases[] = {
-        {"surname read first", "王三", {}, 0, "王"},
-        {"surname as second candidate", "囗李", {}, 0, "李"},
-        {"surname as third candidate", "囗口张", {}, 0, "张"},
-        {"a surname as fourth candidate is not looked at", "囗口日张", {}, 1, "囗"},
-        {"同 stands for 周", "同", {}, 0, "周"},
-        {"丑 stands for 王", "丑", {}, 0, "王"},
-        {"主 stands for 王", "主", {}, 0, "王"},
-        {"工 stands for 王", "工口", {}, 0, "王"},
-        {"no surname", "的", {}, 1, "的"},
-        {"a rejected first candidate is no surname", "\xef\xbf\xbf", {}, 1, "\xef\xbf\xbf"},
+        {"surname read first", "王三", {}, true, "王"},
+        {"surname as second candidate", "囗李", {}, true, "李"},
+        {"surname as third candidate", "囗口张", {}, true, "张"},
+        {"a surname as fourth candidate is not looked at", "囗口日张", {}, false, "囗"},
+        {"同 stands for 周", "同", {}, true, "周"},
+        {"丑 stands for 王", "丑", {}, true, "王"},
+        {"主 stands for 王", "主", {}, true, "王"},
+        {"工 stands for 王", "工口", {}, true, "王"},
+        {"no surname", "的", {}, false, "的"},
+        {"a rejected first candidate is no surname", "\xef\xbf\xbf", {}, false, "\xef\xbf\xbf"},
     };
     for (const SurnameCase &c : cases) {
         CharResult r = Candidates(c.candidates, c.distances);
-        EXPECT_EQ(CheckSurname(r), c.result) << c.what;
+        EXPECT_EQ(CheckSurname(r), c.surname) << c.what;
         EXPECT_EQ(First(r), c.first) << c.what;
     }
     // The compound surnames stand as single characters.
@@ -70,10 +72,10 @@ TEST(Surnames, CheckSurnameTable) {
 // already find the surname among the first three candidates.
 TEST(Surnames, RepairsNeedTheirConditions) {
     CharResult hao = Candidates("昊口");
-    EXPECT_EQ(CheckSurname(hao), 1);
+    EXPECT_FALSE(CheckSurname(hao));
     EXPECT_EQ(First(hao), "昊");
     CharResult haoWu = Candidates("昊吴");
-    EXPECT_EQ(CheckSurname(haoWu), 0);
+    EXPECT_TRUE(CheckSurname(haoWu));
     EXPECT_EQ(First(haoWu), "吴");
 }
 
@@ -146,12 +148,12 @@ protected:
         r.secondaryLine.fieldScore = score;
         return r;
     }
-    int Check(FieldRecord &record, int mode = 1) {
+    FieldVerdict Check(FieldRecord &record, int mode = 1) {
         std::vector<FieldRecord> one{record};
         CName analyser(mode);
-        const int rc = analyser.PostProcessField(one, 0, 0);
+        const FieldVerdict verdict = analyser.PostProcessField(one, 0, 0).verdict;
         record = one[0];
-        return rc;
+        return verdict;
     }
 
     std::vector<FieldRecord> templateRecords = fieldtest::TemplateFieldRecords();
@@ -160,36 +162,36 @@ protected:
 struct ScoreCase {
     const char *what;
     std::vector<std::string> candidates;  // per character, best first
-    int rc;
+    FieldVerdict verdict;
     int score;  // from 10
     const char *text;
 };
 
 TEST_F(NameCheck, ScoresBySurname) {
     const ScoreCase cases[] = {
-        {"surname first, three characters: +8", {"张", "小", "明"}, 0, 18, "张小明"},
-        {"surname first, two characters: +8", {"李", "明"}, 0, 18, "李明"},
-        {"surname second candidate: replaced, -5", {"囗李", "小", "明"}, 0, 5, "李小明"},
-        {"同 with no surname candidate: 周, -5", {"同", "小", "明"}, 0, 5, "周小明"},
-        {"no surname, three characters: halved", {"的", "小", "明"}, 0, 5, "的小明"},
-        {"no surname, four characters: kept", {"的", "小", "明", "天"}, 0, 10, "的小明天"},
-        {"surname first, four characters: kept", {"张", "小", "明", "天"}, 0, 10, "张小明天"},
-        {"five characters: halved", {"张", "小", "明", "天", "下"}, 0, 5, "张小明天下"},
-        {"a Latin letter rejects", {"张", "A", "明"}, 1, 10, "张A明"},
-        {"a digit rejects", {"张", "3"}, 1, 10, "张3"},
-        {"one character is too short", {"张"}, 1, 10, "张"},
-        {"ten characters are too long", {"张", "小", "明", "天", "下", "大", "中", "小", "明", "天"}, 1, 10, ""},
+        {"surname first, three characters: +8", {"张", "小", "明"}, kKept, 18, "张小明"},
+        {"surname first, two characters: +8", {"李", "明"}, kKept, 18, "李明"},
+        {"surname second candidate: replaced, -5", {"囗李", "小", "明"}, kKept, 5, "李小明"},
+        {"同 with no surname candidate: 周, -5", {"同", "小", "明"}, kKept, 5, "周小明"},
+        {"no surname, three characters: halved", {"的", "小", "明"}, kKept, 5, "的小明"},
+        {"no surname, four characters: kept", {"的", "小", "明", "天"}, kKept, 10, "的小明天"},
+        {"surname first, four characters: kept", {"张", "小", "明", "天"}, kKept, 10, "张小明天"},
+        {"five characters: halved", {"张", "小", "明", "天", "下"}, kKept, 5, "张小明天下"},
+        {"a Latin letter rejects", {"张", "A", "明"}, kDropped, 10, "张A明"},
+        {"a digit rejects", {"张", "3"}, kDropped, 10, "张3"},
+        {"one character is too short", {"张"}, kDropped, 10, "张"},
+        {"ten characters are too long", {"张", "小", "明", "天", "下", "大", "中", "小", "明", "天"}, kDropped, 10, ""},
     };
     for (const ScoreCase &c : cases) {
         FieldRecord r = Candidate(MakeLineWithCandidates(c.candidates));
-        EXPECT_EQ(Check(r), c.rc) << c.what;
-        if (c.rc != 0) continue;
+        EXPECT_EQ(Check(r), c.verdict) << c.what;
+        if (c.verdict != kKept) continue;
         EXPECT_EQ(r.secondaryLine.fieldScore, c.score) << c.what;
         EXPECT_EQ(Text(r.secondaryLine.recognition), c.text) << c.what;
     }
     // Scores never fall below 1.
     FieldRecord low = Candidate(MakeLine("同小明"), 3);
-    EXPECT_EQ(Check(low), 0);
+    EXPECT_EQ(Check(low), kKept);
     EXPECT_EQ(low.secondaryLine.fieldScore, 1);
 }
 
@@ -197,22 +199,22 @@ TEST_F(NameCheck, ShapeTestsRejectCharactersOfAnotherRow) {
     struct ShapeCase {
         const char *what;
         PixelRect second;  // the first box is {0, 0, 30, 30}
-        int rc;
+        FieldVerdict verdict;
     };
     const ShapeCase cases[] = {
-        {"same size, same row", {34, 0, 64, 30}, 0},
-        {"top below the middle of the previous", {34, 16, 64, 46}, 1},
-        {"no vertical overlap at all", {34, 36, 64, 66}, 1},
-        {"a little over half as wide", {34, 0, 51, 30}, 0},
-        {"much narrower", {34, 0, 48, 30}, 1},
-        {"much lower", {34, 0, 54, 15}, 1},
-        {"area less than half", {34, 0, 51, 17}, 1},
+        {"same size, same row", {34, 0, 64, 30}, kKept},
+        {"top below the middle of the previous", {34, 16, 64, 46}, kDropped},
+        {"no vertical overlap at all", {34, 36, 64, 66}, kDropped},
+        {"a little over half as wide", {34, 0, 51, 30}, kKept},
+        {"much narrower", {34, 0, 48, 30}, kDropped},
+        {"much lower", {34, 0, 54, 15}, kDropped},
+        {"area less than half", {34, 0, 51, 17}, kDropped},
     };
     for (const ShapeCase &c : cases) {
         LineResult line = MakeLine("王明", 100, 100, 30, 4, 30);
         SetCharBox(line.recognition, 1, c.second);
         FieldRecord r = Candidate(line);
-        EXPECT_EQ(Check(r), c.rc) << c.what;
+        EXPECT_EQ(Check(r), c.verdict) << c.what;
     }
 }
 
@@ -220,34 +222,34 @@ TEST_F(NameCheck, ShapeTestsRejectCharactersOfAnotherRow) {
 // when both readings hold the line (as at field distribution).
 TEST_F(NameCheck, LatinTailIsCutAtTheWidestGap) {
     FieldRecord r = Distributed(MakeLine("张三 Zhang"));
-    EXPECT_EQ(Check(r), 0);
+    EXPECT_EQ(Check(r), kKept);
     EXPECT_EQ(Text(r.secondaryLine.recognition), "张三");
     EXPECT_EQ(Text(r.primaryLine.recognition), "张三");
     EXPECT_EQ(r.secondaryLine.rect.right, r.secondaryLine.rect.left + (44 + 68) / 2);
     // No gap to cut at: rejected.
     FieldRecord packed = Distributed(MakeLine("张三Zhang"));
-    EXPECT_EQ(Check(packed), 1);
+    EXPECT_EQ(Check(packed), kDropped);
 }
 
 TEST_F(NameCheck, EnglishNamesAllowOneMark) {
     FieldRecord plain = Distributed(MakeLine("JohnSmith"));
-    EXPECT_EQ(Check(plain, 3), 0);
+    EXPECT_EQ(Check(plain, 3), kKept);
     FieldRecord initial = Distributed(MakeLine("JohnA.Smith"));
-    EXPECT_EQ(Check(initial, 3), 0);
+    EXPECT_EQ(Check(initial, 3), kKept);
     FieldRecord marks = Distributed(MakeLine("J.R.Smith"));
-    EXPECT_EQ(Check(marks, 3), 1);
+    EXPECT_EQ(Check(marks, 3), kDropped);
     // A range of records is refused.
     std::vector<FieldRecord> two{plain, plain};
     CName analyser(3);
-    EXPECT_EQ(analyser.PostProcessField(two, 0, 1), 1);
-    EXPECT_EQ(analyser.PostProcessField(two, 1, 0), 1);
-    EXPECT_EQ(analyser.PostProcessField(two, 2, 2), 1);
+    EXPECT_EQ(analyser.PostProcessField(two, 0, 1).verdict, FieldVerdict::kDrop);
+    EXPECT_EQ(analyser.PostProcessField(two, 1, 0).verdict, FieldVerdict::kDrop);
+    EXPECT_EQ(analyser.PostProcessField(two, 2, 2).verdict, FieldVerdict::kDrop);
 }
 
 TEST_F(NameCheck, EnglishPostProcessingMakesWords) {
     std::vector<FieldRecord> one{Distributed(MakeLine("john smith"))};
     CNameEN analyser;
-    EXPECT_EQ(analyser.PostProcessField(one, 0, 0), 0);
+    EXPECT_EQ(analyser.PostProcessField(one, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(Text(one[0].secondaryLine.recognition), "John Smith");
 }
 

@@ -3,9 +3,9 @@
 // titles and addresses; the whole assignment on small cards.
 #include <gtest/gtest.h>
 
-#include "fields/LineAssignment.h"
-#include "fields/LineChars.h"
-#include "fields/NeighbourhoodRules.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/assignment/NeighbourhoodRules.h"
+#include "fields/base/LineChars.h"
 #include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
 

@@ -10,12 +10,13 @@
 
 #include "api/RecogEngine.h"
 #include "api/RecognitionPipeline.h"
-#include "fields/FieldBase.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineAssignment.h"
-#include "fields/LineChars.h"
-#include "fields/PhoneFields.h"
-#include "fields/PhoneNumberSplitter.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/analysers/PhoneFields.h"
+#include "fields/assignment/LineAssignment.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
+#include "fields/repair/PhoneNumberSplitter.h"
+#include "fields/stage/FieldStage.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TextConvert.h"
 #include "recog/RecognizerFacade.h"
@@ -66,10 +67,13 @@ protected:
         return {record};
     }
 
-    // Runs the field's clean-up on `text` and returns the records after it.
+    // Runs the field's clean-up on `text` and returns the record after it,
+    // followed by the records split off its line.
     std::vector<FieldRecord> Clean(int type, const LineResult &line, int mode = 1) {
         std::vector<FieldRecord> records = Candidate(type, line, mode);
-        rc = CreateField(mode, type)->PostProcessField(records, 0, 0);
+        FieldCleanup cleanup = CreateField(mode, type)->PostProcessField(records, 0, 0);
+        verdict = cleanup.verdict;
+        records.insert(records.end(), cleanup.split.begin(), cleanup.split.end());
         return records;
     }
 
@@ -90,21 +94,19 @@ protected:
                 records[i].primaryLine.AssignLayout(line);
                 records[i].secondaryLine = line;
             }
-            if (analyser->PostProcessField(records, static_cast<int>(i), static_cast<int>(i)) != 0)
-                records.erase(records.begin() + static_cast<long>(i));
-            else
-                ++i;
+            const int at = static_cast<int>(i);
+            i = ApplyCleanup(records, i, analyser->PostProcessField(records, at, at));
         }
         return records;
     }
 
     std::string CleanText(int type, const std::string &text, int mode = 1) {
         std::vector<FieldRecord> records = Clean(type, Realistic(MakeLine(text)), mode);
-        if (rc != 0 || records[0].fieldType == kFieldNone) return "<dropped>";
+        if (verdict != FieldVerdict::kKeep) return "<dropped>";
         return Text(records[0].secondaryLine.recognition);
     }
 
-    int rc = -1;
+    FieldVerdict verdict = FieldVerdict::kKeep;
 };
 
 int ScoreFor(int type, const std::string &text, int mode = 1) {
@@ -142,7 +144,8 @@ TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    EXPECT_EQ(added, static_cast<int>(candidates.size()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "电话:0510-38920916");
     EXPECT_EQ(lines[0].assignedField, kFieldPhone);
@@ -284,9 +287,8 @@ TEST_F(NumberFieldTest, FaxIsCleanedLikeTelephone) {
 TEST_F(NumberFieldTest, ElevenDigitMobileOnATelephoneLineMovesToAMobileRecord) {
     const LineResult line = MakeLine("13912345678", 100, 50);
     std::vector<FieldRecord> records = Clean(kFieldPhone, line);
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].fieldType, kFieldNone);
     EXPECT_EQ(records[1].fieldType, kFieldMobile);
     // Not set up yet: distribution gives it the mobile field's settings.
     EXPECT_EQ(records[1].fieldName[0], 0);
@@ -298,12 +300,13 @@ TEST_F(NumberFieldTest, ElevenDigitMobileOnATelephoneLineMovesToAMobileRecord) {
 TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecord) {
     std::vector<FieldRecord> records = Clean(kFieldPhone, MakeLine("+8613912345678"));
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].fieldType, kFieldNone);
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);
     EXPECT_EQ(records[1].fieldType, kFieldMobile);
-    // Behind a stray character that is no digit.
+    // Behind a stray character that is no digit: the telephone record goes.
     records = Distribute(Candidate(kFieldPhone, MakeLine("·15206357528")));
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "15206357528");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fieldType, kFieldMobile);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "15206357528");
     // A North American number with its country code is no Chinese mobile.
     records = Distribute(Candidate(kFieldFax, MakeLine("+14087118117")));
     ASSERT_EQ(records.size(), 1u);
@@ -311,9 +314,9 @@ TEST_F(NumberFieldTest, MobileWithCountryCodeOnATelephoneLineMovesToAMobileRecor
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "+14087118117");
     // Mobile numbers of the newer ranges (14x, 16x, 19x) too.
     records = Distribute(Candidate(kFieldPhone, MakeLine("19819395146")));
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].fieldType, kFieldMobile);
-    EXPECT_EQ(Text(records[1].secondaryLine.recognition), "19819395146");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fieldType, kFieldMobile);
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "19819395146");
 }
 
 // A handset drawn narrower than a pictogram, read as a character and set
@@ -325,11 +328,14 @@ TEST_F(NumberFieldTest, MarkSetApartInFrontOfTheNumber) {
         return Realistic(MakeLineWithCandidates(chars));
     };
     std::vector<FieldRecord> records = Distribute(Candidate(kFieldMobile, line("□", "18613946301")));
+    ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "18613946301");
     records = Distribute(Candidate(kFieldPhone, line("囗", "(0769)53671572")));
+    ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0769-53671572");
     // A digit is never taken for a mark.
     records = Distribute(Candidate(kFieldPhone, line("8", "0510-38920916")));
+    ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(Text(records[0].secondaryLine.recognition), "0510-38920916");
 }
 
@@ -408,7 +414,7 @@ TEST_F(NumberFieldTest, MobileClean) {
     };
     for (const Case &c : cases) {
         std::vector<FieldRecord> records = Clean(kFieldMobile, Realistic(MakeLine(c.text)));
-        const bool dropped = rc != 0 || records[0].fieldType == kFieldNone;
+        const bool dropped = verdict != FieldVerdict::kKeep;
         EXPECT_EQ(dropped ? "<dropped>" : Text(records[0].secondaryLine.recognition), c.expected)
             << c.what;
     }
@@ -451,7 +457,6 @@ TEST_F(NumberFieldTest, HostileLines) {
             const std::vector<FieldRecord> records =
                 Distribute(Candidate(type, MakeLine(text, 0, 0, 12, 2, 20)));
             for (const FieldRecord &r : records) {
-                if (r.fieldType == kFieldNone) continue;
                 const KXString kept = LineText(r.secondaryLine.recognition);
                 EXPECT_LE(kept.size(), text.size() + 8) << text;
                 bool hasDigit = false;
@@ -468,9 +473,9 @@ TEST_F(NumberFieldTest, HostileLines) {
     // Invalid ranges are refused.
     std::vector<FieldRecord> records = Candidate(kFieldPhone, MakeLine("0510-38920916"));
     for (int type : {kFieldPhone, kFieldMobile, kFieldFax}) {
-        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 0, 1), 1);
-        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, -1, -1), 1);
-        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 1, 1), 1);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 0, 1).verdict, FieldVerdict::kDrop);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, -1, -1).verdict, FieldVerdict::kDrop);
+        EXPECT_EQ(CreateField(1, type)->PostProcessField(records, 1, 1).verdict, FieldVerdict::kDrop);
     }
 }
 
@@ -503,7 +508,6 @@ TEST_F(NumberFieldTest, RandomLinesAreHarmless) {
         for (int type : {kFieldPhone, kFieldMobile, kFieldFax, kFieldPostcode}) {
             const std::vector<FieldRecord> records = Distribute(Candidate(type, line));
             for (const FieldRecord &r : records) {
-                if (r.fieldType == kFieldNone) continue;
                 for (KXChar c : LineText(r.secondaryLine.recognition))
                     EXPECT_TRUE((c >= KX_TEXT('0') && c <= KX_TEXT('9')) || c == KX_TEXT('-') || c == KX_TEXT(' ') || c == KX_TEXT('/') ||
                                 c == KX_TEXT('+') || c == KX_TEXT('.') || c == KX_TEXT('(') || c == KX_TEXT(')') || IsPhoneExtraChar(c))

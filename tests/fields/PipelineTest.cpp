@@ -1,12 +1,14 @@
-// Field distribution and the result records of a run: the address
-// continuation walk, the lone-field rule, reported types, result reuse.
+// The field stage and the result records of a run: the address
+// continuation walk, what an analyser's cleanup does to the list, the
+// lone-field rule, reported types, result reuse.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "api/RecognitionPipeline.h"
 #include "api/templates/TemplateBuild.h"
-#include "fields/LineChars.h"
+#include "fields/base/LineChars.h"
+#include "fields/stage/FieldStage.h"
 #include "platform/TextConvert.h"
 #include "recog/RecognizerFacade.h"
 #include "tests/fields/FieldTestSupport.h"
@@ -36,11 +38,13 @@ FieldRecord Candidate(const TemplateRecord &t, int type, const std::string &text
 
 // Field distribution with recognisers that have no dictionaries to load (the
 // lines keep what they were made with) and an empty address dictionary.
-int Distribute(std::vector<FieldResult> &results, const TemplateRecord &t, const CRawImage &card,
-               std::vector<FieldRecord> &candidates) {
+void Distribute(std::vector<FieldResult> &results, const TemplateRecord &t, const CRawImage &card,
+                std::vector<FieldRecord> candidates) {
     CRecognizerFacade recognizers;
     const CAddressDictionary addresses;
-    return DistributeFields(recognizers, addresses, results, t, card, candidates);
+    StoreFields(DistributeFields(recognizers, addresses, std::move(candidates), t.fieldRecords,
+                                 t.templateId, card),
+                results);
 }
 
 CRawImage WhiteCard() {
@@ -79,6 +83,55 @@ TEST(AddressWalk, WhereTheRunEnds) {
     std::vector<FieldRecord> row = {Candidate(t, kFieldAddress, "无锡市", 100, 100, 20),
                                     Candidate(t, kFieldAddress, "梁溪区", 180, 100, 20)};
     EXPECT_EQ(AddressRunEnd(recognizers, row, 0, card), 1u);
+}
+
+// Records named by their text, for following them through the list.
+std::vector<std::string> Texts(const std::vector<FieldRecord> &records) {
+    std::vector<std::string> texts;
+    for (const FieldRecord &r : records) texts.push_back(fieldtest::Text(r.secondaryLine.recognition));
+    return texts;
+}
+
+TEST(Cleanup, RemovedDroppedAndSplitRecordsFindTheirPlaces) {
+    const TemplateRecord t = Template();
+    const auto list = [&] {
+        std::vector<FieldRecord> records;
+        for (const char *text : {"a", "b", "c", "d"})
+            records.push_back(Candidate(t, kFieldPhone, text, 100, 100));
+        return records;
+    };
+    const auto split = [&](std::initializer_list<const char *> texts) {
+        std::vector<FieldRecord> records;
+        for (const char *text : texts) records.push_back(Candidate(t, kFieldMobile, text, 100, 100));
+        return records;
+    };
+    struct Case {
+        const char *what;
+        FieldCleanup cleanup;
+        std::vector<std::string> after;
+        size_t next;
+    };
+    FieldCleanup keepWithSplit = FieldCleanup::Keep();
+    keepWithSplit.split = split({"x", "y"});
+    FieldCleanup dropWithSplit = FieldCleanup::Drop();
+    dropWithSplit.split = split({"x"});
+    FieldCleanup joined = FieldCleanup::Keep();
+    joined.removed = {2, 3};
+    FieldCleanup droppedRun = FieldCleanup::Drop();
+    droppedRun.removed = {3};
+    const Case cases[] = {
+        {"kept", FieldCleanup::Keep(), {"a", "b", "c", "d"}, 2},
+        {"dropped", FieldCleanup::Drop(), {"a", "c", "d"}, 1},
+        {"split records follow a kept one", keepWithSplit, {"a", "b", "x", "y", "c", "d"}, 2},
+        {"split records take a dropped one's place", dropWithSplit, {"a", "x", "c", "d"}, 1},
+        {"joined records go", joined, {"a", "b"}, 2},
+        {"a dropped run loses its rejected lines", droppedRun, {"a", "c"}, 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<FieldRecord> records = list();
+        EXPECT_EQ(ApplyCleanup(records, 1, c.cleanup), c.next) << c.what;
+        EXPECT_EQ(Texts(records), c.after) << c.what;
+    }
 }
 
 std::vector<FieldResult> EmptyResults(const TemplateRecord &t) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fields/FieldBase.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
-#include "fields/OtherFields.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/analysers/OtherFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -37,7 +37,7 @@ std::string CleanPostcode(const LineResult &line) {
     CPostcode analyser(1);
     std::vector<FieldRecord> records{Record(kFieldPostcode, line)};
     analyser.StripLabel(records[0], records[0].secondaryLine);
-    if (analyser.PostProcessField(records, 0, 0) != 0) return "<dropped>";
+    if (!analyser.PostProcessField(records, 0, 0).Kept()) return "<dropped>";
     return Text(records[0].secondaryLine.recognition);
 }
 
@@ -111,7 +111,7 @@ TEST(PostcodePass, PostcodeAtTheEndOfAnAddressBecomesItsOwnRecord) {
     };
     for (const Case &c : cases) {
         std::vector<FieldRecord> candidates{Record(kFieldAddress, MakeLine(c.address, 50, 80))};
-        EXPECT_EQ(analyser.SplitPostcodeFromAddress(candidates), 0);
+        analyser.SplitPostcodeFromAddress(candidates);
         EXPECT_EQ(Text(candidates[0].secondaryLine.recognition), c.left) << c.address;
         if (!*c.postcode) {
             EXPECT_EQ(candidates.size(), 1u) << c.address;
@@ -129,9 +129,14 @@ TEST(PostcodePass, PostcodeAtTheEndOfAnAddressBecomesItsOwnRecord) {
         EXPECT_GE(CharBox(postcode.secondaryLine.recognition, 0).left, 0);
     }
     std::vector<FieldRecord> none{Record(kFieldPhone, MakeLine("0510-38920916"))};
-    EXPECT_EQ(analyser.SplitPostcodeFromAddress(none), 1);
+    // Without an address the pass leaves the list as it is.
+    analyser.SplitPostcodeFromAddress(none);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].fieldType, kFieldPhone);
+    EXPECT_EQ(Text(none[0].secondaryLine.recognition), "0510-38920916");
     std::vector<FieldRecord> empty;
-    EXPECT_EQ(analyser.SplitPostcodeFromAddress(empty), 1);
+    analyser.SplitPostcodeFromAddress(empty);
+    EXPECT_TRUE(empty.empty());
 }
 
 TEST(PostcodeClean, HostileLines) {
@@ -142,20 +147,20 @@ TEST(PostcodeClean, HostileLines) {
     all.push_back(std::string(300, '9'));
     for (const std::string &text : all) {
         std::vector<FieldRecord> records{Record(kFieldPostcode, MakeLine(text, 0, 0, 10, 1, 16))};
-        if (analyser.PostProcessField(records, 0, 0) != 0) continue;
+        if (!analyser.PostProcessField(records, 0, 0).Kept()) continue;
         const std::string kept = Text(records[0].secondaryLine.recognition);
         EXPECT_EQ(kept.size(), 6u) << text;
         EXPECT_EQ(kept.find_first_not_of("0123456789"), std::string::npos) << text;
     }
     std::vector<FieldRecord> records{Record(kFieldPostcode, MakeLine("214388"))};
-    EXPECT_EQ(analyser.PostProcessField(records, 0, 1), 1);
-    EXPECT_EQ(analyser.PostProcessField(records, 2, 2), 1);
+    EXPECT_EQ(analyser.PostProcessField(records, 0, 1).verdict, FieldVerdict::kDrop);
+    EXPECT_EQ(analyser.PostProcessField(records, 2, 2).verdict, FieldVerdict::kDrop);
 }
 
 TEST(OtherField, KeepsItsTextAndChecksOnlyTheLength) {
     COtherField analyser(1);
     std::vector<FieldRecord> records{Record(kFieldOther, MakeLine("QQ:12345678"))};
-    EXPECT_EQ(analyser.PostProcessField(records, 0, 0), 0);
+    EXPECT_EQ(analyser.PostProcessField(records, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "QQ:12345678");
 }
 

@@ -2,9 +2,9 @@
 // title-line splitter.
 #include <gtest/gtest.h>
 
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
-#include "fields/TitleFields.h"
+#include "fields/analysers/TitleFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -79,7 +79,7 @@ protected:
         one[0].secondaryLine = std::move(line);
         CTitle analyser;
         analyser.languageMode = mode;
-        EXPECT_EQ(analyser.PostProcessField(one, 0, 0), 0);
+        EXPECT_EQ(analyser.PostProcessField(one, 0, 0).verdict, FieldVerdict::kKeep);
         return Text(one[0].secondaryLine.recognition);
     }
     std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords();
@@ -155,7 +155,7 @@ TEST_F(TitleCleaning, EnglishModeNormalisesCase) {
     std::vector<FieldRecord> one{records[kFieldTitleEN]};
     one[0].secondaryLine = MakeLine("sales director");
     CTitleEN english;
-    EXPECT_EQ(english.PostProcessField(one, 0, 0), 0);
+    EXPECT_EQ(english.PostProcessField(one, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(Text(one[0].secondaryLine.recognition), "Sales Director");
 }
 
@@ -163,17 +163,17 @@ TEST_F(TitleCleaning, BadRecordsAndLines) {
     CTitle analyser;
     std::vector<FieldRecord> two{records[kFieldTitle], records[kFieldTitle]};
     two[0].secondaryLine = two[1].secondaryLine = MakeLine("总经理");
-    EXPECT_EQ(analyser.PostProcessField(two, 0, 1), 1);
-    EXPECT_EQ(analyser.PostProcessField(two, 5, 5), 1);
+    EXPECT_EQ(analyser.PostProcessField(two, 0, 1).verdict, FieldVerdict::kDrop);
+    EXPECT_EQ(analyser.PostProcessField(two, 5, 5).verdict, FieldVerdict::kDrop);
     std::vector<FieldRecord> empty{records[kFieldTitle]};
     empty[0].primaryLine.recognition.minChars = 0;
-    EXPECT_EQ(analyser.PostProcessField(empty, 0, 0), 0);
+    EXPECT_EQ(analyser.PostProcessField(empty, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(CharCount(empty[0].secondaryLine.recognition), 0);
     // Marks only, and a long line.
     for (const std::string &text : {std::string("..."), std::string(":)"), std::string(400, 'x')}) {
         std::vector<FieldRecord> one{records[kFieldTitle]};
         one[0].secondaryLine = MakeLine(text);
-        analyser.PostProcessField(one, 0, 0);
+        static_cast<void>(analyser.PostProcessField(one, 0, 0));  // only must not fail
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(TitleCleaning, BadRecordsAndLines) {
 struct SplitCase {
     const char *what;
     const char *text;      // spaces widen the gap by one character width
-    int result;
+    TitleSplit result;
     const char *left;      // "" when the line stays whole
     const char *right;
     int field;             // of both parts afterwards
@@ -190,14 +190,14 @@ struct SplitCase {
 
 TEST(TitleSplitter, SplitTable) {
     const SplitCase cases[] = {
-        {"two long titles apart", "市场部总经理 技术部总经理", 1, "市场部总经理", "技术部总经理", kFieldTitle},
-        {"a title and a name on one line", "总经理 张三", 0, "总经理", "张三", kFieldNone},
-        {"a name and a title on one line", "张三 总经理", 0, "张三", "总经理", kFieldNone},
-        {"a split after 区 is refused", "华东区 销售经理", 1, "", "", kFieldTitle},
-        {"a split after 台 is refused", "前台 接待专员", 1, "", "", kFieldTitle},
-        {"no wide gap", "销售部总经理", 1, "", "", kFieldTitle},
-        {"two wide gaps", "总经理 副 主任", 1, "", "", kFieldTitle},
-        {"one character left over", "总经理 张", 1, "", "", kFieldTitle},
+        {"two long titles apart", "市场部总经理 技术部总经理", TitleSplit::kTitles, "市场部总经理", "技术部总经理", kFieldTitle},
+        {"a title and a name on one line", "总经理 张三", TitleSplit::kRescore, "总经理", "张三", kFieldNone},
+        {"a name and a title on one line", "张三 总经理", TitleSplit::kRescore, "张三", "总经理", kFieldNone},
+        {"a split after 区 is refused", "华东区 销售经理", TitleSplit::kTitles, "", "", kFieldTitle},
+        {"a split after 台 is refused", "前台 接待专员", TitleSplit::kTitles, "", "", kFieldTitle},
+        {"no wide gap", "销售部总经理", TitleSplit::kTitles, "", "", kFieldTitle},
+        {"two wide gaps", "总经理 副 主任", TitleSplit::kTitles, "", "", kFieldTitle},
+        {"one character left over", "总经理 张", TitleSplit::kTitles, "", "", kFieldTitle},
     };
     for (const SplitCase &c : cases) {
         std::vector<LineResult> lines{MakeLine(c.text)};
@@ -228,7 +228,7 @@ TEST(TitleSplitter, BracketAfterAShortTitle) {
         b.top = 8;  // 22 high against 30
         SetCharBox(rec, i, b);
     }
-    EXPECT_EQ(SplitTitleLine(0, lines), 0);
+    EXPECT_EQ(SplitTitleLine(0, lines), TitleSplit::kRescore);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "经理");
     EXPECT_EQ(Text(lines[1].recognition), "(Manager)");
@@ -249,7 +249,7 @@ TEST(TitleSplitter, BracketAfterAShortTitle) {
         b.top = 8;
         SetCharBox(early[0].recognition, i, b);
     }
-    EXPECT_EQ(SplitTitleLine(0, early), 1);
+    EXPECT_EQ(SplitTitleLine(0, early), TitleSplit::kTitles);
     EXPECT_EQ(early.size(), 1u);
 }
 
@@ -263,7 +263,7 @@ TEST(TitleSplitter, HeightChange) {
         b.top = 12;  // 28 high against 40
         SetCharBox(lines[0].recognition, i, b);
     }
-    EXPECT_EQ(SplitTitleLine(0, lines), 0);
+    EXPECT_EQ(SplitTitleLine(0, lines), TitleSplit::kRescore);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "董事长");
     EXPECT_EQ(Text(lines[1].recognition), "总经理");
@@ -271,15 +271,15 @@ TEST(TitleSplitter, HeightChange) {
 
 TEST(TitleSplitter, OnlyTitleLinesOfMoreThanThreeCharacters) {
     std::vector<LineResult> lines{MakeLine("总经理 张三"), MakeLine("总 经理"), LineResult()};
-    EXPECT_EQ(SplitTitleLine(0, lines), -1);  // not a title line
+    EXPECT_EQ(SplitTitleLine(0, lines), TitleSplit::kNotTitle);  // not a title line
     lines[1].assignedField = kFieldTitle;
-    EXPECT_EQ(SplitTitleLine(1, lines), -1);
+    EXPECT_EQ(SplitTitleLine(1, lines), TitleSplit::kNotTitle);
     lines[2].assignedField = kFieldTitle;
-    EXPECT_EQ(SplitTitleLine(2, lines), -1);
-    EXPECT_EQ(SplitTitleLine(-1, lines), -1);
-    EXPECT_EQ(SplitTitleLine(3, lines), -1);
+    EXPECT_EQ(SplitTitleLine(2, lines), TitleSplit::kNotTitle);
+    EXPECT_EQ(SplitTitleLine(-1, lines), TitleSplit::kNotTitle);
+    EXPECT_EQ(SplitTitleLine(3, lines), TitleSplit::kNotTitle);
     std::vector<LineResult> none;
-    EXPECT_EQ(SplitTitleLine(0, none), -1);
+    EXPECT_EQ(SplitTitleLine(0, none), TitleSplit::kNotTitle);
 }
 
 TEST(TitleSplitter, DegenerateBoxesAreHarmless) {
@@ -289,7 +289,7 @@ TEST(TitleSplitter, DegenerateBoxesAreHarmless) {
         lines[0].assignedField = kFieldTitle;
         for (int i = 0; i < CharCount(lines[0].recognition); ++i)
             SetCharBox(lines[0].recognition, i, PixelRect{i, 0, i, 0});
-        SplitTitleLine(0, lines);
+        static_cast<void>(SplitTitleLine(0, lines));  // only must not fail
         EXPECT_GE(lines.size(), 1u);
     }
 }

@@ -1,15 +1,15 @@
 // E-mail and website analysers on lines built from chosen characters: line
 // splitting, label and mark removal, the character and ending repairs, the
-// web prefix, and lines no address could come from.
+// web prefix, and lines no locator could come from.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fields/FieldBase.h"
-#include "fields/KeywordMatching.h"
-#include "fields/LineChars.h"
-#include "fields/WebFields.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/analysers/WebFields.h"
+#include "fields/base/KeywordMatching.h"
+#include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
 #include "tests/fields/FieldTestSupport.h"
 
@@ -18,7 +18,7 @@ namespace {
 using fieldtest::MakeLineWithCandidates;
 using fieldtest::Text;
 
-// The box a character of a printed address takes, on a base line at y 20:
+// The box a character of a printed locator takes, on a base line at y 20:
 // letters of x-height 14 high, ascenders and capitals 20, descenders reach
 // 6 below; narrow, normal and wide letters; small dots, flat dashes.
 PixelRect TypesetBox(KXChar c, int x) {
@@ -48,11 +48,11 @@ PixelRect TypesetBox(KXChar c, int x) {
     return PixelRect{x, top, x + w, bottom};
 }
 
-// A line of address characters read with some certainty, boxes set as
+// A line of locator characters read with some certainty, boxes set as
 // printed: every character has four more candidates that are no letters, so
 // that its confidence is high and no other reading stands in for it. Spaces
 // widen the gap.
-LineResult AddressLine(const std::string &utf8, int gap = 2) {
+LineResult LocatorLine(const std::string &utf8, int gap = 2) {
     LineResult line;
     int x = 0;
     for (KXChar c : Utf8ToUtf16(utf8)) {
@@ -88,19 +88,19 @@ FieldRecord Candidate(int type, const LineResult &line) {
     return record;
 }
 
-std::string EmailResult(const std::string &text, int *verdict = nullptr) {
-    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine(text))};
+std::string EmailResult(const std::string &text, FieldVerdict *verdict = nullptr) {
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, LocatorLine(text))};
     CEmail email(1);
-    const int r = email.PostProcessField(records, 0, 0);
-    if (verdict) *verdict = r;
+    const FieldVerdict v = email.PostProcessField(records, 0, 0).verdict;
+    if (verdict) *verdict = v;
     return Text(records[0].secondaryLine.recognition);
 }
 
-std::string WebsiteResult(const std::string &text, int *verdict = nullptr) {
-    std::vector<FieldRecord> records{Candidate(kFieldWebsite, AddressLine(text))};
+std::string WebsiteResult(const std::string &text, FieldVerdict *verdict = nullptr) {
+    std::vector<FieldRecord> records{Candidate(kFieldWebsite, LocatorLine(text))};
     CWebsite website(1);
-    const int r = website.PostProcessField(records, 0, 0);
-    if (verdict) *verdict = r;
+    const FieldVerdict v = website.PostProcessField(records, 0, 0).verdict;
+    if (verdict) *verdict = v;
     return Text(records[0].secondaryLine.recognition);
 }
 
@@ -108,7 +108,7 @@ int BestField(const std::string &text) {
     const std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords();
     std::vector<int> scores;
     int best = 0, second = 0;
-    if (ScoreLine(AddressLine(text), records, scores) != 0) return kFieldNone;
+    if (!ScoreLine(LocatorLine(text), records, scores)) return kFieldNone;
     PickBestTwo(scores, best, second);
     return scores[static_cast<size_t>(best)] >= records[static_cast<size_t>(best)].scoreThreshold ? best
                                                                                                  : kFieldNone;
@@ -129,8 +129,8 @@ TEST(WebKeywords, LabelsAndShapesPickTheField) {
     for (const auto &c : cases) EXPECT_EQ(BestField(c.line), c.field) << c.line;
 }
 
-TEST(SplitEmail, TwoAddressesAtAWideGapBecomeTwoLines) {
-    const LineResult line = AddressLine("liuweide@139.com    info@tianbao.cn");
+TEST(SplitEmail, TwoEmailsAtAWideGapBecomeTwoLines) {
+    const LineResult line = LocatorLine("liuweide@139.com    info@tianbao.cn");
     LineResult left, right;
     ASSERT_TRUE(SplitEmailLine(line, left, right));
     EXPECT_EQ(Text(left.recognition), "liuweide@139.com");
@@ -146,28 +146,28 @@ TEST(SplitEmail, LinesThatHoldOneItemStayWhole) {
         "wang.yuyue@dongfeng.cn",           // no wide gap
         "short@a.cn    x",                  // fourteen characters or fewer are never cut
         "liuweide.info    xyz@tianbao.cn",  // no '@' in front of the cut
-        "abcdefgh@xyz.com  net",            // a gap too narrow for a cut with one address
+        "abcdefgh@xyz.com  net",            // a gap too narrow for a cut with one e-mail
     };
     for (const char *text : whole) {
         LineResult left, right;
-        EXPECT_FALSE(SplitEmailLine(AddressLine(text), left, right)) << text;
+        EXPECT_FALSE(SplitEmailLine(LocatorLine(text), left, right)) << text;
     }
 }
 
 TEST(SplitEmail, SeparatorLateInTheLineCuts) {
     LineResult left, right;
-    ASSERT_TRUE(SplitEmailLine(AddressLine("zhoul@hongcheng.cn;info@hongcheng.cn"), left, right));
+    ASSERT_TRUE(SplitEmailLine(LocatorLine("zhoul@hongcheng.cn;info@hongcheng.cn"), left, right));
     EXPECT_EQ(Text(left.recognition), "zhoul@hongcheng.cn;");
     EXPECT_EQ(Text(right.recognition), "info@hongcheng.cn");
 }
 
-TEST(SplitWebsite, SecondAddressIsCutOff) {
+TEST(SplitWebsite, SecondWebsiteIsCutOff) {
     LineResult left, right;
-    ASSERT_TRUE(SplitWebsiteLine(AddressLine("www.dajing.net     www.xinyu.cn"), left, right));
+    ASSERT_TRUE(SplitWebsiteLine(LocatorLine("www.dajing.net     www.xinyu.cn"), left, right));
     EXPECT_EQ(Text(left.recognition), "www.dajing.net");
     EXPECT_EQ(Text(right.recognition), "www.xinyu.cn");
-    // One address with a protocol stays whole.
-    EXPECT_FALSE(SplitWebsiteLine(AddressLine("http://www.weilangxing.cn"), left, right));
+    // One website with a protocol stays whole.
+    EXPECT_FALSE(SplitWebsiteLine(LocatorLine("http://www.weilangxing.cn"), left, right));
 }
 
 TEST(WebPrefix, ProtocolAndWwwGroupAreRepaired) {
@@ -185,7 +185,7 @@ TEST(WebPrefix, ProtocolAndWwwGroupAreRepaired) {
         {"wwabc.com", "wwabc.com"},                     // a group cut short is not guessed at
     };
     for (const auto &c : cases) {
-        LineResult line = AddressLine(c.in);
+        LineResult line = LocatorLine(c.in);
         NormaliseWebPrefix(line.recognition);
         EXPECT_EQ(Text(line.recognition), c.out) << c.in;
     }
@@ -204,41 +204,42 @@ TEST(Endings, MisreadEndingsAreAlignedKnownOnesKept) {
         {"thomas@sunrisecons.co", "thomas@sunrisecons.co"},
         {"kenneth@sunrise.io", "kenneth@sunrise.io"},
         {"joshua@tidewater.co.uk", "joshua@tidewater.co.uk"},
-        // What trails the last address goes; addresses get one space.
+        // What trails the last locator goes; locators get one space.
         {"hr@lianming.com/:", "hr@lianming.com"},
         {"liyh@lxmach.cn/info@lxmach.cn", "liyh@lxmach.cn info@lxmach.cn"},
     };
     for (const auto &c : cases) {
-        LineResult line = AddressLine(c.in);
+        LineResult line = LocatorLine(c.in);
         RepairEmailEndings(line.recognition);
         EXPECT_EQ(Text(line.recognition), c.out) << c.in;
     }
-    LineResult web = AddressLine("http://www.weibai.corn/");
+    LineResult web = LocatorLine("http://www.weibai.corn/");
     RepairWebsiteEndings(web.recognition);
     EXPECT_EQ(Text(web.recognition), "http://www.weibai.com");
 }
 
 TEST(Corrections, DomainWordsAreCorrectedByTheirTables) {
-    LineResult mail = AddressLine("geying@foxmqil.com");
+    LineResult mail = LocatorLine("geying@foxmqil.com");
     CorrectByTable(EmailCorrections(), mail.recognition);
     EXPECT_EQ(Text(mail.recognition), "geying@foxmail.com");
-    LineResult end = AddressLine("www.mcdeco.coiii.cn");
+    LineResult end = LocatorLine("www.mcdeco.coiii.cn");
     CorrectByTable(WebsiteCorrections(), end.recognition);
     EXPECT_EQ(Text(end.recognition), "www.mcdeco.com.cn");
     // Mail providers have no place in the website table.
-    LineResult web = AddressLine("www.foxmqil.com");
+    LineResult web = LocatorLine("www.foxmqil.com");
     CorrectByTable(WebsiteCorrections(), web.recognition);
     EXPECT_EQ(Text(web.recognition), "www.foxmqil.com");
 }
 
-TEST(EmailField, RepairsEndInLowerCaseAndRejectTextsWithoutAddress) {
-    int verdict = -1;
+TEST(EmailField, RepairsEndInLowerCaseAndRejectTextsWithoutEmail) {
+    FieldVerdict verdict = FieldVerdict::kDrop;
     EXPECT_EQ(EmailResult("WANG.YUYUE@DONGFENG.CN", &verdict), "wang.yuyue@dongfeng.cn");
-    EXPECT_EQ(verdict, 0);
+    EXPECT_EQ(verdict, FieldVerdict::kKeep);
     EmailResult("wang.yuyue.dongfeng.cn", &verdict);
-    EXPECT_EQ(verdict, 1);  // no '@'
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);  // no '@'
+    verdict = FieldVerdict::kKeep;
     EmailResult("k8651244697775@x", &verdict);
-    EXPECT_EQ(verdict, 1);  // no host with an ending
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);  // no host with an ending
 }
 
 TEST(EmailField, QqNumbersTakeDigitsForLookAlikeLetters) {
@@ -254,7 +255,7 @@ TEST(EmailField, RaisedDotIsDroppedUnlessItIsALetter) {
         for (const char *c : {"w", "a", "n", "g", ".", "l", "i", "u", "@", "x", "y", "z", ".", "c", "o", "m"})
             chars.push_back(std::string(c) + "~^`'");
         chars[4] = letterCandidate ? ".~x^`" : ".~^`'";
-        LineResult line = AddressLine("wang.liu@xyz.com");
+        LineResult line = LocatorLine("wang.liu@xyz.com");
         for (int i = 0; i < CharCount(line.recognition); ++i) {
             CharResult r = CharResultAt(line.recognition, i);
             const KXString codes = Utf8ToUtf16(chars[static_cast<size_t>(i)]);
@@ -268,7 +269,7 @@ TEST(EmailField, RaisedDotIsDroppedUnlessItIsALetter) {
         dot.right = dot.left + (letterCandidate ? 6 : 3);
         SetCharBox(line.recognition, 4, dot);
         std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
-        CEmail(1).PostProcessField(records, 0, 0);
+        EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept());
         EXPECT_EQ(Text(records[0].secondaryLine.recognition), letterCandidate ? "wangxliu@xyz.com" : "wangliu@xyz.com");
     }
 }
@@ -278,15 +279,15 @@ TEST(EmailField, LabelsAndBarsInFrontAreCut) {
     EXPECT_EQ(EmailResult("E   nicholasr@auroramedi.com"), "nicholasr@auroramedi.com");
     // A name with a dot in it keeps its first word.
     EXPECT_EQ(EmailResult("ma.boyong@chenjie.com"), "ma.boyong@chenjie.com");
-    // A bar taller than every letter, between label and address.
-    LineResult line = AddressLine("|  bjackson@clearwater.com");
+    // A bar taller than every letter, between label and e-mail.
+    LineResult line = LocatorLine("|  bjackson@clearwater.com");
     PixelRect bar = CharBox(line.recognition, 0);
     bar.top = -8;
     bar.bottom = 28;
     bar.right = bar.left + 3;
     SetCharBox(line.recognition, 0, bar);
     std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
-    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept());
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "bjackson@clearwater.com");
 }
 
@@ -296,28 +297,29 @@ TEST(EmailField, OnesInsideWordsAreLetters) {
 }
 
 TEST(WebsiteField, PrefixAndEndingAreRepairedJunkIsRejected) {
-    int verdict = -1;
+    FieldVerdict verdict = FieldVerdict::kDrop;
     EXPECT_EQ(WebsiteResult("ww.xinyu.com.cn", &verdict), "www.xinyu.com.cn");
-    EXPECT_EQ(verdict, 0);
+    EXPECT_EQ(verdict, FieldVerdict::kKeep);
     // The protocol's colon is no label's end; a label's colon is.
     EXPECT_EQ(WebsiteResult("http://www.weilangxing.cn"), "http://www.weilangxing.cn");
     EXPECT_EQ(WebsiteResult("Web:www.weibai.cn"), "www.weibai.cn");
     for (const char *junk : {"https://", "k8651244697775", "www.lk6", "veb"}) {
+        verdict = FieldVerdict::kKeep;
         WebsiteResult(junk, &verdict);
-        EXPECT_EQ(verdict, 1) << junk;
+        EXPECT_EQ(verdict, FieldVerdict::kDrop) << junk;
     }
 }
 
-TEST(EmailField, LineWithoutAtThatReadsAsWebAddressBecomesWebsite) {
-    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("www.dmkj..cn"))};
-    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0), 0);
+TEST(EmailField, LineWithoutAtThatReadsAsWebsiteBecomesWebsite) {
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, LocatorLine("www.dmkj..cn"))};
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(records[0].fieldType, kFieldWebsite);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "www.dmkj.cn");
 }
 
 TEST(EmailField, StrokeWithADotAboveIsAnI) {
     // "nanjlng": the 'l' is an 'i' whose dot the reader took into the stroke.
-    LineResult line = AddressLine("market@nanjlng.net");
+    LineResult line = LocatorLine("market@nanjlng.net");
     CRawImage &ink = line.recognition.binaryLine;
     ASSERT_EQ(ink.Create(line.rect.right - line.rect.left + 4, 30, 1, 300), 1);
     const auto fill = [&](const PixelRect &b, int top, int bottom) {
@@ -332,23 +334,23 @@ TEST(EmailField, StrokeWithADotAboveIsAnI) {
     for (int y = i.top; y < i.top + 6; ++y)
         for (int x = i.left; x < i.right; ++x) ink.SetBit(x, y, y < i.top + 3);
     std::vector<FieldRecord> records{Candidate(kFieldEmail, line)};
-    CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept());
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "market@nanjing.net");
 }
 
 TEST(Labels, MarginAfterALabelStopsAtTheText) {
-    // "网址" set close to the address: the label margin of 15 pixels would
+    // "网址" set close to the website: the label margin of 15 pixels would
     // reach into the 'y'.
     FieldRecord record = fieldtest::TemplateFieldRecords()[kFieldWebsite];
     LineResult line = fieldtest::MakeLine("网址ycit.net", 100, 100, 20, 4, 30);
-    EXPECT_EQ(CWebsite(1).StripLabel(record, line), 0);
+    EXPECT_TRUE(CWebsite(1).StripLabel(record, line));
     EXPECT_EQ(Text(line.recognition), "ycit.net");
 }
 
-TEST(WebsitePass, AddressesWithoutProviderBecomeEmail) {
-    std::vector<FieldRecord> records{Candidate(kFieldWebsite, AddressLine("sales@weibai.cn")),
-                                     Candidate(kFieldWebsite, AddressLine("dongping87@126.com")),
-                                     Candidate(kFieldWebsite, AddressLine("www.weibai.cn"))};
+TEST(WebsitePass, LocatorsWithoutProviderBecomeEmail) {
+    std::vector<FieldRecord> records{Candidate(kFieldWebsite, LocatorLine("sales@weibai.cn")),
+                                     Candidate(kFieldWebsite, LocatorLine("dongping87@126.com")),
+                                     Candidate(kFieldWebsite, LocatorLine("www.weibai.cn"))};
     CWebsite(1).WebsitePass(records);
     EXPECT_EQ(records[0].fieldType, kFieldEmail);
     EXPECT_EQ(records[1].fieldType, kFieldWebsite);  // a mail provider's name
@@ -377,7 +379,7 @@ TEST(MailPictogram, EnvelopeOutlineInFrontIsAPictogram) {
     EXPECT_FALSE(IsMailPictogram(CRawImage(), box, 10));              // no image
 }
 
-TEST(BadLines, HostileAddressTextsAreHarmless) {
+TEST(BadLines, HostileLocatorTextsAreHarmless) {
     std::string longMail(280, 'a');
     longMail += "@xyz.com";
     std::string spaced;
@@ -387,23 +389,23 @@ TEST(BadLines, HostileAddressTextsAreHarmless) {
         "w", "", "@", ".", "http://", "a@.", "@.com", "wwwwwwwwwwwwwwwwwwww.",
     };
     for (const std::string &t : texts) {
-        int verdict = -1;
+        FieldVerdict verdict = FieldVerdict::kKeep;
         const std::string mail = EmailResult(t, &verdict);
         EXPECT_LE(mail.size(), 2 * t.size() + 8) << t;
         const std::string web = WebsiteResult(t, &verdict);
         EXPECT_LE(web.size(), 2 * t.size() + 16) << t;
-        LineResult line = AddressLine(t), left, right;
+        LineResult line = LocatorLine(t), left, right;
         SplitEmailLine(line, left, right);
         SplitWebsiteLine(line, left, right);
         RepairEmailEndings(line.recognition);
         RepairWebsiteEndings(line.recognition);
         NormaliseWebPrefix(line.recognition);
-        RepairAddressText(line.recognition, AddressForm::kEmail);
+        RepairLocatorText(line.recognition, LocatorForm::kEmail);
     }
     // Ranges the analysers cannot take.
-    std::vector<FieldRecord> records{Candidate(kFieldEmail, AddressLine("a@b.com"))};
-    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 1), 1);
-    EXPECT_EQ(CWebsite(1).PostProcessField(records, -1, -1), 1);
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, LocatorLine("a@b.com"))};
+    EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 1).verdict, FieldVerdict::kDrop);
+    EXPECT_EQ(CWebsite(1).PostProcessField(records, -1, -1).verdict, FieldVerdict::kDrop);
     std::vector<FieldRecord> none;
     CWebsite(1).WebsitePass(none);
 }

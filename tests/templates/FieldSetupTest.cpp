@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fields/AddressFields.h"
-#include "fields/CompanyFields.h"
-#include "fields/FieldBase.h"
-#include "fields/NameFields.h"
-#include "fields/OtherFields.h"
-#include "fields/PhoneFields.h"
-#include "fields/TitleFields.h"
-#include "fields/WebFields.h"
+#include "fields/analysers/AddressFields.h"
+#include "fields/analysers/CompanyFields.h"
+#include "fields/analysers/FieldBase.h"
+#include "fields/analysers/NameFields.h"
+#include "fields/analysers/OtherFields.h"
+#include "fields/analysers/PhoneFields.h"
+#include "fields/analysers/TitleFields.h"
+#include "fields/analysers/WebFields.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "image/RawImage.h"
 #include "karvex.h"
+#include "platform/CharClasses.h"
 #include "platform/TextConvert.h"
 #include "tools/karvex/BatchRunner.h"
 #include "tools/karvex/Cli.h"
@@ -57,8 +58,8 @@ CardFields ReadResults() {
             if (n < 0) continue;
             const KXString text(buffer, static_cast<size_t>(n));
             for (KXChar c : text) {
-                card.ideographs += c >= 0x4E00 && c <= 0x9FFF;
-                card.latinLetters += (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+                card.ideographs += IsIdeograph(c);
+                card.latinLetters += IsLetter(c);
             }
             card.characters += n;
             v.text = Utf16ToUtf8(text);
@@ -158,7 +159,7 @@ std::string VcardLine(const std::string &line) {
 
 bool StartsWithIdeograph(const std::string &utf8) {
     const KXString text = Utf8ToUtf16(utf8);
-    return !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF;
+    return !text.empty() && IsIdeograph(text[0]);
 }
 
 // Structured name: a Chinese name is surname (first character) and given

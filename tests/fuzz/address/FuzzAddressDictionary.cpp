@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fields/AddressCorrection.h"
+#include "fields/address/AddressCorrection.h"
 
 namespace {
 

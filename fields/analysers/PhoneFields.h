@@ -1,0 +1,66 @@
+// Telephone, mobile and fax analysers: their labels and number shapes, and
+// the clean-up that turns a recognised number line into a number text
+// (label cut, misread characters forced to digits, separators normalised, a
+// Chinese landline written as area code, '-' and local number, a mobile
+// number cut to its eleven digits). A line that holds a second number, or a
+// mobile number on a telephone line, hands it on as a new record.
+#pragma once
+
+#include <vector>
+
+#include "fields/analysers/FieldBase.h"
+#include "image/RawImage.h"
+
+class CPhone : public CFieldBase {
+public:
+    explicit CPhone(int languageMode) : CFieldBase(languageMode) {}
+
+    void BuildKeywords(std::vector<FieldKeyword> &list) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
+    // A flat wide piece of a re-cut character counts as a confident dash;
+    // anything but digits, dashes and the extension characters is refused.
+    [[nodiscard]] int CharConfidence(const LineRecognition &line, int charIndex) override;
+
+protected:
+    int SetupType() const override { return kFieldPhone; }
+};
+
+class CMobilePhone : public CFieldBase {
+public:
+    explicit CMobilePhone(int languageMode) : CFieldBase(languageMode) {}
+
+    void BuildKeywords(std::vector<FieldKeyword> &list) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
+
+protected:
+    int SetupType() const override { return kFieldMobile; }
+};
+
+// Fax numbers are cleaned exactly like telephone numbers.
+class CFax : public CFieldBase {
+public:
+    explicit CFax(int languageMode) : CFieldBase(languageMode) {}
+
+    void BuildKeywords(std::vector<FieldKeyword> &list) override;
+    FieldCleanup PostProcessField(RecordSpan records, int first, int last) override;
+
+protected:
+    int SetupType() const override { return kFieldFax; }
+};
+
+// Length of the local number that follows an area code: 7, 8, or 100 when
+// it has to be read off the text (codes whose cities use both lengths).
+[[nodiscard]] int LocalNumberLength(const KXString &areaCode);
+
+// What a number text is, by its first characters: 0 a Chinese landline with
+// area code, 1 a service number (400/800), 2 anything else. A landline whose
+// first character was misread as something other than 0 gets its 0 back.
+[[nodiscard]] int ClassifyPhoneText(LineRecognition &line);
+
+// '#', brackets, '/', the extension letters and the Chinese words for
+// extension and alternative numbers.
+bool IsPhoneExtraChar(uint16_t code);
+
+// Whether the box of `image` (1-bit, or 8-bit read dark below 128) holds a
+// pictogram such as a handset rather than a character.
+bool IsPhonePictogram(const CRawImage &image, const PixelRect &box);

@@ -1,0 +1,37 @@
+// Cutting a field line down to a range of its columns, for records that a
+// field's clean-up splits off the line it was given, and cutting one line
+// into two where it holds two items.
+#pragma once
+
+#include <vector>
+
+#include "recog/LineResult.h"
+
+// Keeps columns [from, to) of the line (line-image coordinates): characters
+// whose left edge lies outside go, the others move with the new left edge,
+// and the rectangle, fragments and line images shrink to the columns.
+void KeepColumns(LineResult &line, int from, int to);
+
+// Crops a line image to columns [from, to); an image that does not reach
+// them is dropped (the line is then read again from the card); empty stays
+// empty.
+void CropColumns(CRawImage &image, int from, int to);
+
+// Width of the line's image in columns.
+[[nodiscard]] int LineWidth(const LineRecognition &line);
+
+// Sets a line's rectangle (card and recognition coordinates alike) to
+// columns [left, right) of the card, keeping its rows; characters and line
+// images are left as they are.
+void SetLineColumns(LineResult &line, int left, int right);
+
+// What SplitLineAt did.
+enum class LineCut {
+    kNotCut,     // x does not cut the line: nothing moved
+    kRightPart,  // nothing lay left of x: the line was replaced by its right part
+    kTwoParts,   // the line was cut in two
+};
+
+// Cuts lines[index] at x (line-image coordinates): characters from x on move
+// to a new line inserted after it.
+[[nodiscard]] LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x);

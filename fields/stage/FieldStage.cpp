@@ -1,0 +1,176 @@
+#include "fields/stage/FieldStage.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "fields/analysers/OtherFields.h"
+#include "fields/analysers/WebFields.h"
+#include "fields/base/LineChars.h"
+#include "recog/LineRecognizer.h"
+
+namespace {
+
+// A record split off a line is not set up yet (its name is empty): it takes
+// the template's settings for its field (`setup`) on the line it was given,
+// keeps the line images it was cut to, is read with those settings and loses
+// its label.
+void SetUpSplitRecord(CRecognizerFacade &recognizers, FieldRecord &record,
+                      const FieldRecord &setup, CFieldBase &analyser,
+                      const CRawImage &recognitionImage) {
+    const TextLine place = record.primaryLine;
+    CRawImage primaryGray = record.primaryLine.recognition.grayLine;
+    CRawImage primaryBinary = record.primaryLine.recognition.binaryLine;
+    CRawImage secondaryGray = record.secondaryLine.recognition.grayLine;
+    CRawImage secondaryBinary = record.secondaryLine.recognition.binaryLine;
+    record = setup;
+    record.primaryLine.AssignLayout(place);
+    record.secondaryLine.AssignLayout(place);
+    record.primaryLine.recognition.grayLine = primaryGray;
+    record.primaryLine.recognition.binaryLine = primaryBinary;
+    record.secondaryLine.recognition.grayLine = secondaryGray;
+    record.secondaryLine.recognition.binaryLine = secondaryBinary;
+    RecognizeLine(recognizers, record.primaryLine, recognitionImage);
+    analyser.StripLabel(record, record.primaryLine);
+}
+
+// The reading the analyser cleans: name, title and company lines keep the
+// first reading, which used their field's settings already; other fields
+// read their line again with the field's second settings.
+void ReadFieldLine(CRecognizerFacade &recognizers, FieldRecord &record, int fieldType,
+                   const CRawImage &recognitionImage) {
+    if (fieldType == kFieldName || fieldType == kFieldTitle || fieldType == kFieldCompany)
+        record.secondaryLine = record.primaryLine;
+    else
+        RecognizeLine(recognizers, record.secondaryLine, recognitionImage);
+}
+
+}  // namespace
+
+int ReportedType(int fieldType) {
+    switch (fieldType) {
+        case kFieldNameEN: return kFieldName;
+        case kFieldCompanyEN: return kFieldCompany;
+        case kFieldAddressEN: return kFieldAddress;
+        case kFieldTitleEN: return kFieldTitle;
+        default: return fieldType;
+    }
+}
+
+ReportedField ReportField(const FieldRecord &record) {
+    ReportedField field;
+    field.fieldType = ReportedType(record.fieldType);
+    const LineResult &line = record.secondaryLine;
+    const LineRecognition &rec = line.recognition;
+    for (int k = 0; k < CharCount(rec); ++k) {
+        const uint16_t code = FirstCode(rec, k);
+        if (code == 0 || code == kRejectedCode) continue;
+        const PixelRect b = CharBox(rec, k);
+        field.text.push_back(static_cast<KXChar>(code));
+        field.charBoxes.push_back(PixelRect{rec.lineRect.left + b.left, rec.lineRect.top + b.top,
+                                            rec.lineRect.left + b.right, rec.lineRect.top + b.bottom});
+    }
+    field.lineRect = PixelRect{line.rect.left, line.rect.top, line.rect.right, line.rect.bottom};
+    return field;
+}
+
+size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &candidates,
+                     size_t i, const CRawImage &recognitionImage) {
+    const size_t n = candidates.size();
+    const LineResult &first = candidates[i].primaryLine;
+    const int h = first.rect.bottom - first.rect.top;
+    size_t lastAccepted = i;
+    for (size_t j = i + 1; j < n; ++j) {
+        FieldRecord &next = candidates[j];
+        const LineResult &below = next.primaryLine;
+        const int gap = below.rect.top - candidates[lastAccepted].primaryLine.rect.bottom;
+        bool accept = next.fieldType == kFieldAddress &&
+                      next.secondaryLine.rect.left == below.rect.left &&
+                      next.secondaryLine.rect.right == below.rect.right && gap >= -(h >> 2) && gap < h;
+        if (!accept) {
+            const LineResult &a = candidates[i].secondaryLine;
+            const LineResult &b = next.secondaryLine;
+            const int bw = b.rect.right - b.rect.left, bh = b.rect.bottom - b.rect.top;
+            if (bw < 0 || bh < 0 || bw > recognitionImage.width || bh > recognitionImage.height)
+                continue;
+            if (std::min(a.rect.right, b.rect.right) - std::max(a.rect.left, b.rect.left) > 0) return lastAccepted;
+            if (b.rect.left <= a.rect.right) continue;
+            if (next.fieldType != kFieldAddress) continue;
+            const int hmin = std::min(a.rect.bottom - a.rect.top, bh);
+            const int sideGap = b.rect.left - a.rect.right;
+            if (!(1.5 * hmin > sideGap)) return lastAccepted;
+            if (!(std::min(a.rect.right - a.rect.left, bw) < 6 * hmin)) return lastAccepted;
+        }
+        RecognizeLine(recognizers, next.secondaryLine, recognitionImage);
+        lastAccepted = j;
+    }
+    return n - 1;
+}
+
+size_t ApplyCleanup(std::vector<FieldRecord> &candidates, size_t index, FieldCleanup cleanup) {
+    for (auto k = cleanup.removed.rbegin(); k != cleanup.removed.rend(); ++k)
+        if (*k > static_cast<int>(index) && static_cast<size_t>(*k) < candidates.size())
+            candidates.erase(candidates.begin() + *k);
+    size_t next = index + 1;
+    if (!cleanup.Kept()) {
+        candidates.erase(candidates.begin() + static_cast<long>(index));
+        next = index;
+    }
+    candidates.insert(candidates.begin() + static_cast<long>(next),
+                      std::make_move_iterator(cleanup.split.begin()),
+                      std::make_move_iterator(cleanup.split.end()));
+    return next;
+}
+
+std::vector<ReportedField> DistributeFields(CRecognizerFacade &recognizers,
+                                            const CAddressDictionary &addresses,
+                                            std::vector<FieldRecord> candidates,
+                                            const std::vector<FieldRecord> &fieldRecords,
+                                            int templateId, const CRawImage &recognitionImage) {
+    for (size_t i = 0; i < candidates.size();) {
+        FieldRecord &candidate = candidates[i];
+        const int type = candidate.fieldType;
+        std::unique_ptr<CFieldBase> analyser =
+            type == kFieldOther ? nullptr : CreateField(templateId, type, &addresses);
+        if (!analyser) {
+            ++i;
+            continue;
+        }
+        if (candidate.fieldName[0] == 0 && type >= 0 &&
+            static_cast<size_t>(type) < fieldRecords.size())
+            SetUpSplitRecord(recognizers, candidate, fieldRecords[static_cast<size_t>(type)],
+                             *analyser, recognitionImage);
+        ReadFieldLine(recognizers, candidate, type, recognitionImage);
+
+        size_t end = i;
+        if (type == kFieldAddress && i + 1 < candidates.size())
+            end = AddressRunEnd(recognizers, candidates, i, recognitionImage);
+        i = ApplyCleanup(candidates, i,
+                         analyser->PostProcessField(candidates, static_cast<int>(i),
+                                                    static_cast<int>(end)));
+    }
+
+    const int passMode = templateId == 0 ? 1 : templateId;
+    CWebsite(passMode).WebsitePass(candidates);
+    CPostcode(passMode).SplitPostcodeFromAddress(candidates);
+
+    std::vector<ReportedField> fields;
+    fields.reserve(candidates.size());
+    for (const FieldRecord &candidate : candidates) fields.push_back(ReportField(candidate));
+    return fields;
+}
+
+std::vector<ReportedField> ReadFields(CRecognizerFacade &recognizers,
+                                      const CAddressDictionary &addresses,
+                                      std::vector<LineResult> &lines,
+                                      const AssignmentSettings &settings,
+                                      const CRawImage &recognitionImage) {
+    if (!settings.fieldRecords) return {};
+    std::vector<FieldRecord> candidates;
+    const int found = AssignFieldsToLines(recognizers, lines, settings, recognitionImage, candidates);
+    // Room for the records the analysers split off.
+    candidates.reserve(static_cast<size_t>(found) + 5);
+    return DistributeFields(recognizers, addresses, std::move(candidates), *settings.fieldRecords,
+                            settings.templateId, recognitionImage);
+}
