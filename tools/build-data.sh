@@ -3,7 +3,8 @@
 #   pntTVPENPDAKX.lib   general printed text (GB2312 hanzi, ASCII, card punctuation)
 #   talvrenxingkai.lib  hanzi of Chinese names, Kai and calligraphic faces first
 #   KXCompany.lib       hanzi of company names, bold and display faces first
-# and the address dictionary Address.txt (tools/make-address-dictionary.sh).
+# the address dictionary Address.txt (tools/make-address-dictionary.sh), and
+# the Latin line reader's model, copied from data/ (tools/linereader/ trains it).
 #
 #   tools/build-data.sh BUILD_DIR [--quick] [--link OTHER_BUILD_DIR | --reuse OTHER_BUILD_DIR]
 #
@@ -52,7 +53,7 @@ inputs_hash() {
     echo "quick=$QUICK"
     # What shapes the dictionaries: the trainer, the features, the file layout, the lists.
     find kernel/train kernel/GlyphFeatures.h kernel/GlyphFeatures.cpp kernel/GlyphDictionaryFormat.h data \
-      tools/build-data.sh -type f -print0 | sort -z | xargs -0 sha256sum
+      tools/build-data.sh -type f ! -name '*.kxl' -print0 | sort -z | xargs -0 sha256sum
     font_files | xargs -r sha256sum
   } | sha256sum | cut -d' ' -f1
 }
@@ -60,6 +61,7 @@ inputs_hash() {
 mkdir -p "$DATA_DIR"
 # The address dictionary has its own inputs and stamp; --link reuses it too.
 bash tools/make-address-dictionary.sh "$BUILD_DIR" ${OTHER:+--link "$OTHER"}
+cp -f data/latin-line-reader.kxl "$DATA_DIR/"
 INPUTS=$(inputs_hash)
 
 # Reuse another tree's dictionaries when they come from the same inputs.

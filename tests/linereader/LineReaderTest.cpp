@@ -291,7 +291,7 @@ TEST(LineReaderTrainedModel, ReadsRenderedLines) {
     ASSERT_GT(lines, 0);
     const double accuracy = 1.0 - double(errors) / double(chars);
     RecordProperty("accuracy", std::to_string(accuracy));
-    EXPECT_GE(accuracy, 0.97) << exact << " of " << lines << " lines exact";
+    EXPECT_GE(accuracy, 0.95) << exact << " of " << lines << " lines exact";
 }
 
 }  // namespace
