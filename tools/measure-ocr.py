@@ -4,8 +4,9 @@
 For every printed line of the truth, the recognised characters whose box
 centre lies inside the line's box (the flat-card box scaled to the processed
 card) are read left to right and compared with the line's text:
-accuracy = 1 - edit distance / length, summed over lines. Texts are compared
-after NFKC and without spaces (line recognition does not produce spaces).
+accuracy = 1 - edit distance / length, summed over lines, for Chinese lines
+(ideographs and marks), mixed lines (ideographs with Latin letters or digits)
+and Latin lines. Texts are compared after NFKC and without spaces.
 
 With --match text the position is ignored: each truth line is compared with
 the closest stretch of text in any recognised line (free skips before and
@@ -35,6 +36,14 @@ def norm(text):
 
 def is_chinese(text):
     return any("\u4e00" <= c <= "\u9fa5" for c in text)
+
+
+def script_of(text):
+    """chinese: ideographs and marks only; mixed: ideographs with Latin
+    letters or digits; latin: no ideograph."""
+    if not is_chinese(text):
+        return "latin"
+    return "mixed" if any(c.isascii() and c.isalnum() for c in text) else "chinese"
 
 
 def align(truth, got):
@@ -156,7 +165,7 @@ def main():
                 got = closest_stretch(want, line_texts)
             edits, ops = align(want, got)
             worst_lines.append((min(edits, len(want)), card["id"], want, got))
-            script = "chinese" if is_chinese(want) else "latin"
+            script = script_of(want)
             for key in (script, style + "/" + script, "all"):
                 totals[key][0] += min(edits, len(want))
                 totals[key][1] += len(want)
