@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/RawImage.h"
+#include "image/TrueColorToGray.h"
 #include "platform/KxText.h"
 #include "recog/LatinLineReader.h"
 #include "recog/LineInkImage.h"
@@ -265,6 +266,10 @@ TEST(LineReaderTrainedModel, ReadsRenderedLines) {
         const std::string file = line.substr(0, tab), expected = line.substr(tab + 1);
         CRawImage image;
         ASSERT_TRUE(image.Load(KxFromUtf8(folder + file).c_str())) << file;
+        // The Windows codecs hand gray PNGs back as 24-bit; luma keeps gray values exact.
+        if (image.bitsPerPixel == 24) {
+            ASSERT_TRUE(ColorToGrayInPlace(image, kGrayLuma)) << file;
+        }
         ASSERT_EQ(image.bitsPerPixel, 8) << file;
         std::vector<LatinChar> read;
         ASSERT_TRUE(reader.Read(image.pixels, image.width, image.height, size_t(image.rowStride), read));

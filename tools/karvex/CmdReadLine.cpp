@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/RawImage.h"
+#include "image/TrueColorToGray.h"
 #include "platform/TextConvert.h"
 #include "recog/LatinLineReader.h"
 #include "tools/karvex/Cli.h"
@@ -26,8 +27,11 @@ int ReadLines(cli::Options &o) {
     int failures = 0;
     for (const std::string &path : o.args) {
         CRawImage image;
-        if (!image.Load(KxFromUtf8(path).c_str()) || image.bitsPerPixel != 8) {
-            std::fprintf(stderr, "karvex: %s is not an 8-bit gray image\n", path.c_str());
+        bool loaded = image.Load(KxFromUtf8(path).c_str());
+        // Colour lines (and gray PNGs the Windows codecs widen to 24 bits) are read by their luma.
+        if (loaded && image.bitsPerPixel == 24) loaded = ColorToGrayInPlace(image, kGrayLuma);
+        if (!loaded || image.bitsPerPixel != 8) {
+            std::fprintf(stderr, "karvex: %s is not a gray or colour image\n", path.c_str());
             ++failures;
             continue;
         }
