@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/CharClasses.h"
+#include "recog/CandidateScoring.h"
 
 namespace {
 
@@ -76,13 +77,22 @@ int Centre(const LatinChar &c) { return (c.left + c.right) / 2; }
 
 bool IsSpace(const LatinChar &c) { return c.codePoint == ' '; }
 
-// Whether the glyph reading puts a surely read ideograph under a hesitant
-// line reader character: then that place is an ideograph.
-bool YieldsToIdeograph(const LatinChar &c, const std::vector<GlyphReading> &glyphs, float limit) {
-    if (c.ideograph || IsSpace(c) || c.probability >= limit) return c.ideograph;
+// Whether the place of a line reader character belongs to the glyph reading:
+// a character the line's settings may not report, or one on a glyph box read
+// as an ideograph, when the line reader hesitates or the ideograph is sure and
+// wide.
+bool YieldsToGlyphs(const LatinChar &c, const std::vector<GlyphReading> &glyphs, const MergeOptions &options) {
+    if (c.ideograph) return true;
+    if (IsSpace(c)) return false;
+    if (options.admits && !options.admits(c.codePoint)) return true;
     const int x = Centre(c);
-    for (const GlyphReading &g : glyphs)
-        if (g.box.left <= x && x < g.box.right && IsIdeograph(g.result.codes[0])) return true;
+    for (const GlyphReading &g : glyphs) {
+        if (x < g.box.left || x >= g.box.right || !IsIdeograph(g.result.codes[0])) continue;
+        if (c.probability < options.yieldToIdeograph) return true;
+        if (CandidateConfidence(g.result, 0) >= options.sureIdeographConfidence &&
+            100 * g.box.Width() >= options.ideographAspect * std::max(1, g.box.Height()))
+            return true;
+    }
     return false;
 }
 
@@ -108,7 +118,9 @@ CharResult LatinCharResult(const LatinChar &c, const PixelRect &box) {
     r.box = box;
     const int n = std::min(c.candidateCount, kCandidateCount);
     for (int k = 0; k < n; ++k) {
-        r.codes[k] = static_cast<uint16_t>(c.candidates[k].codePoint);
+        r.codes[k] = k > 0 && c.candidates[k].probability < kLatinCandidateFloor
+                         ? kRejectedCode
+                         : static_cast<uint16_t>(c.candidates[k].codePoint);
         const float doubt = 1.0f - std::clamp(c.candidates[k].probability, 0.0f, 1.0f);
         r.distances[k] = static_cast<uint16_t>(kSureDistance + std::lround(kDistanceSpan * doubt));
     }
@@ -131,7 +143,7 @@ std::vector<MergedChar> MergeReadings(const std::vector<LatinChar> &latin,
     const InkColumns ink(binaryLine, lineWidth, lineHeight);
     std::vector<bool> ideograph(latin.size());
     for (size_t i = 0; i < latin.size(); ++i)
-        ideograph[i] = YieldsToIdeograph(latin[i], glyphs, options.yieldToIdeograph);
+        ideograph[i] = YieldsToGlyphs(latin[i], glyphs, options);
     const std::vector<Item> items = ItemsOf(latin, ideograph);
 
     // Where each item may lie: from the cut after the item before it to the
@@ -142,7 +154,19 @@ std::vector<MergedChar> MergeReadings(const std::vector<LatinChar> &latin,
     for (size_t k = 1; k < items.size(); ++k) {
         const int a = Centre(latin[size_t(items[k - 1].last)]);
         const int b = Centre(latin[size_t(items[k].first)]);
-        cutBefore[k] = std::clamp(ink.Cut(std::min(a, b) + 1, std::max(a, b)), 0, lineWidth);
+        int cut = std::clamp(ink.Cut(std::min(a, b) + 1, std::max(a, b)), 0, lineWidth);
+        // An ideograph may have blank columns of its own (心, 川, 八): a cut
+        // beside a run of ideographs does not split one of its glyph boxes.
+        const bool runBefore = items[k - 1].kind == Item::Kind::kIdeographs;
+        const bool runAfter = items[k].kind == Item::Kind::kIdeographs;
+        if (runBefore != runAfter) {
+            for (const GlyphReading &g : glyphs) {
+                if (!IsIdeograph(g.result.codes[0]) || g.box.left >= cut || g.box.right <= cut) continue;
+                if (runBefore && g.box.right <= b) cut = g.box.right;
+                if (runAfter && g.box.left >= a) cut = g.box.left;
+            }
+        }
+        cutBefore[k] = cut;
     }
 
     std::vector<bool> taken(glyphs.size(), false);

@@ -31,7 +31,11 @@ struct MergedChar {
 
 // Candidate codes and distances (smaller is surer) of a line reader
 // character, on the scale field code reads confidences from: a candidate's
-// distance grows with how unsure the line reader was of it.
+// distance grows with how unsure the line reader was of it. An alternative
+// the reader all but ruled out (below kLatinCandidateFloor) is kept as a
+// rejected code: field repairs look for look-alikes among the candidates, and
+// a glyph reading's candidates are all near, a line reader's are not.
+constexpr float kLatinCandidateFloor = 0.05f;
 CharResult LatinCharResult(const LatinChar &c, const PixelRect &box);
 
 struct MergeOptions {
@@ -41,6 +45,16 @@ struct MergeOptions {
     // A line reader character less sure than this that sits on a glyph box
     // read as an ideograph gives way to the ideograph.
     float yieldToIdeograph = 0.6f;
+    // A glyph box read as an ideograph at least this surely (candidate
+    // confidence, 0..100) and at least this wide (100 * width / height) is an
+    // ideograph whatever the line reader made of it: digits and marks are
+    // narrower.
+    int sureIdeographConfidence = 60;
+    int ideographAspect = 70;
+    // Which codes the line's settings may report; a line reader character
+    // they may not gives way to the glyph reading at its place. Null: every
+    // code.
+    std::function<bool(uint32_t)> admits;
 };
 
 // Reads a box with the glyph classifier (the line's settings); false when

@@ -3,10 +3,12 @@
 // the line reader marked them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "image/RawImage.h"
+#include "recog/CandidateScoring.h"
 #include "recog/ReaderMerge.h"
 
 namespace {
@@ -47,6 +49,20 @@ GlyphReading Glyph(uint16_t code, int left, int right) {
     return g;
 }
 
+// A glyph reading whose first candidate leads the second by `lead` (0: no
+// second candidate, confidence 0).
+GlyphReading SureGlyph(uint16_t code, int left, int right, int top = 4, int bottom = 16, int lead = 450) {
+    GlyphReading g = Glyph(code, left, right);
+    g.box.top = top;
+    g.box.bottom = bottom;
+    g.result.box = g.box;
+    if (lead > 0) {
+        g.result.codes[1] = u'?';
+        g.result.distances[1] = static_cast<uint16_t>(50 + lead);
+    }
+    return g;
+}
+
 std::u16string Text(const std::vector<MergedChar> &chars) {
     std::u16string text;
     for (const MergedChar &c : chars) text += char16_t(c.result.codes[0]);
@@ -68,7 +84,8 @@ TEST(ReaderMerge, LatinRunsComeFromTheLineReaderWithInkBoxes) {
         EXPECT_EQ(merged[i].box.top, expected[i].top) << i;
         EXPECT_EQ(merged[i].box.bottom, expected[i].bottom) << i;
         EXPECT_EQ(merged[i].glyph, -1);
-        EXPECT_EQ(merged[i].result.codes[1], u'?');
+        // The reader's 1 % alternative is ruled out, but still ranks behind.
+        EXPECT_EQ(merged[i].result.codes[1], kRejectedCode);
         EXPECT_LT(merged[i].result.distances[0], merged[i].result.distances[1]);
     }
 
@@ -136,6 +153,64 @@ TEST(ReaderMerge, WithoutALineReadingTheGlyphReadingStands) {
     EXPECT_EQ(bare[0].box.top, 0);
     EXPECT_EQ(bare[0].box.bottom, kHeight);
     EXPECT_EQ(bare[0].box.right, bare[1].box.left);
+}
+
+// Which reading a place keeps where the glyph reading saw an ideograph and
+// the line reader a Latin character.
+TEST(ReaderMerge, AnIdeographsPlaceKeepsTheSurerReading) {
+    const CRawImage line = InkLine({{2, 20}, {24, 42}});
+    const auto lowercaseOnly = [](uint32_t cp) { return !(cp >= 'a' && cp <= 'z'); };
+    struct Case {
+        const char *what;
+        float latinP;
+        GlyphReading glyph;
+        std::function<bool(uint32_t)> admits;
+        const char16_t *expected;
+    } cases[] = {
+        {"hesitant Latin, plain ideograph", 0.4f, Glyph(u'心', 24, 42), nullptr, u"王心"},
+        {"sure Latin, ideograph without a rival", 0.95f, Glyph(u'心', 24, 42), nullptr, u"王q"},
+        {"sure Latin, sure and wide ideograph", 0.95f, SureGlyph(u'心', 24, 42), nullptr, u"王心"},
+        {"sure Latin, sure but narrow ideograph", 0.95f, SureGlyph(u'心', 30, 36), nullptr, u"王q"},
+        {"a letter the settings may not report", 0.95f, Glyph(u'心', 24, 42), lowercaseOnly, u"王心"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<LatinChar> latin = {Latin(0x3013, 9, 13), Latin('q', 31, 35, c.latinP)};
+        MergeOptions options;
+        options.admits = c.admits;
+        EXPECT_EQ(Text(MergeReadings(latin, {Glyph(u'王', 2, 20), c.glyph}, line, kWidth, kHeight, options)),
+                  c.expected)
+            << c.what;
+    }
+}
+
+// 心 has blank columns of its own and touches the digit after it: the cut
+// between the ideographs and the digit falls in the blank inside 心, left of
+// its box's centre, and must not drop it.
+TEST(ReaderMerge, ACutBesideIdeographsKeepsTheirGlyphBoxesWhole) {
+    const CRawImage line = InkLine({{2, 20}, {22, 25}, {27, 40}, {40, 46}});
+    const std::vector<LatinChar> latin = {Latin(0x3013, 9, 13), Latin(0x3013, 23, 27), Latin('1', 41, 45)};
+    const std::vector<GlyphReading> glyphs = {Glyph(u'中', 2, 20), Glyph(u'心', 22, 40), Glyph(u'l', 40, 46)};
+    const std::vector<MergedChar> merged = MergeReadings(latin, glyphs, line, kWidth, kHeight, {});
+    ASSERT_EQ(Text(merged), u"中心1");
+    EXPECT_EQ(merged[2].box.left, 40);
+}
+
+TEST(ReaderMerge, CandidatesTheLineReaderRuledOutAreRejectedCodes) {
+    LatinChar bracket = Latin('(', 0, 4, 0.97f);
+    bracket.candidates[1] = {'C', 0.02f};
+    bracket.candidates[2] = {'0', 0.01f};
+    bracket.candidateCount = 3;
+    const CharResult sure = LatinCharResult(bracket, PixelRect{0, 0, 4, 10});
+    EXPECT_EQ(sure.codes[0], u'(');
+    EXPECT_EQ(sure.codes[1], kRejectedCode);
+    EXPECT_EQ(sure.codes[2], kRejectedCode);
+    EXPECT_GT(CandidateConfidence(sure, 0), 80);
+
+    LatinChar doubtful = Latin('O', 0, 4, 0.6f);
+    doubtful.candidates[1] = {'0', 0.4f};
+    const CharResult both = LatinCharResult(doubtful, PixelRect{0, 0, 4, 10});
+    EXPECT_EQ(both.codes[1], u'0');
+    EXPECT_LT(CandidateConfidence(both, 0), CandidateConfidence(sure, 0));
 }
 
 }  // namespace
