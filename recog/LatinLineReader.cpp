@@ -95,3 +95,29 @@ void CLatinLineReader::Decode(const CLineNetwork &network, const std::vector<flo
         t = end + 1;
     }
 }
+
+bool CLatinLineReader::ReadWithin(const CRawImage &image, const PixelRect &line,
+                                  std::vector<LatinChar> &chars) const {
+    chars.clear();
+    if (image.IsEmpty() || image.bitsPerPixel != 8) return false;
+    const PixelRect whole{0, 0, image.width, image.height};
+    const PixelRect clipped = line.Intersection(whole);
+    if (clipped.IsEmpty()) return false;
+    const int margin = clipped.Height() * kContextMargin / 100;
+    const PixelRect wide =
+        PixelRect{clipped.left - margin, clipped.top, clipped.right + margin, clipped.bottom}.Intersection(whole);
+    const uint8_t *origin = image.pixels + size_t(wide.top) * size_t(image.rowStride) + size_t(wide.left);
+    std::vector<LatinChar> all;
+    if (!Read(origin, wide.Width(), wide.Height(), size_t(image.rowStride), all)) return false;
+    const int shift = clipped.left - wide.left, width = clipped.Width();
+    for (LatinChar c : all) {
+        c.left -= shift;
+        c.right -= shift;
+        const int centre = (c.left + c.right) / 2;
+        if (centre < 0 || centre >= width) continue;
+        c.left = std::max(c.left, 0);
+        c.right = std::min(c.right, width);
+        chars.push_back(c);
+    }
+    return true;
+}

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "image/PixelRect.h"
+#include "image/RawImage.h"
 #include "recog/LineNetwork.h"
 
 // The model file's name in the data folder.
@@ -51,6 +53,16 @@ public:
     // a line the network finds blank.
     bool Read(const uint8_t *gray, int width, int height, size_t stride,
               std::vector<LatinChar> &chars) const;
+
+    // Reads the line `line` (clipped to the image) of an 8-bit dark-on-light
+    // image with a margin of the image on both sides, kContextMargin percent
+    // of the line's height: a letter at the line's edge is then read whole
+    // and beside blank paper, as in training (read flush, a leading l is
+    // often lost). Columns are given from the clipped line's left edge;
+    // characters centred outside it are left out. False as Read, and for an
+    // image that is not 8-bit or a line off the image.
+    bool ReadWithin(const CRawImage &image, const PixelRect &line, std::vector<LatinChar> &chars) const;
+    static constexpr int kContextMargin = 30;
 
     // Greedy CTC decoding of scores laid out [class][frame]: a character per
     // run of one non-blank class, columns given in the network's input.

@@ -299,4 +299,46 @@ TEST(LineReaderTrainedModel, ReadsRenderedLines) {
     EXPECT_GE(accuracy, 0.95) << exact << " of " << lines << " lines exact";
 }
 
+// A line read in place on a larger image: columns from the line's left edge,
+// nothing from beyond its ends, refusals for what is no 8-bit line.
+TEST(LineReaderTrainedModel, ReadsALineInPlaceOnItsImage) {
+    const std::string model = testenv::BuildDataFolder() + kLatinLineModelFile;
+    if (!std::ifstream(model).good()) KX_SKIP_UNLESS_CI() << "no " << model;
+    CLatinLineReader reader;
+    std::string reason;
+    ASSERT_TRUE(reader.Load(model, reason)) << reason;
+    CRawImage line;
+    ASSERT_TRUE(line.Load(KxFromUtf8(std::string(KARVEX_SOURCE_DIR) + "/tests/linereader/lines/line00.png").c_str()));
+    if (line.bitsPerPixel == 24) {
+        ASSERT_TRUE(ColorToGrayInPlace(line, kGrayLuma));
+    }
+    ASSERT_EQ(line.bitsPerPixel, 8);
+    // The line on white paper, 60 columns in.
+    CRawImage page;
+    ASSERT_TRUE(page.Create(line.width + 120, line.height, 8, 300));
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            page.pixels[size_t(y) * size_t(page.rowStride) + size_t(x)] =
+                x >= 60 && x < 60 + line.width ? line.pixels[size_t(y) * size_t(line.rowStride) + size_t(x - 60)] : 255;
+
+    std::vector<LatinChar> whole, half;
+    ASSERT_TRUE(reader.ReadWithin(page, PixelRect{60, 0, 60 + line.width, line.height}, whole));
+    ASSERT_TRUE(reader.ReadWithin(page, PixelRect{60, 0, 60 + line.width / 2, line.height}, half));
+    ASSERT_GT(whole.size(), 4u);
+    EXPECT_LT(half.size(), whole.size());
+    for (const LatinChar &c : whole) {
+        EXPECT_GE(c.left, 0);
+        EXPECT_LE(c.right, line.width);
+    }
+    for (const LatinChar &c : half) EXPECT_LE(c.right, line.width / 2);
+
+    std::vector<LatinChar> none;
+    EXPECT_FALSE(reader.ReadWithin(page, PixelRect{page.width, 0, page.width + 50, line.height}, none));
+    EXPECT_FALSE(reader.ReadWithin(CRawImage(), PixelRect{0, 0, 10, 10}, none));
+    CRawImage binary;
+    ASSERT_TRUE(binary.Create(50, 20, 1, 300));
+    EXPECT_FALSE(reader.ReadWithin(binary, PixelRect{0, 0, 50, 20}, none));
+    EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
