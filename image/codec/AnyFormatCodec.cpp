@@ -1,9 +1,11 @@
 #include "image/codec/AnyFormatCodec.h"
 
+#include <utility>
 #include <vector>
 
 #include "image/RawImage.h"
 #include "image/codec/CommonFormatsCodec.h"
+#include "image/codec/ExifOrientation.h"
 #include "image/codec/FormatCodecs.h"
 
 std::unique_ptr<CImageCodec> MakeDefaultCodec() { return std::make_unique<CAnyFormatCodec>(); }
@@ -20,6 +22,9 @@ int CAnyFormatCodec::ReadMemory(CRawImage &image, const uint8_t *buffer, size_t 
         result = DecodeJ2k(buffer, size, sniffed == ImageFormat::Jp2, &image, header) ? 1 : 0;
     } else {
         result = CCommonFormatsCodec().ReadMemory(image, buffer, size, format);
+        // Photos are read the way up their camera says they were taken.
+        if (result == 1 && sniffed == ImageFormat::Jpeg && !MakeUpright(image, JpegExifOrientation(buffer, size)))
+            result = 0;
     }
     // A half-decoded image must not be mistaken for a card.
     if (result != 1) image.Release();
@@ -50,7 +55,14 @@ int CAnyFormatCodec::Write(const CRawImage &image, const KXChar *path, int optio
 
 int CAnyFormatCodec::GetInfo(const KXChar *path, int *width, int *height, int *bitsPerPixel,
                              int *xDpi, int *yDpi) {
-    return CCommonFormatsCodec().GetInfo(path, width, height, bitsPerPixel, xDpi, yDpi);
+    const int result = CCommonFormatsCodec().GetInfo(path, width, height, bitsPerPixel, xDpi, yDpi);
+    // The sides the image has once upright, as Read gives it.
+    std::vector<uint8_t> head;
+    if (result == 1 && width && height && ReadFileHead(path, kExifSearchBytes, head) &&
+        SniffImageFormat(head.data(), head.size()) == ImageFormat::Jpeg &&
+        OrientationSwapsSides(JpegExifOrientation(head.data(), head.size())))
+        std::swap(*width, *height);
+    return result;
 }
 
 int CAnyFormatCodec::ReadResized(CRawImage &image, const KXChar *path, int width, int height) {

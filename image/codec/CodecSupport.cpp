@@ -86,6 +86,19 @@ bool ReadFileBytes(const KXChar *path, std::vector<uint8_t> &bytes) {
     return got > 0;
 }
 
+bool ReadFileHead(const KXChar *path, size_t limit, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    std::string narrow;
+    if (!NarrowPath(path, narrow) || limit == 0) return false;
+    FilePtr file(OpenFileUtf8(narrow, "rb"));
+    if (!file) return false;
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    bytes.resize(limit);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return !bytes.empty();
+}
+
 bool WriteFileBytes(const KXChar *path, const std::vector<uint8_t> &bytes) {
     std::string narrow;
     if (!NarrowPath(path, narrow) || bytes.empty()) return false;

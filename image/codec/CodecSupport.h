@@ -20,6 +20,12 @@ const char *ImageFormatName(ImageFormat format);
 // Reads a whole file (at most kMaxImageFileBytes). False for a null or
 // unconvertible path, a missing, unreadable or oversized file.
 [[nodiscard]] bool ReadFileBytes(const KXChar *path, std::vector<uint8_t> &bytes);
+// The first `limit` bytes of a file (fewer for a shorter one); false as
+// ReadFileBytes, or for an empty file.
+[[nodiscard]] bool ReadFileHead(const KXChar *path, size_t limit, std::vector<uint8_t> &bytes);
+// An EXIF block lies in the first APP1 segment, at most 64 KiB from the start
+// after the few segments that may come first.
+constexpr size_t kExifSearchBytes = 256 * 1024;
 // Writes bytes to a file, replacing it; a partly written file is removed.
 [[nodiscard]] bool WriteFileBytes(const KXChar *path, const std::vector<uint8_t> &bytes);
 

@@ -15,6 +15,7 @@
 #include "image/RawImage.h"
 #include "image/codec/ImageCodec.h"
 #include "image/codec/FormatCodecs.h"
+#include "tests/codec/ExifFixture.h"
 
 namespace {
 
@@ -265,4 +266,15 @@ TEST(WindowsCodecs, HostileFilesAreRefusedAndLeaveTheImageEmpty) {
     std::vector<uint8_t> out;
     EXPECT_FALSE(EncodeJ2k(CRawImage(), out));
     EXPECT_FALSE(EncodePng(CRawImage(), out));
+}
+
+// The Windows codecs hand back the stored pixels too: the EXIF orientation
+// puts a phone photo upright on both platforms.
+TEST(WindowsCodecs, TaggedJpegsAreReadUpright) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::vector<uint8_t> jpeg = exif_fixture::TaggedJpeg(orientation);
+        CRawImage image;
+        ASSERT_EQ(MakeDefaultCodec()->ReadMemory(image, jpeg.data(), jpeg.size(), 0), 1) << orientation;
+        exif_fixture::ExpectUpright(image, orientation);
+    }
 }
