@@ -535,7 +535,16 @@ void SplitBeforeUnits(RecordSpan records, const std::vector<int> &members, CFiel
     }
 }
 
-void FixAddressChars(LineRecognition &line) {
+namespace {
+
+// Mean widths of a line's ideographs (but 一) and of its Latin characters
+// (but '-'); 0 for a kind the line has none of.
+struct AddressCharWidths {
+    int ideograph = 0;
+    int latin = 0;
+};
+
+AddressCharWidths MeasureCharWidths(const LineRecognition &line) {
     long sumC = 0, sumL = 0;
     int countC = 0, countL = 0;
     for (int i = 0; i < CharCount(line); ++i) {
@@ -549,97 +558,227 @@ void FixAddressChars(LineRecognition &line) {
             ++countL;
         }
     }
-    const int wC = countC ? static_cast<int>(sumC / countC) : 0;
-    const int wL = countL ? static_cast<int>(sumL / countL) : 0;
+    AddressCharWidths widths;
+    widths.ideograph = countC ? static_cast<int>(sumC / countC) : 0;
+    widths.latin = countL ? static_cast<int>(sumL / countL) : 0;
+    return widths;
+}
 
-    for (int i = 0; i < CharCount(line); ++i) {
-        const int n = CharCount(line);
-        const uint16_t c = FirstCode(line, i);
-        const bool isFirst = i == 0, isLast = i == n - 1;
-        const uint16_t prev = isFirst ? 0 : FirstCode(line, i - 1);
-        const uint16_t next = isLast ? 0 : FirstCode(line, i + 1);
-        const uint16_t next2 = i + 2 < n ? FirstCode(line, i + 2) : 0;
-        const uint16_t lastCode = FirstCode(line, n - 1);
-        const int w = Width(CharBox(line, i));
-        const auto set = [&](uint16_t code) { SetFirstCode(line, i, code); };
+// Character `at` of an address line as the repair rules read it: its code,
+// its neighbours' codes (0 beyond the line's ends) and its width.
+struct AddressCharView {
+    int at = 0;
+    int count = 0;  // characters on the line
+    uint16_t code = 0, prev = 0, next = 0, afterNext = 0;
+    uint16_t lastCode = 0;  // the line's last character
+    int width = 0;
 
-        if (c == u'-' || c == u'一') {
-            if (!isFirst && !isLast && IsLatin(prev) && IsLatin(next)) {
-                set(u'-');
-            } else if (c == u'-' && i < n - 2 && (next == u'-' || next == u'一') &&
-                       (next2 == u'单' || next2 == u'号' || next2 == u'楼')) {
-                MergeWithNext(line, i, u'一');
-            } else if (!isFirst && !isLast && (next == u'号' || next == u'单')) {
-                set(u'一');
-            } else if (wL == 0) {
-                if (wC != 0) set(std::abs(w - wC) <= wC / 3 ? u'一' : u'-');
-            } else if (wC == 0) {
-                set(std::abs(w - wL) > wL / 3 ? u'一' : u'-');
-            } else {
-                set(std::abs(wC - w) < std::abs(wL - w) ? u'一' : u'-');
-            }
-        } else if (c == u'0' || c == u'O') {
-            if (!isLast && (IsDigit(next) || next == u'l' || next == u'室')) set(u'0');
-            else if (!isFirst && !isLast && (IsDigit(prev) || next == u'l')) set(u'0');
-            else if (!isLast) set(u'O');
-            else set(IsDigit(prev) ? u'0' : u'O');
-        } else if ((c == u'(' || c == u'<') && !isLast && next == u'座') {
-            set(u'C');
-        } else if (c == u'8' && !isFirst && !isLast && next == u'座' && prev >= 256) {
-            set(u'B');
-        } else if (c == u'I' || c == u'l') {
-            bool opened = false;
-            if (isLast)
-                for (int k = i - 1; k >= 0; --k) {
-                    const uint16_t b = FirstCode(line, k);
-                    if (b == u')') break;
-                    if (b == u'(') {
-                        opened = true;
-                        break;
-                    }
-                }
-            set(opened ? u')' : u'1');
-        } else if (c == u']' && !isLast) {
-            set(u'1');
-        } else if (c == u'十' || c == u'+') {
-            set(isFirst || isLast || prev > 254 || next > 254 ? u'十' : u'+');
-        } else if (c == u'(' && !isLast && next == u')') {
-            MergeWithNext(line, i, u'0');
-        } else if (c == u'爿' && !isLast && next == u'七') {
-            MergeWithNext(line, i, u'北');
-        } else if (c == u'匕' && i == 1 && n > 2 && next == u'京') {
-            MergeWithNext(line, 0, u'北');
-        } else if (c == u')') {
-            bool opened = false;
-            for (int k = 0; k < i; ++k) opened = opened || FirstCode(line, k) == u'(';
-            if (!opened) set(u'1');
-        } else if (c == u'S' && !isLast && next == u'楼') {
-            set(u'5');
-        } else if (c == u',' && !isLast && next == u'室') {
-            set(u'1');
-        } else if (c == u'邮' && i < n - 3 && next == u'政' && next2 == u'编' &&
-                   FirstCode(line, i + 3) == u'码') {
-            EraseChars(line, i, 4);
-        } else if (c == u'邮' && !isLast && next == u'编') {
-            EraseChars(line, i, 2);
-        } else if (c == u'邮' && !isLast && IsDigit(next)) {
-            EraseChars(line, i, 1);
-        } else if (c == u'N' && !isFirst && !isLast && lastCode == u'层' && IsDigit(prev)) {
-            if (IsDigit(next)) set(u'\\');
-        } else if (c == u'彳' && !isLast && IsDigit(next)) {
-            set(u'1');
-        } else if ((c == u'Q' || c == u'U') && !isFirst && !isLast && IsDigit(prev) &&
-                   IsDigit(next)) {
-            set(u'0');
-        } else if (c == u'C' && !isFirst && !isLast && i > n - 5 &&
-                   (lastCode == u'室' || lastCode == u'号') && IsDigit(prev) &&
-                   (IsDigit(next) || i == n - 2)) {
-            set(u'0');
-        } else if (c == u'回' && isLast && prev == u'号') {
-            EraseChars(line, i, 1);
-        } else if (c == u'Z' && !isFirst && !isLast && prev == u'区' && next > 255) {
-            set(u'/');
+    bool IsFirst() const { return at == 0; }
+    bool IsLast() const { return at == count - 1; }
+    bool Inside() const { return !IsFirst() && !IsLast(); }
+};
+
+AddressCharView ViewAt(const LineRecognition &line, int at) {
+    AddressCharView v;
+    v.at = at;
+    v.count = CharCount(line);
+    v.code = FirstCode(line, at);
+    v.prev = v.IsFirst() ? 0 : FirstCode(line, at - 1);
+    v.next = v.IsLast() ? 0 : FirstCode(line, at + 1);
+    v.afterNext = at + 2 < v.count ? FirstCode(line, at + 2) : 0;
+    v.lastCode = FirstCode(line, v.count - 1);
+    v.width = Width(CharBox(line, at));
+    return v;
+}
+
+// Whether a '(' stands anywhere before character `at`.
+bool BracketOpenedBefore(const LineRecognition &line, int at) {
+    for (int k = 0; k < at; ++k)
+        if (FirstCode(line, k) == u'(') return true;
+    return false;
+}
+
+// Whether the nearest bracket before character `at` is a '('.
+bool InsideBracket(const LineRecognition &line, int at) {
+    for (int k = at - 1; k >= 0; --k) {
+        const uint16_t b = FirstCode(line, k);
+        if (b == u')') return false;
+        if (b == u'(') return true;
+    }
+    return false;
+}
+
+// Each rule below looks at one kind of character and says whether the
+// character was of its kind (repaired or not); the first rule of the
+// character's kind decides.
+
+// '-' and 一: '-' between Latin characters; a doubled dash before a unit is
+// one 一; 一 before 号 or 单; else the one whose typical width is nearer.
+bool RepairDashOrOne(LineRecognition &line, const AddressCharView &v,
+                     const AddressCharWidths &widths) {
+    if (v.code != u'-' && v.code != u'一') return false;
+    const auto set = [&](uint16_t code) { SetFirstCode(line, v.at, code); };
+    const int w = v.width, wC = widths.ideograph, wL = widths.latin;
+    const bool beforeUnit = v.afterNext == u'单' || v.afterNext == u'号' || v.afterNext == u'楼';
+    if (v.Inside() && IsLatin(v.prev) && IsLatin(v.next)) {
+        set(u'-');
+    } else if (v.code == u'-' && v.at < v.count - 2 && (v.next == u'-' || v.next == u'一') &&
+               beforeUnit) {
+        MergeWithNext(line, v.at, u'一');
+    } else if (v.Inside() && (v.next == u'号' || v.next == u'单')) {
+        set(u'一');
+    } else if (wL == 0) {
+        if (wC != 0) set(std::abs(w - wC) <= wC / 3 ? u'一' : u'-');
+    } else if (wC == 0) {
+        set(std::abs(w - wL) > wL / 3 ? u'一' : u'-');
+    } else {
+        set(std::abs(wC - w) < std::abs(wL - w) ? u'一' : u'-');
+    }
+    return true;
+}
+
+// Letters and marks read for digits of a number, and the reverse.
+bool RepairDigitLookalike(LineRecognition &line, const AddressCharView &v) {
+    const auto set = [&](uint16_t code) { SetFirstCode(line, v.at, code); };
+    switch (v.code) {
+    case u'0':
+    case u'O':
+        if (!v.IsLast() && (IsDigit(v.next) || v.next == u'l' || v.next == u'室')) set(u'0');
+        else if (v.Inside() && (IsDigit(v.prev) || v.next == u'l')) set(u'0');
+        else if (!v.IsLast()) set(u'O');
+        else set(IsDigit(v.prev) ? u'0' : u'O');
+        return true;
+    case u'I':
+    case u'l':
+        // A closing bracket at the end of a bracketed part.
+        set(v.IsLast() && InsideBracket(line, v.at) ? u')' : u'1');
+        return true;
+    case u']':
+        if (v.IsLast()) return false;
+        set(u'1');
+        return true;
+    case u')':
+        if (!BracketOpenedBefore(line, v.at)) set(u'1');
+        return true;
+    case u'S':
+        if (v.IsLast() || v.next != u'楼') return false;
+        set(u'5');
+        return true;
+    case u',':
+        if (v.IsLast() || v.next != u'室') return false;
+        set(u'1');
+        return true;
+    case u'彳':
+        if (v.IsLast() || !IsDigit(v.next)) return false;
+        set(u'1');
+        return true;
+    case u'Q':
+    case u'U':
+        if (!v.Inside() || !IsDigit(v.prev) || !IsDigit(v.next)) return false;
+        set(u'0');
+        return true;
+    case u'C':
+        // Inside a room or house number near the end of the line.
+        if (!v.Inside() || v.at <= v.count - 5 || (v.lastCode != u'室' && v.lastCode != u'号') ||
+            !IsDigit(v.prev) || !(IsDigit(v.next) || v.at == v.count - 2))
+            return false;
+        set(u'0');
+        return true;
+    default:
+        return false;
+    }
+}
+
+// 十 at an end of the line or beside an ideograph, else '+'.
+bool RepairTenOrPlus(LineRecognition &line, const AddressCharView &v) {
+    if (v.code != u'十' && v.code != u'+') return false;
+    const bool ten = v.IsFirst() || v.IsLast() || v.prev > 254 || v.next > 254;
+    SetFirstCode(line, v.at, ten ? u'十' : u'+');
+    return true;
+}
+
+// The letter of a building before 座: C read as a bracket, B read as 8.
+bool RepairBuildingLetter(LineRecognition &line, const AddressCharView &v) {
+    if ((v.code == u'(' || v.code == u'<') && !v.IsLast() && v.next == u'座') {
+        SetFirstCode(line, v.at, u'C');
+        return true;
+    }
+    if (v.code == u'8' && v.Inside() && v.next == u'座' && v.prev >= 256) {
+        SetFirstCode(line, v.at, u'B');
+        return true;
+    }
+    return false;
+}
+
+// One character read as two: "()" is a 0, 爿 with 七 and 匕 with what
+// stands before it are 北.
+bool JoinCharPieces(LineRecognition &line, const AddressCharView &v) {
+    if (v.code == u'(' && !v.IsLast() && v.next == u')') {
+        MergeWithNext(line, v.at, u'0');
+        return true;
+    }
+    if (v.code == u'爿' && !v.IsLast() && v.next == u'七') {
+        MergeWithNext(line, v.at, u'北');
+        return true;
+    }
+    if (v.code == u'匕' && v.at == 1 && v.count > 2 && v.next == u'京') {
+        MergeWithNext(line, 0, u'北');
+        return true;
+    }
+    return false;
+}
+
+// A postcode label left on the line (邮政编码, 邮编, 邮 before digits), and a
+// stray 回 after the closing 号.
+bool DropLabelRemnant(LineRecognition &line, const AddressCharView &v) {
+    if (v.code == u'邮') {
+        if (v.at < v.count - 3 && v.next == u'政' && v.afterNext == u'编' &&
+            FirstCode(line, v.at + 3) == u'码') {
+            EraseChars(line, v.at, 4);
+            return true;
         }
+        if (!v.IsLast() && v.next == u'编') {
+            EraseChars(line, v.at, 2);
+            return true;
+        }
+        if (!v.IsLast() && IsDigit(v.next)) {
+            EraseChars(line, v.at, 1);
+            return true;
+        }
+        return false;
+    }
+    if (v.code == u'回' && v.IsLast() && v.prev == u'号') {
+        EraseChars(line, v.at, 1);
+        return true;
+    }
+    return false;
+}
+
+// Separators read as letters: N between the digits of a floor, Z after 区
+// before an ideograph.
+bool RepairSeparator(LineRecognition &line, const AddressCharView &v) {
+    if (v.code == u'N' && v.Inside() && v.lastCode == u'层' && IsDigit(v.prev)) {
+        if (IsDigit(v.next)) SetFirstCode(line, v.at, u'\\');
+        return true;
+    }
+    if (v.code == u'Z' && v.Inside() && v.prev == u'区' && v.next > 255) {
+        SetFirstCode(line, v.at, u'/');
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FixAddressChars(LineRecognition &line) {
+    const AddressCharWidths widths = MeasureCharWidths(line);
+    for (int i = 0; i < CharCount(line); ++i) {
+        const AddressCharView v = ViewAt(line, i);
+        if (RepairDashOrOne(line, v, widths) || RepairDigitLookalike(line, v) ||
+            RepairTenOrPlus(line, v) || RepairBuildingLetter(line, v) || JoinCharPieces(line, v) ||
+            DropLabelRemnant(line, v))
+            continue;
+        RepairSeparator(line, v);
     }
 }
 
