@@ -9,7 +9,9 @@
 // wide gaps and whose letters are never built of parts stacked one above the
 // other. The other templates read Chinese.
 constexpr int kLatinTemplateId = 3;
-[[nodiscard]] constexpr bool IsLatinTemplate(int templateId) { return templateId == kLatinTemplateId; }
+[[nodiscard]] constexpr bool IsLatinTemplate(int templateId) {
+    return templateId == kLatinTemplateId;
+}
 
 enum LayoutKind {
     kLayoutTextChaining = 1,  // CTextLayout

@@ -152,7 +152,8 @@ private:
     void JoinLines();
     void JoinPass(JoinMode mode, std::vector<LineCandidate> &list);
     // Joins candidates of `from` into those of `into` that they pair with.
-    void JoinAcross(JoinMode mode, std::vector<LineCandidate> &into, std::vector<LineCandidate> &from);
+    void JoinAcross(JoinMode mode, std::vector<LineCandidate> &into,
+                    std::vector<LineCandidate> &from);
     bool PairJoinable(JoinMode mode, const LineCandidate &a, const LineCandidate &b) const;
     bool ResolveFragments(LineCandidate &a, std::vector<LineCandidate> &list,
                           const std::vector<int> &collected);

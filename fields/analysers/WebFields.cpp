@@ -827,7 +827,8 @@ WebPrefixReading ReadWebPrefix(const CharCodes &chars, const LineRecognition &li
     }
     prefix.groupAt = ww >= 0 ? ww : searchFrom;
     prefix.firstDot = FindFirst(line, u'.', searchFrom);
-    if (!prefix.group && prefix.firstDot >= 0) prefix.group = GroupReadBefore(chars, prefix.firstDot);
+    if (!prefix.group && prefix.firstDot >= 0)
+        prefix.group = GroupReadBefore(chars, prefix.firstDot);
     return prefix;
 }
 
