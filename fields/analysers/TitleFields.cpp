@@ -468,30 +468,17 @@ TitleSplit SplitTitleLine(int lineIndex, std::vector<LineResult> &lines) {
     if (p == 0) return TitleSplit::kTitles;
 
     const int x = (CharBox(line.recognition, p - 1).right + CharBox(line.recognition, p).left) / 2;
-    const int width = line.rect.right - line.rect.left;
-    LineResult right = line;
-    EraseChars(right.recognition, 0, p);
-    for (int i = 0; i < CharCount(right.recognition); ++i) {
-        PixelRect box = CharBox(right.recognition, i);
-        box.left -= x;
-        box.right -= x;
-        SetCharBox(right.recognition, i, box);
-    }
-    CropColumns(right.recognition.grayLine, x, width);
-    CropColumns(right.recognition.binaryLine, x, width);
-    right.rect.left = right.recognition.lineRect.left = line.rect.left + x;
-    right.segments.clear();
-    right.recognition.readings.clear();
-
-    EraseChars(line.recognition, p, n - p);
-    CropColumns(line.recognition.grayLine, 0, x);
-    CropColumns(line.recognition.binaryLine, 0, x);
-    line.rect.right = line.recognition.lineRect.right = line.rect.left + x;
-    line.segments.clear();
-    line.recognition.readings.clear();
-
+    // 1 < p < n - 1: both parts keep characters.
+    if (SplitLineBefore(lines, lineIndex, p, x) != LineCut::kTwoParts) return TitleSplit::kTitles;
+    // The parts keep no fragments and no readings cached for the whole
+    // line's images. A part shorter than five characters may be no title:
+    // both are scored again.
     const bool shortPart = p < 5 || n - p < 5;
-    if (shortPart) line.assignedField = right.assignedField = kFieldNone;
-    lines.insert(lines.begin() + lineIndex + 1, std::move(right));
+    for (int k : {lineIndex, lineIndex + 1}) {
+        LineResult &part = lines[static_cast<size_t>(k)];
+        part.segments.clear();
+        part.recognition.readings.clear();
+        if (shortPart) part.assignedField = kFieldNone;
+    }
     return shortPart ? TitleSplit::kRescore : TitleSplit::kTitles;
 }
