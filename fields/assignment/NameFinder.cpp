@@ -256,7 +256,7 @@ NameSearch::NameSearch(int mode, const std::vector<LineResult> &lines,
                        const std::vector<LineNeighbours> &neighbours)
     : mode_(mode), lines_(lines), neighbours_(neighbours) {
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].assignedField >= kFieldNone) open_.push_back(static_cast<int>(i));
+        if (IsUnsettledMark(lines[i].assignedField)) open_.push_back(static_cast<int>(i));
 }
 
 // A larger unassigned line right above a line with Latin letters (a name

@@ -200,8 +200,8 @@ private:
     // A tentative mark holds only when a line above carries that field.
     void SettleTentative(size_t i) {
         const int mark = lines_[i].assignedField;
-        if (mark <= kFieldNone) return;
-        const int wanted = mark - kFieldNone;
+        if (!IsTentativeMark(mark)) return;
+        const int wanted = TentativeField(mark);
         for (const Neighbour &n : lists_[i].above)
             if (Field(n.index) == wanted && wanted < kFieldNone) {
                 Assign(i, wanted);
@@ -319,7 +319,7 @@ private:
         bool title = false;
         if (a && b) {
             const bool openOrShortName =
-                a->assignedField >= kFieldNone ||
+                IsUnsettledMark(a->assignedField) ||
                 (a->assignedField == kFieldName && CharCount(a->recognition) <= 3);
             title = (openOrShortName && IsOneOf(b->assignedField, titleLike)) ||
                     IsOneOf(a->assignedField, titleLike);

@@ -59,9 +59,9 @@ TEST_F(Neighbourhood, ReadingOrderAndNeighbourLists) {
 
 TEST_F(Neighbourhood, TentativeMarkNeedsTheSameFieldAbove) {
     Add("地址一", 100, 100, kFieldAddress);
-    Add("地址二", 100, 140, kFieldAddress + kFieldNone);
+    Add("地址二", 100, 140, TentativeMark(kFieldAddress));
     Add("某某", 400, 100, kFieldPhone);
-    Add("其他", 400, 140, kFieldAddress + kFieldNone);
+    Add("其他", 400, 140, TentativeMark(kFieldAddress));
     Apply();
     EXPECT_EQ(FieldOf("地址二"), kFieldAddress);
     EXPECT_EQ(FieldOf("其他"), kFieldNone);
