@@ -19,7 +19,7 @@ LayoutConfig DefaultLayoutConfig(int source, int templateId) {
     config.reservedLong2 = 7000;
     config.reservedShort1 = 100;
     config.reservedShort2 = 900;
-    config.mergeOverlappingLines = templateId == 3;  // English lines break at word gaps
+    config.mergeOverlappingLines = IsLatinTemplate(templateId);  // Latin lines break at word gaps
     config.detectInvertedText = true;
 
     LayoutMethod method;

@@ -5,6 +5,14 @@
 
 #include "image/steps/ProcessStep.h"
 
+// Template 3 reads English cards: Latin text, whose words stand apart at
+// wide gaps and whose letters are never built of parts stacked one above the
+// other. The other templates read Chinese.
+constexpr int kLatinTemplateId = 3;
+[[nodiscard]] constexpr bool IsLatinTemplate(int templateId) {
+    return templateId == kLatinTemplateId;
+}
+
 enum LayoutKind {
     kLayoutTextChaining = 1,  // CTextLayout
     kLayoutBlocks = 2         // CBlockLayout

@@ -66,14 +66,26 @@ struct LineCandidate {
     int MemberCount() const { return static_cast<int>(members.size()); }
 };
 
+// How a join pass pairs two line candidates a and b (see PairJoinable).
+enum class JoinMode {
+    kLineFragments,     // pieces of one horizontal line within reach of it, of
+                        // which ResolveFragments takes the ones that fit
+    kColumnIntoLine,    // a vertical candidate b in the band of a horizontal line a
+    kColumnPieces,      // vertical candidates, one inside the other's width
+    kLineIntoColumn,    // a horizontal candidate b inside the width of a column a
+    kStackedCharParts,  // two single boxes, one above the other, that make one
+                        // square character (an ideograph whose parts came apart)
+};
+
 // Results of the layout operations, as layout and recognition report them.
 constexpr int kLayoutSucceeded = 0;
 constexpr int kLayoutFailed = 1;
 
 class CTextLayout {
 public:
-    // Construction takes the line bounds (pixels) and the template id from the
-    // scaled layout settings.
+    // Construction takes the line bounds (pixels) from the scaled layout
+    // settings; the template says whether characters may be built of stacked
+    // parts (not for the Latin template, see IsLatinTemplate).
     CTextLayout(const LayoutConfig &config, int templateId);
 
     // Kind-1 analysis of a 1-bit image. kLayoutFailed, with empty outputs,
@@ -138,9 +150,11 @@ private:
                                   const std::vector<uint8_t> &used) const;
     bool MakeCandidate(const std::vector<int> &chain, std::vector<LineCandidate> &out);
     void JoinLines();
-    void JoinPass(int mode, std::vector<LineCandidate> &list);
-    void JoinAcross(int mode, std::vector<LineCandidate> &from, std::vector<LineCandidate> &into);
-    bool PairJoinable(int mode, const LineCandidate &a, const LineCandidate &b) const;
+    void JoinPass(JoinMode mode, std::vector<LineCandidate> &list);
+    // Joins candidates of `from` into those of `into` that they pair with.
+    void JoinAcross(JoinMode mode, std::vector<LineCandidate> &into,
+                    std::vector<LineCandidate> &from);
+    bool PairJoinable(JoinMode mode, const LineCandidate &a, const LineCandidate &b) const;
     bool ResolveFragments(LineCandidate &a, std::vector<LineCandidate> &list,
                           const std::vector<int> &collected);
     void ComputeCandidateStats(LineCandidate &candidate) const;
@@ -161,6 +175,6 @@ private:
     int textDirections_ = 1;
     std::vector<LineCandidate> hLines_, vLines_;
     int maxLineWidth_ = 0, maxLineHeight_ = 0, minLineWidth_ = 0, minLineHeight_ = 0;
-    int templateId_ = 0;
+    bool joinsStackedCharParts_ = true;  // false for Latin text
     int imageWidth_ = 0, imageHeight_ = 0;
 };

@@ -11,7 +11,7 @@
 CTextLayout::CTextLayout(const LayoutConfig &config, int templateId)
     : maxLineWidth_(config.maxLineWidth), maxLineHeight_(config.maxLineHeight),
       minLineWidth_(config.minLineWidth), minLineHeight_(config.minLineHeight),
-      templateId_(templateId) {}
+      joinsStackedCharParts_(!IsLatinTemplate(templateId)) {}
 
 void CTextLayout::ExtractComponents(const CRawImage &image) {
     components_.clear();

@@ -13,6 +13,35 @@ namespace {
 constexpr int kJoinScanRange = 40;  // pixels above/below a candidate worth looking at
 constexpr int kMaxJoinSweeps = 64;  // each productive sweep removes a candidate
 
+// ---- Tuned thresholds of line-fragment joining -----------------------------
+
+// A fragment of a line holds at most this many boxes; two pieces both larger
+// are lines of their own.
+constexpr int kMaxFragmentBoxes = 2;
+// Aspect (width per height, in per cent) from which a candidate counts as
+// wide rather than as one character.
+constexpr int kWideAspect = 200;
+// Width per height beyond which a fragment is flat (a stroke, a dash): its
+// vertical gap to the seed is not limited.
+constexpr double kFlatFragmentAspect = 2.99;
+// Other fragments join only when their vertical gap is at most the sum of
+// the two heights divided by this.
+constexpr int kFragmentGapDivisor = 5;
+// In minimum line widths: a wider piece of two boxes or more is no fragment.
+constexpr double kMaxFragmentWidth = 1.85;
+// Height likeness (HeightLikeness) above which a piece is of the body text's
+// height; two such pieces a sixth of the tallest height apart are two lines.
+constexpr double kLineHeightLikeness = 0.9;
+constexpr int kApartLinesGapDivisor = 6;
+// Two pieces near the body text's height (one clearly so), more than
+// kApartPairMinGap pixels apart vertically and both further from the line
+// than kApartPairDistance times the widest of the three, are a pair of lines
+// of their own.
+constexpr double kNearLineHeightLikeness = 0.8;
+constexpr double kClearLineHeightLikeness = 0.92;
+constexpr int kApartPairMinGap = 4;
+constexpr double kApartPairDistance = 1.3;
+
 bool BeyondScanRange(const LineCandidate &a, const LineCandidate &b) {
     return b.rect.top > a.rect.bottom + kJoinScanRange ||
            b.rect.bottom < a.rect.top - kJoinScanRange;
@@ -227,37 +256,40 @@ void CTextLayout::GroupLines() {
     }
 }
 
-bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandidate &b) const {
+bool CTextLayout::PairJoinable(JoinMode mode, const LineCandidate &a, const LineCandidate &b) const {
     const int cs = charSize_;
     const int na = a.MemberCount(), nb = b.MemberCount();
     const int wa = a.Width(), wb = b.Width();
     const int ha = std::max(a.Height(), 1), hb = std::max(b.Height(), 1);
-    const int ra = 100 * wa / ha, rb = 100 * wb / hb;
+    const int ra = 100 * wa / ha, rb = 100 * wb / hb;  // aspects in per cent
     const int H = std::max(ha, hb);
     const PixelRect u = UnionOf(a.rect, b.rect);
+    // How far b may lie beside (reachX) and above or below (reachY) a; a
+    // negative reach asks for that much overlap.
     int reachX = 0, reachY = 0;
     switch (mode) {
-    case 0: {
-        if (std::min(na, nb) > 2) return false;
+    case JoinMode::kLineFragments: {
+        if (std::min(na, nb) > kMaxFragmentBoxes) return false;
         if (std::min(wa, wb) > 1.5 * minLineWidth_ && std::min(na, nb) > 1) return false;
         const int d = std::max(std::max(ha, hb), 2 * cs);
-        if (std::max(ra, rb) <= 199)
+        if (std::max(ra, rb) < kWideAspect)
             reachX = std::max(d, std::min(5 * H, 300));
         else
-            reachX = std::min(ra, rb) > 199 ? d : std::max(d, std::min(3 * H, 200));
+            reachX = std::min(ra, rb) >= kWideAspect ? d : std::max(d, std::min(3 * H, 200));
         break;
     }
-    case 1:
+    case JoinMode::kColumnIntoLine:
         reachX = 5 * cs / 2;
         break;
-    case 2:
-    case 3:
+    case JoinMode::kColumnPieces:
+    case JoinMode::kLineIntoColumn:
         reachX = cs / 2;
         break;
-    case 4: {
+    case JoinMode::kStackedCharParts: {
         const int m = std::min(ha, hb), C = std::abs(ha - hb);
         const int D = a.rect.VerticalGap(b.rect);
-        if (!(2 * minLineWidth_ >= std::max(wa, wb) || std::min(na, nb) <= 2)) return false;
+        if (!(2 * minLineWidth_ >= std::max(wa, wb) || std::min(na, nb) <= kMaxFragmentBoxes))
+            return false;
         if (m < cs / 2 || H > std::max(2 * cs, 85) || m > std::max(cs, 35)) return false;
         if (!(C > 4 || D <= 9)) return false;
         if (C < 4 && std::abs(wa - wb) < 4 && D > 5 && cs < m) return false;
@@ -274,16 +306,17 @@ bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandi
           b.rect.top <= a.rect.bottom + reachY && a.rect.top <= b.rect.bottom + reachY))
         return false;
     switch (mode) {
-    case 0:
+    case JoinMode::kLineFragments:
         return u.Height() <= maxLineHeight_ &&
                a.rect.VerticalOverlap(b.rect) >= 0.8 * std::min(a.Height(), b.Height());
-    case 1:
+    case JoinMode::kColumnIntoLine:
         return SameLineBand(a.rect, b.rect);
-    case 2:
+    case JoinMode::kColumnPieces:
         return std::max(wa, wb) + 2 >= u.Width();
-    case 3:
+    case JoinMode::kLineIntoColumn:
         return wa + 2 >= u.Width();
     default: {
+        // The two parts together must make a square character.
         const int q = 100 * u.Width() / std::max(u.Height(), 1);
         const int D = a.rect.VerticalGap(b.rect);
         int g6 = std::min(a.Height(), b.Height()) / 6;
@@ -295,6 +328,8 @@ bool CTextLayout::PairJoinable(int mode, const LineCandidate &a, const LineCandi
 
 bool CTextLayout::ResolveFragments(LineCandidate &a, std::vector<LineCandidate> &list,
                                    const std::vector<int> &collected) {
+    // The first fragment is the seed; the others join it when they fit, and
+    // the seed's rectangle with theirs must lie in a's line band.
     const LineCandidate &s = list[collected[0]];
     PixelRect R = s.rect;
     std::vector<int> accepted{collected[0]};
@@ -307,16 +342,20 @@ bool CTextLayout::ResolveFragments(LineCandidate &a, std::vector<LineCandidate> 
         const int gap = R.VerticalGap(f.rect);
         const int hs = s.Height(), hf = f.Height(), ws = s.Width(), wf = f.Width();
         const int ns = s.MemberCount(), nf = f.MemberCount();
-        const bool unlimited = (ws > 2.99 * hs && ns == 1) || (wf > 2.99 * hf && nf == 2);
-        if (!unlimited && 5 * gap > hs + hf) continue;
-        if (ns >= 3 && nf >= 3) continue;
-        if (std::max(ws, wf) > 1.85 * minLineWidth_ && (ns >= 2 || nf >= 2)) continue;
+        const bool flat = (ws > kFlatFragmentAspect * hs && ns == 1) ||
+                          (wf > kFlatFragmentAspect * hf && nf == 2);
+        if (!flat && kFragmentGapDivisor * gap > hs + hf) continue;
+        if (ns > kMaxFragmentBoxes && nf > kMaxFragmentBoxes) continue;
+        if (std::max(ws, wf) > kMaxFragmentWidth * minLineWidth_ && (ns >= 2 || nf >= 2)) continue;
         const double hlF = HeightLikeness(f.rect);
         const int tallest = std::max(a.Height(), std::max(hs, hf));
-        if (6 * gap >= tallest && hlS > 0.9 && hlF > 0.9) continue;
+        if (kApartLinesGapDivisor * gap >= tallest && hlS > kLineHeightLikeness &&
+            hlF > kLineHeightLikeness)
+            continue;
         const int widest = std::max(a.Width(), std::max(ws, wf));
-        if (gap > 4 && hlS > 0.8 && hlF > 0.8 && std::max(hlS, hlF) > 0.92 &&
-            std::min(distanceToA(s.rect), distanceToA(f.rect)) > 1.3 * widest)
+        if (gap > kApartPairMinGap && hlS > kNearLineHeightLikeness &&
+            hlF > kNearLineHeightLikeness && std::max(hlS, hlF) > kClearLineHeightLikeness &&
+            std::min(distanceToA(s.rect), distanceToA(f.rect)) > kApartPairDistance * widest)
             continue;
         R.Unite(f.rect);
         accepted.push_back(collected[k]);
@@ -333,7 +372,7 @@ bool CTextLayout::ResolveFragments(LineCandidate &a, std::vector<LineCandidate> 
     return true;
 }
 
-void CTextLayout::JoinPass(int mode, std::vector<LineCandidate> &list) {
+void CTextLayout::JoinPass(JoinMode mode, std::vector<LineCandidate> &list) {
     for (int sweep = 0; sweep < kMaxJoinSweeps; ++sweep) {
         bool joined = false;
         const int n = static_cast<int>(list.size());
@@ -346,7 +385,7 @@ void CTextLayout::JoinPass(int mode, std::vector<LineCandidate> &list) {
                 LineCandidate &b = list[ib];
                 if (BeyondScanRange(a, b)) break;
                 if (b.members.empty() || !PairJoinable(mode, a, b)) continue;
-                if (mode == 0) {
+                if (mode == JoinMode::kLineFragments) {
                     collected.push_back(ib);
                 } else {
                     a.rect.Unite(b.rect);
@@ -354,7 +393,7 @@ void CTextLayout::JoinPass(int mode, std::vector<LineCandidate> &list) {
                     joined = true;
                 }
             }
-            if (mode != 0) continue;
+            if (mode != JoinMode::kLineFragments) continue;
             for (int ib = ia - 1; ib >= 0; --ib) {
                 LineCandidate &b = list[ib];
                 if (BeyondScanRange(a, b)) break;
@@ -367,7 +406,7 @@ void CTextLayout::JoinPass(int mode, std::vector<LineCandidate> &list) {
     }
 }
 
-void CTextLayout::JoinAcross(int mode, std::vector<LineCandidate> &into,
+void CTextLayout::JoinAcross(JoinMode mode, std::vector<LineCandidate> &into,
                              std::vector<LineCandidate> &from) {
     for (LineCandidate &a : into) {
         if (a.members.empty()) continue;
@@ -538,13 +577,13 @@ void CTextLayout::ChainJoin() {
 
 void CTextLayout::JoinLines() {
     if (textDirections_ & 1) {
-        if (templateId_ != 3) JoinPass(4, hLines_);
-        JoinPass(0, hLines_);
+        if (joinsStackedCharParts_) JoinPass(JoinMode::kStackedCharParts, hLines_);
+        JoinPass(JoinMode::kLineFragments, hLines_);
     }
-    if (textDirections_ & 2) JoinPass(2, vLines_);
+    if (textDirections_ & 2) JoinPass(JoinMode::kColumnPieces, vLines_);
     if ((textDirections_ & 3) == 3) {
-        JoinAcross(1, hLines_, vLines_);
-        JoinAcross(3, vLines_, hLines_);
+        JoinAcross(JoinMode::kColumnIntoLine, hLines_, vLines_);
+        JoinAcross(JoinMode::kLineIntoColumn, vLines_, hLines_);
     }
     ChainJoin();
 }

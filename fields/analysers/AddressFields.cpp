@@ -11,82 +11,84 @@
 
 namespace {
 
+using namespace KeywordPlace;
+
 // Keywords of Chinese address lines. None is normalised: "Add" and "ADD" are
 // both listed, and "\\D室" and "\\D\\D信箱" are matched as written. The edge
 // offsets are the label margin (15) and its half (7) and third (5).
 const KeywordRow kChineseAddressKeywords[] = {
-    // text              mode group norm start end pos score edge rules
-    {":",                  0,  0,   0,   0,   0,  2,  0,  "1:5"},
-    {"通*地址",            0,  1,   0,   0,   0,  3, 10,  "0:-15, 1:7"},
-    {"地址",               0,  1,   0,   0,   0,  1, 10,  "0:-15, 1:7"},
-    {"地止",               0,  1,   0,   0,   0,  1, 10,  "0:-15, 1:7"},
-    {"地址",               0,  1,   0,   0,   0,  6,  6,  "0:-15, 1:7"},
-    {"地*:",               0,  1,   0,   0,   0,  3, 10,  "0:-15, 1:7"},
-    {"Add",                0,  1,   0,   0,   0,  1,  9,  "0:-15, 1:7"},
-    {"ADD",                0,  1,   0,   0,   0,  1,  9,  "0:-15, 1:7"},
-    {"通信******",         0,  2,   0,   0,  -6,  1, 10,  "0:-15, 1:7"},
-    {"大厦",               0,  3,   0,   0,   0,  7,  7,  ""},
-    {"路",                 0,  4,   0,   0,   0,  7,  4,  ""},
-    {"号",                 0,  5,   0,   0,   0,  7,  4,  ""},
-    {"层",                 0,  6,   0,   0,   0,  7,  6,  ""},
-    {"楼",                 0,  7,   0,   0,   0,  7,  3,  ""},
-    {"市",                 0,  8,   0,   0,   0,  7,  3,  ""},
-    {"区",                 0,  9,   0,   0,   0,  7,  3,  ""},
-    {"街",                 0, 10,   0,   0,   0,  7,  6,  ""},
-    {"\\D室",              0, 11,   0,   0,   0,  7, 10,  ""},
-    {"室",                 0, 11,   0,   0,   0,  7,  3,  ""},
-    {"座",                 0, 12,   0,   0,   0,  7,  6,  ""},
-    {"省",                 0, 13,   0,   0,   0,  2,  3,  ""},
-    {"园",                 0, 14,   0,   0,   0,  6,  2,  ""},
-    {"信息",               0, 15,   0,   0,   0,  2,  2,  ""},
-    {"中国*北京",          0, 16,   0,   0,   0,  1,  6,  ""},
-    {"中国北京",           0, 16,   0,   0,   0,  1,  6,  ""},
-    {"中国北京",           0, 16,   0,   0,   0,  2,  3,  ""},
-    {"\\D\\D信箱",         0, 17,   0,   0,   0,  7,  8,  ""},
-    {"信箱",               0, 17,   0,   0,   0,  5,  8,  ""},
-    {"单元",               0, 18,   0,   0,   0,  2,  3,  ""},
-    {"#",                  0, 19,   0,   1,   1,  2,  3,  ""},
-    {"栋",                 0, 20,   0,   0,   0,  2,  3,  ""},
-    {"公寓",               0, 21,   0,   0,   0,  6,  3,  ""},
+    // text              mode group norm start end  place        score edge rules
+    {":",                  0,  0,   0,   0,   0,  kInside,         0,  "1:5"},
+    {"通*地址",            0,  1,   0,   0,   0,  kStartOrInside, 10,  "0:-15, 1:7"},
+    {"地址",               0,  1,   0,   0,   0,  kStart,         10,  "0:-15, 1:7"},
+    {"地止",               0,  1,   0,   0,   0,  kStart,         10,  "0:-15, 1:7"},
+    {"地址",               0,  1,   0,   0,   0,  kInsideOrEnd,    6,  "0:-15, 1:7"},
+    {"地*:",               0,  1,   0,   0,   0,  kStartOrInside, 10,  "0:-15, 1:7"},
+    {"Add",                0,  1,   0,   0,   0,  kStart,          9,  "0:-15, 1:7"},
+    {"ADD",                0,  1,   0,   0,   0,  kStart,          9,  "0:-15, 1:7"},
+    {"通信******",         0,  2,   0,   0,  -6,  kStart,         10,  "0:-15, 1:7"},
+    {"大厦",               0,  3,   0,   0,   0,  kAnywhere,       7,  ""},
+    {"路",                 0,  4,   0,   0,   0,  kAnywhere,       4,  ""},
+    {"号",                 0,  5,   0,   0,   0,  kAnywhere,       4,  ""},
+    {"层",                 0,  6,   0,   0,   0,  kAnywhere,       6,  ""},
+    {"楼",                 0,  7,   0,   0,   0,  kAnywhere,       3,  ""},
+    {"市",                 0,  8,   0,   0,   0,  kAnywhere,       3,  ""},
+    {"区",                 0,  9,   0,   0,   0,  kAnywhere,       3,  ""},
+    {"街",                 0, 10,   0,   0,   0,  kAnywhere,       6,  ""},
+    {"\\D室",              0, 11,   0,   0,   0,  kAnywhere,      10,  ""},
+    {"室",                 0, 11,   0,   0,   0,  kAnywhere,       3,  ""},
+    {"座",                 0, 12,   0,   0,   0,  kAnywhere,       6,  ""},
+    {"省",                 0, 13,   0,   0,   0,  kInside,         3,  ""},
+    {"园",                 0, 14,   0,   0,   0,  kInsideOrEnd,    2,  ""},
+    {"信息",               0, 15,   0,   0,   0,  kInside,         2,  ""},
+    {"中国*北京",          0, 16,   0,   0,   0,  kStart,          6,  ""},
+    {"中国北京",           0, 16,   0,   0,   0,  kStart,          6,  ""},
+    {"中国北京",           0, 16,   0,   0,   0,  kInside,         3,  ""},
+    {"\\D\\D信箱",         0, 17,   0,   0,   0,  kAnywhere,       8,  ""},
+    {"信箱",               0, 17,   0,   0,   0,  kStartOrEnd,     8,  ""},
+    {"单元",               0, 18,   0,   0,   0,  kInside,         3,  ""},
+    {"#",                  0, 19,   0,   1,   1,  kInside,         3,  ""},
+    {"栋",                 0, 20,   0,   0,   0,  kInside,         3,  ""},
+    {"公寓",               0, 21,   0,   0,   0,  kInsideOrEnd,    3,  ""},
 };
 
 // Keywords of English address lines; the first ten compare case as written,
 // the rest case-folded.
 const KeywordRow kEnglishAddressKeywords[] = {
-    // text              mode group norm start end pos score edge rules
-    {":",                  0,  0,   0,   0,   0,  2,  0,  "1:5"},
-    {"Address",            0,  1,   0,   0,   0,  3, 10,  "0:-15, 1:15"},
-    {"Add",                0,  1,   0,   0,   0,  1, 10,  "0:-15, 1:15"},
-    {"Add:",               0,  1,   0,   0,   0,  2, 10,  "0:-15, 1:15"},
-    {"Institute",          0,  2,   0,   0,   0,  2,  6,  ""},
-    {"Information",        0,  3,   0,   0,   0,  2,  2,  ""},
-    {"Technology",         0,  4,   0,   0,   0,  6,  2,  ""},
-    {"Building",           0,  5,   0,   0,   0,  7,  7,  ""},
-    {"Road",               0,  6,   0,   0,   0,  7,  7,  ""},
-    {"No",                 0,  7,   0,   0,   0,  7,  2,  ""},
-    {"Floor",              0,  8,   1,   0,   0,  7,  3,  ""},
-    {"Room",               0,  9,   1,   0,   0,  7,  3,  ""},
-    {"District",           0, 10,   1,   0,   0,  7,  3,  ""},
-    {"China",              0, 11,   1,   0,   0,  4,  7,  ""},
-    {"street",             0, 12,   1,   0,   0,  7,  7,  ""},
-    {"tower",              0, 13,   1,   0,   0,  7,  7,  ""},
-    {"to**er",             0, 13,   1,   0,   0,  7,  7,  ""},
-    {"zone",               0, 14,   1,   0,   0,  7,  7,  ""},
-    {"Prov.",              0, 15,   1,   0,   0,  7,  7,  ""},
-    {"Dist.",              0, 16,   1,   0,   0,  7,  7,  ""},
-    {"Vil.",               0, 17,   1,   0,   0,  7,  7,  ""},
-    {"Rd.",                0, 18,   1,   0,   0,  7,  7,  ""},
-    {"St.",                0, 19,   1,   0,   0,  7,  7,  ""},
-    {"Blvd.",              0, 20,   1,   0,   0,  7,  7,  ""},
-    {"Ln.",                0, 21,   1,   0,   0,  7,  7,  ""},
-    {"Aly.",               0, 22,   1,   0,   0,  7,  7,  ""},
-    {"USA",                0, 23,   1,   0,   0,  7,  7,  ""},
-    {"P.R.C",              0, 23,   1,   0,   0,  7,  7,  ""},
+    // text              mode group norm start end  place        score edge rules
+    {":",                  0,  0,   0,   0,   0,  kInside,         0,  "1:5"},
+    {"Address",            0,  1,   0,   0,   0,  kStartOrInside, 10,  "0:-15, 1:15"},
+    {"Add",                0,  1,   0,   0,   0,  kStart,         10,  "0:-15, 1:15"},
+    {"Add:",               0,  1,   0,   0,   0,  kInside,        10,  "0:-15, 1:15"},
+    {"Institute",          0,  2,   0,   0,   0,  kInside,         6,  ""},
+    {"Information",        0,  3,   0,   0,   0,  kInside,         2,  ""},
+    {"Technology",         0,  4,   0,   0,   0,  kInsideOrEnd,    2,  ""},
+    {"Building",           0,  5,   0,   0,   0,  kAnywhere,       7,  ""},
+    {"Road",               0,  6,   0,   0,   0,  kAnywhere,       7,  ""},
+    {"No",                 0,  7,   0,   0,   0,  kAnywhere,       2,  ""},
+    {"Floor",              0,  8,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"Room",               0,  9,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"District",           0, 10,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"China",              0, 11,   1,   0,   0,  kEnd,            7,  ""},
+    {"street",             0, 12,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"tower",              0, 13,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"to**er",             0, 13,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"zone",               0, 14,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Prov.",              0, 15,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Dist.",              0, 16,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Vil.",               0, 17,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Rd.",                0, 18,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"St.",                0, 19,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Blvd.",              0, 20,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Ln.",                0, 21,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"Aly.",               0, 22,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"USA",                0, 23,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"P.R.C",              0, 23,   1,   0,   0,  kAnywhere,       7,  ""},
 };
 
 // Known misreadings of addresses: pattern (exact case, two candidates unless
 // said otherwise), replacement, text that is already right there (empty for
-// none), positions (1 start, 2 inside, 4 end).
+// none), where the match may lie (a KeywordPlace).
 struct AddressCorrectionRow {
     const char *search;
     const char *replacement;
@@ -96,123 +98,123 @@ struct AddressCorrectionRow {
 };
 
 const AddressCorrectionRow kAddressCorrectionRows[] = {
-    /*   1 */ {"褛", "楼", "", 6, true},
-    /*   2 */ {"搂", "楼", "", 6, true},
-    /*   3 */ {"耧", "楼", "", 6, true},
-    /*   4 */ {"梭", "楼", "", 6, true},
-    /*   5 */ {"按", "楼", "", 4, true},
-    /*   6 */ {"桉", "楼", "", 4, true},
-    /*   7 */ {"榛", "楼", "", 4, true},
-    /*   8 */ {"号橙", "号楼", "", 6, true},
-    /*   9 */ {"号.委", "号楼", "", 6, true},
-    /*  10 */ {"北橙", "北楼", "", 6, true},
-    /*  11 */ {"主嵝", "主楼", "", 6, true},
-    /*  12 */ {"犬街", "大街", "六街", 6, true},
-    /*  13 */ {"太街", "大街", "六街", 6, true},
-    /*  14 */ {"大衡", "大街", "六街", 6, true},
-    /*  15 */ {"太学", "大学", "", 2, true},
-    /*  16 */ {"太厦", "大厦", "太原", 6, true},
-    /*  17 */ {"犬厦", "大厦", "太原", 6, true},
-    /*  18 */ {"大夏", "大厦", "太原", 6, true},
-    /*  19 */ {"火厦", "大厦", "太原", 6, true},
-    /*  20 */ {"大鏖", "大厦", "太原", 6, true},
-    /*  21 */ {"大覆", "大厦", "太原", 6, true},
-    /*  22 */ {"大麇", "大厦", "太原", 6, true},
-    /*  23 */ {"大嗄", "大厦", "太原", 6, true},
-    /*  24 */ {"大篡", "大厦", "太原", 6, true},
-    /*  25 */ {"大瓞", "大厦", "太原", 6, true},
-    /*  26 */ {"入囊", "大厦", "太原", 6, true},
-    /*  27 */ {"天厦", "大厦", "太原", 6, true},
-    /*  28 */ {"呔厦", "大厦", "太原", 6, true},
-    /*  29 */ {"大爨", "大厦", "太原", 6, true},
-    /*  30 */ {"大原", "大厦", "太原", 4, true},
-    /*  31 */ {"大屡", "大厦", "太原", 6, true},
-    /*  32 */ {"天夏", "大厦", "太原", 4, true},
-    /*  33 */ {"O座", "C座", "", 2, true},
-    /*  34 */ {"舂", "春", "", 2, true},
-    /*  35 */ {"知眷路", "知春路", "", 2, true},
-    /*  36 */ {"知饔路", "知春路", "", 2, true},
-    /*  37 */ {"园叹", "园区", "", 6, true},
-    /*  38 */ {"新叹", "新区", "", 2, true},
-    /*  39 */ {"K春市", "长春市", "", 3, true},
-    /*  40 */ {"蜜", "室", "", 4, true},
-    /*  41 */ {"塞", "室", "", 4, true},
-    /*  42 */ {"足", "室", "", 4, true},
-    /*  43 */ {"壅", "室", "", 4, true},
-    /*  44 */ {"申路", "中路", "", 6, true},
-    /*  45 */ {"酉路", "西路", "", 6, true},
-    /*  46 */ {"酉城", "西城", "西域", 6, true},
-    /*  47 */ {"酉环", "西环", "", 2, false},
-    /*  48 */ {"杳石口", "杏石口", "", 6, true},
-    /*  49 */ {"申心", "中心", "", 6, true},
-    /*  50 */ {"中缗", "中心", "", 6, true},
-    /*  51 */ {"教有", "教育", "", 6, true},
-    /*  52 */ {"阍", "阁", "", 6, true},
-    /*  53 */ {"花圃", "花园", "", 6, true},
-    /*  54 */ {"体膏馆", "体育馆", "", 6, true},
-    /*  55 */ {"汊", "汉", "", 2, true},
-    /*  56 */ {"爿晾", "北京", "", 3, true},
-    /*  57 */ {"北痃", "北京", "", 1, true},
-    /*  58 */ {"科妓", "科技", "", 2, true},
-    /*  59 */ {"膏龙", "青龙", "", 2, true},
-    /*  60 */ {"肛联", "丰联", "", 2, true},
-    /*  61 */ {"北袁", "北京", "", 1, true},
-    /*  62 */ {"弓", "号", "", 4, true},
-    /*  63 */ {"熹园", "嘉园", "", 6, true},
-    /*  64 */ {"开友区", "开发区", "", 6, true},
-    /*  65 */ {"开段区", "开发区", "", 6, true},
-    /*  66 */ {"JF发区", "开发区", "", 6, true},
-    /*  67 */ {"深堋市", "深圳市", "", 3, true},
-    /*  68 */ {"深绷市", "深圳市", "", 3, true},
-    /*  69 */ {"深*H市", "深圳市", "", 3, true},
-    /*  70 */ {"深翊1市", "深圳市", "", 3, true},
-    /*  71 */ {"深翊肺", "深圳市", "", 3, true},
-    /*  72 */ {"山叹", "山区", "", 2, true},
-    /*  73 */ {"馘", "城", "", 2, true},
-    /*  74 */ {"军以", "军区", "", 2, true},
-    /*  75 */ {"军叹", "军区", "", 2, true},
-    /*  76 */ {"酋都", "首都", "", 3, true},
-    /*  77 */ {"东衡", "东街", "", 2, true},
-    /*  78 */ {"咸路", "成路", "", 2, true},
-    /*  79 */ {"莘福", "幸福", "", 2, true},
-    /*  80 */ {"珠洵市", "珠海市", "", 3, true},
-    /*  81 */ {"大遒", "大道", "六道", 2, true},
-    /*  82 */ {"离中", "高中", "", 2, true},
-    /*  83 */ {"铁蛉", "铁岭", "", 2, true},
-    /*  84 */ {"山蹈", "山路", "", 2, true},
-    /*  85 */ {"围际", "国际", "", 2, true},
-    /*  86 */ {"屠际", "国际", "", 2, true},
-    /*  87 */ {"圈际", "国际", "", 2, true},
-    /*  88 */ {"北以", "北区", "", 2, true},
-    /*  89 */ {"儿京", "北京", "", 1, true},
-    /*  90 */ {"儿京", "北京", "", 2, true},
-    /*  91 */ {"牝京", "北京", "", 3, true},
-    /*  92 */ {"研岁", "研发", "", 2, true},
-    /*  93 */ {"E业", "工业", "", 2, true},
-    /*  94 */ {"牝大", "北大", "北太", 2, true},
-    /*  95 */ {"胄岛", "青岛", "", 3, true},
-    /*  96 */ {"脔岛", "青岛", "", 3, true},
-    /*  97 */ {"倩岛市", "青岛市", "", 3, true},
-    /*  98 */ {"门扑", "门外", "", 2, true},
-    /*  99 */ {"门扑", "门外", "", 2, true},
-    /* 100 */ {"痤", "座", "", 2, true},
-    /* 101 */ {"孽元", "单元", "", 2, true},
-    /* 102 */ {"冈景", "风景", "", 2, true},
-    /* 103 */ {"晦腚区", "海淀区", "", 2, true},
-    /* 104 */ {"侮淀区", "海淀区", "", 2, true},
-    /* 105 */ {"洵淀区", "海淀区", "", 2, true},
-    /* 106 */ {"淘淀区", "海淀区", "", 2, true},
-    /* 107 */ {"海淀醒", "海淀区", "", 2, true},
-    /* 108 */ {"海淀箧", "海淀区", "", 2, true},
-    /* 109 */ {"观臼", "观日", "", 2, true},
-    /* 110 */ {"申芙村", "中关村", "", 2, true},
-    /* 111 */ {"粥阳区", "朝阳区", "", 2, true},
-    /* 112 */ {"蕲阳区", "朝阳区", "", 2, true},
-    /* 113 */ {"戟阳区", "朝阳区", "", 2, true},
-    /* 114 */ {"朝阳箧", "朝阳区", "", 2, true},
-    /* 115 */ {"蕊阳区", "朝阳区", "", 2, true},
-    /* 116 */ {"朝阳倨", "朝阳区", "", 2, true},
-    /* 117 */ {"朝88区", "朝阳区", "", 2, true},
+    /*   1 */ {"褛", "楼", "", kInsideOrEnd, true},
+    /*   2 */ {"搂", "楼", "", kInsideOrEnd, true},
+    /*   3 */ {"耧", "楼", "", kInsideOrEnd, true},
+    /*   4 */ {"梭", "楼", "", kInsideOrEnd, true},
+    /*   5 */ {"按", "楼", "", kEnd, true},
+    /*   6 */ {"桉", "楼", "", kEnd, true},
+    /*   7 */ {"榛", "楼", "", kEnd, true},
+    /*   8 */ {"号橙", "号楼", "", kInsideOrEnd, true},
+    /*   9 */ {"号.委", "号楼", "", kInsideOrEnd, true},
+    /*  10 */ {"北橙", "北楼", "", kInsideOrEnd, true},
+    /*  11 */ {"主嵝", "主楼", "", kInsideOrEnd, true},
+    /*  12 */ {"犬街", "大街", "六街", kInsideOrEnd, true},
+    /*  13 */ {"太街", "大街", "六街", kInsideOrEnd, true},
+    /*  14 */ {"大衡", "大街", "六街", kInsideOrEnd, true},
+    /*  15 */ {"太学", "大学", "", kInside, true},
+    /*  16 */ {"太厦", "大厦", "太原", kInsideOrEnd, true},
+    /*  17 */ {"犬厦", "大厦", "太原", kInsideOrEnd, true},
+    /*  18 */ {"大夏", "大厦", "太原", kInsideOrEnd, true},
+    /*  19 */ {"火厦", "大厦", "太原", kInsideOrEnd, true},
+    /*  20 */ {"大鏖", "大厦", "太原", kInsideOrEnd, true},
+    /*  21 */ {"大覆", "大厦", "太原", kInsideOrEnd, true},
+    /*  22 */ {"大麇", "大厦", "太原", kInsideOrEnd, true},
+    /*  23 */ {"大嗄", "大厦", "太原", kInsideOrEnd, true},
+    /*  24 */ {"大篡", "大厦", "太原", kInsideOrEnd, true},
+    /*  25 */ {"大瓞", "大厦", "太原", kInsideOrEnd, true},
+    /*  26 */ {"入囊", "大厦", "太原", kInsideOrEnd, true},
+    /*  27 */ {"天厦", "大厦", "太原", kInsideOrEnd, true},
+    /*  28 */ {"呔厦", "大厦", "太原", kInsideOrEnd, true},
+    /*  29 */ {"大爨", "大厦", "太原", kInsideOrEnd, true},
+    /*  30 */ {"大原", "大厦", "太原", kEnd, true},
+    /*  31 */ {"大屡", "大厦", "太原", kInsideOrEnd, true},
+    /*  32 */ {"天夏", "大厦", "太原", kEnd, true},
+    /*  33 */ {"O座", "C座", "", kInside, true},
+    /*  34 */ {"舂", "春", "", kInside, true},
+    /*  35 */ {"知眷路", "知春路", "", kInside, true},
+    /*  36 */ {"知饔路", "知春路", "", kInside, true},
+    /*  37 */ {"园叹", "园区", "", kInsideOrEnd, true},
+    /*  38 */ {"新叹", "新区", "", kInside, true},
+    /*  39 */ {"K春市", "长春市", "", kStartOrInside, true},
+    /*  40 */ {"蜜", "室", "", kEnd, true},
+    /*  41 */ {"塞", "室", "", kEnd, true},
+    /*  42 */ {"足", "室", "", kEnd, true},
+    /*  43 */ {"壅", "室", "", kEnd, true},
+    /*  44 */ {"申路", "中路", "", kInsideOrEnd, true},
+    /*  45 */ {"酉路", "西路", "", kInsideOrEnd, true},
+    /*  46 */ {"酉城", "西城", "西域", kInsideOrEnd, true},
+    /*  47 */ {"酉环", "西环", "", kInside, false},
+    /*  48 */ {"杳石口", "杏石口", "", kInsideOrEnd, true},
+    /*  49 */ {"申心", "中心", "", kInsideOrEnd, true},
+    /*  50 */ {"中缗", "中心", "", kInsideOrEnd, true},
+    /*  51 */ {"教有", "教育", "", kInsideOrEnd, true},
+    /*  52 */ {"阍", "阁", "", kInsideOrEnd, true},
+    /*  53 */ {"花圃", "花园", "", kInsideOrEnd, true},
+    /*  54 */ {"体膏馆", "体育馆", "", kInsideOrEnd, true},
+    /*  55 */ {"汊", "汉", "", kInside, true},
+    /*  56 */ {"爿晾", "北京", "", kStartOrInside, true},
+    /*  57 */ {"北痃", "北京", "", kStart, true},
+    /*  58 */ {"科妓", "科技", "", kInside, true},
+    /*  59 */ {"膏龙", "青龙", "", kInside, true},
+    /*  60 */ {"肛联", "丰联", "", kInside, true},
+    /*  61 */ {"北袁", "北京", "", kStart, true},
+    /*  62 */ {"弓", "号", "", kEnd, true},
+    /*  63 */ {"熹园", "嘉园", "", kInsideOrEnd, true},
+    /*  64 */ {"开友区", "开发区", "", kInsideOrEnd, true},
+    /*  65 */ {"开段区", "开发区", "", kInsideOrEnd, true},
+    /*  66 */ {"JF发区", "开发区", "", kInsideOrEnd, true},
+    /*  67 */ {"深堋市", "深圳市", "", kStartOrInside, true},
+    /*  68 */ {"深绷市", "深圳市", "", kStartOrInside, true},
+    /*  69 */ {"深*H市", "深圳市", "", kStartOrInside, true},
+    /*  70 */ {"深翊1市", "深圳市", "", kStartOrInside, true},
+    /*  71 */ {"深翊肺", "深圳市", "", kStartOrInside, true},
+    /*  72 */ {"山叹", "山区", "", kInside, true},
+    /*  73 */ {"馘", "城", "", kInside, true},
+    /*  74 */ {"军以", "军区", "", kInside, true},
+    /*  75 */ {"军叹", "军区", "", kInside, true},
+    /*  76 */ {"酋都", "首都", "", kStartOrInside, true},
+    /*  77 */ {"东衡", "东街", "", kInside, true},
+    /*  78 */ {"咸路", "成路", "", kInside, true},
+    /*  79 */ {"莘福", "幸福", "", kInside, true},
+    /*  80 */ {"珠洵市", "珠海市", "", kStartOrInside, true},
+    /*  81 */ {"大遒", "大道", "六道", kInside, true},
+    /*  82 */ {"离中", "高中", "", kInside, true},
+    /*  83 */ {"铁蛉", "铁岭", "", kInside, true},
+    /*  84 */ {"山蹈", "山路", "", kInside, true},
+    /*  85 */ {"围际", "国际", "", kInside, true},
+    /*  86 */ {"屠际", "国际", "", kInside, true},
+    /*  87 */ {"圈际", "国际", "", kInside, true},
+    /*  88 */ {"北以", "北区", "", kInside, true},
+    /*  89 */ {"儿京", "北京", "", kStart, true},
+    /*  90 */ {"儿京", "北京", "", kInside, true},
+    /*  91 */ {"牝京", "北京", "", kStartOrInside, true},
+    /*  92 */ {"研岁", "研发", "", kInside, true},
+    /*  93 */ {"E业", "工业", "", kInside, true},
+    /*  94 */ {"牝大", "北大", "北太", kInside, true},
+    /*  95 */ {"胄岛", "青岛", "", kStartOrInside, true},
+    /*  96 */ {"脔岛", "青岛", "", kStartOrInside, true},
+    /*  97 */ {"倩岛市", "青岛市", "", kStartOrInside, true},
+    /*  98 */ {"门扑", "门外", "", kInside, true},
+    /*  99 */ {"门扑", "门外", "", kInside, true},
+    /* 100 */ {"痤", "座", "", kInside, true},
+    /* 101 */ {"孽元", "单元", "", kInside, true},
+    /* 102 */ {"冈景", "风景", "", kInside, true},
+    /* 103 */ {"晦腚区", "海淀区", "", kInside, true},
+    /* 104 */ {"侮淀区", "海淀区", "", kInside, true},
+    /* 105 */ {"洵淀区", "海淀区", "", kInside, true},
+    /* 106 */ {"淘淀区", "海淀区", "", kInside, true},
+    /* 107 */ {"海淀醒", "海淀区", "", kInside, true},
+    /* 108 */ {"海淀箧", "海淀区", "", kInside, true},
+    /* 109 */ {"观臼", "观日", "", kInside, true},
+    /* 110 */ {"申芙村", "中关村", "", kInside, true},
+    /* 111 */ {"粥阳区", "朝阳区", "", kInside, true},
+    /* 112 */ {"蕲阳区", "朝阳区", "", kInside, true},
+    /* 113 */ {"戟阳区", "朝阳区", "", kInside, true},
+    /* 114 */ {"朝阳箧", "朝阳区", "", kInside, true},
+    /* 115 */ {"蕊阳区", "朝阳区", "", kInside, true},
+    /* 116 */ {"朝阳倨", "朝阳区", "", kInside, true},
+    /* 117 */ {"朝88区", "朝阳区", "", kInside, true},
 };
 
 // Characters that end the name of a unit (a building, a room, a floor ...).
@@ -533,7 +535,16 @@ void SplitBeforeUnits(RecordSpan records, const std::vector<int> &members, CFiel
     }
 }
 
-void FixAddressChars(LineRecognition &line) {
+namespace {
+
+// Mean widths of a line's ideographs (but 一) and of its Latin characters
+// (but '-'); 0 for a kind the line has none of.
+struct AddressCharWidths {
+    int ideograph = 0;
+    int latin = 0;
+};
+
+AddressCharWidths MeasureCharWidths(const LineRecognition &line) {
     long sumC = 0, sumL = 0;
     int countC = 0, countL = 0;
     for (int i = 0; i < CharCount(line); ++i) {
@@ -547,97 +558,227 @@ void FixAddressChars(LineRecognition &line) {
             ++countL;
         }
     }
-    const int wC = countC ? static_cast<int>(sumC / countC) : 0;
-    const int wL = countL ? static_cast<int>(sumL / countL) : 0;
+    AddressCharWidths widths;
+    widths.ideograph = countC ? static_cast<int>(sumC / countC) : 0;
+    widths.latin = countL ? static_cast<int>(sumL / countL) : 0;
+    return widths;
+}
 
-    for (int i = 0; i < CharCount(line); ++i) {
-        const int n = CharCount(line);
-        const uint16_t c = FirstCode(line, i);
-        const bool isFirst = i == 0, isLast = i == n - 1;
-        const uint16_t prev = isFirst ? 0 : FirstCode(line, i - 1);
-        const uint16_t next = isLast ? 0 : FirstCode(line, i + 1);
-        const uint16_t next2 = i + 2 < n ? FirstCode(line, i + 2) : 0;
-        const uint16_t lastCode = FirstCode(line, n - 1);
-        const int w = Width(CharBox(line, i));
-        const auto set = [&](uint16_t code) { SetFirstCode(line, i, code); };
+// Character `at` of an address line as the repair rules read it: its code,
+// its neighbours' codes (0 beyond the line's ends) and its width.
+struct AddressCharView {
+    int at = 0;
+    int count = 0;  // characters on the line
+    uint16_t code = 0, prev = 0, next = 0, afterNext = 0;
+    uint16_t lastCode = 0;  // the line's last character
+    int width = 0;
 
-        if (c == u'-' || c == u'一') {
-            if (!isFirst && !isLast && IsLatin(prev) && IsLatin(next)) {
-                set(u'-');
-            } else if (c == u'-' && i < n - 2 && (next == u'-' || next == u'一') &&
-                       (next2 == u'单' || next2 == u'号' || next2 == u'楼')) {
-                MergeWithNext(line, i, u'一');
-            } else if (!isFirst && !isLast && (next == u'号' || next == u'单')) {
-                set(u'一');
-            } else if (wL == 0) {
-                if (wC != 0) set(std::abs(w - wC) <= wC / 3 ? u'一' : u'-');
-            } else if (wC == 0) {
-                set(std::abs(w - wL) > wL / 3 ? u'一' : u'-');
-            } else {
-                set(std::abs(wC - w) < std::abs(wL - w) ? u'一' : u'-');
-            }
-        } else if (c == u'0' || c == u'O') {
-            if (!isLast && (IsDigit(next) || next == u'l' || next == u'室')) set(u'0');
-            else if (!isFirst && !isLast && (IsDigit(prev) || next == u'l')) set(u'0');
-            else if (!isLast) set(u'O');
-            else set(IsDigit(prev) ? u'0' : u'O');
-        } else if ((c == u'(' || c == u'<') && !isLast && next == u'座') {
-            set(u'C');
-        } else if (c == u'8' && !isFirst && !isLast && next == u'座' && prev >= 256) {
-            set(u'B');
-        } else if (c == u'I' || c == u'l') {
-            bool opened = false;
-            if (isLast)
-                for (int k = i - 1; k >= 0; --k) {
-                    const uint16_t b = FirstCode(line, k);
-                    if (b == u')') break;
-                    if (b == u'(') {
-                        opened = true;
-                        break;
-                    }
-                }
-            set(opened ? u')' : u'1');
-        } else if (c == u']' && !isLast) {
-            set(u'1');
-        } else if (c == u'十' || c == u'+') {
-            set(isFirst || isLast || prev > 254 || next > 254 ? u'十' : u'+');
-        } else if (c == u'(' && !isLast && next == u')') {
-            MergeWithNext(line, i, u'0');
-        } else if (c == u'爿' && !isLast && next == u'七') {
-            MergeWithNext(line, i, u'北');
-        } else if (c == u'匕' && i == 1 && n > 2 && next == u'京') {
-            MergeWithNext(line, 0, u'北');
-        } else if (c == u')') {
-            bool opened = false;
-            for (int k = 0; k < i; ++k) opened = opened || FirstCode(line, k) == u'(';
-            if (!opened) set(u'1');
-        } else if (c == u'S' && !isLast && next == u'楼') {
-            set(u'5');
-        } else if (c == u',' && !isLast && next == u'室') {
-            set(u'1');
-        } else if (c == u'邮' && i < n - 3 && next == u'政' && next2 == u'编' &&
-                   FirstCode(line, i + 3) == u'码') {
-            EraseChars(line, i, 4);
-        } else if (c == u'邮' && !isLast && next == u'编') {
-            EraseChars(line, i, 2);
-        } else if (c == u'邮' && !isLast && IsDigit(next)) {
-            EraseChars(line, i, 1);
-        } else if (c == u'N' && !isFirst && !isLast && lastCode == u'层' && IsDigit(prev)) {
-            if (IsDigit(next)) set(u'\\');
-        } else if (c == u'彳' && !isLast && IsDigit(next)) {
-            set(u'1');
-        } else if ((c == u'Q' || c == u'U') && !isFirst && !isLast && IsDigit(prev) &&
-                   IsDigit(next)) {
-            set(u'0');
-        } else if (c == u'C' && !isFirst && !isLast && i > n - 5 &&
-                   (lastCode == u'室' || lastCode == u'号') && IsDigit(prev) &&
-                   (IsDigit(next) || i == n - 2)) {
-            set(u'0');
-        } else if (c == u'回' && isLast && prev == u'号') {
-            EraseChars(line, i, 1);
-        } else if (c == u'Z' && !isFirst && !isLast && prev == u'区' && next > 255) {
-            set(u'/');
+    bool IsFirst() const { return at == 0; }
+    bool IsLast() const { return at == count - 1; }
+    bool Inside() const { return !IsFirst() && !IsLast(); }
+};
+
+AddressCharView ViewAt(const LineRecognition &line, int at) {
+    AddressCharView v;
+    v.at = at;
+    v.count = CharCount(line);
+    v.code = FirstCode(line, at);
+    v.prev = v.IsFirst() ? 0 : FirstCode(line, at - 1);
+    v.next = v.IsLast() ? 0 : FirstCode(line, at + 1);
+    v.afterNext = at + 2 < v.count ? FirstCode(line, at + 2) : 0;
+    v.lastCode = FirstCode(line, v.count - 1);
+    v.width = Width(CharBox(line, at));
+    return v;
+}
+
+// Whether a '(' stands anywhere before character `at`.
+bool BracketOpenedBefore(const LineRecognition &line, int at) {
+    for (int k = 0; k < at; ++k)
+        if (FirstCode(line, k) == u'(') return true;
+    return false;
+}
+
+// Whether the nearest bracket before character `at` is a '('.
+bool InsideBracket(const LineRecognition &line, int at) {
+    for (int k = at - 1; k >= 0; --k) {
+        const uint16_t b = FirstCode(line, k);
+        if (b == u')') return false;
+        if (b == u'(') return true;
+    }
+    return false;
+}
+
+// Each rule below looks at one kind of character and says whether the
+// character was of its kind (repaired or not); the first rule of the
+// character's kind decides.
+
+// '-' and 一: '-' between Latin characters; a doubled dash before a unit is
+// one 一; 一 before 号 or 单; else the one whose typical width is nearer.
+bool RepairDashOrOne(LineRecognition &line, const AddressCharView &v,
+                     const AddressCharWidths &widths) {
+    if (v.code != u'-' && v.code != u'一') return false;
+    const auto set = [&](uint16_t code) { SetFirstCode(line, v.at, code); };
+    const int w = v.width, wC = widths.ideograph, wL = widths.latin;
+    const bool beforeUnit = v.afterNext == u'单' || v.afterNext == u'号' || v.afterNext == u'楼';
+    if (v.Inside() && IsLatin(v.prev) && IsLatin(v.next)) {
+        set(u'-');
+    } else if (v.code == u'-' && v.at < v.count - 2 && (v.next == u'-' || v.next == u'一') &&
+               beforeUnit) {
+        MergeWithNext(line, v.at, u'一');
+    } else if (v.Inside() && (v.next == u'号' || v.next == u'单')) {
+        set(u'一');
+    } else if (wL == 0) {
+        if (wC != 0) set(std::abs(w - wC) <= wC / 3 ? u'一' : u'-');
+    } else if (wC == 0) {
+        set(std::abs(w - wL) > wL / 3 ? u'一' : u'-');
+    } else {
+        set(std::abs(wC - w) < std::abs(wL - w) ? u'一' : u'-');
+    }
+    return true;
+}
+
+// Letters and marks read for digits of a number, and the reverse.
+bool RepairDigitLookalike(LineRecognition &line, const AddressCharView &v) {
+    const auto set = [&](uint16_t code) { SetFirstCode(line, v.at, code); };
+    switch (v.code) {
+    case u'0':
+    case u'O':
+        if (!v.IsLast() && (IsDigit(v.next) || v.next == u'l' || v.next == u'室')) set(u'0');
+        else if (v.Inside() && (IsDigit(v.prev) || v.next == u'l')) set(u'0');
+        else if (!v.IsLast()) set(u'O');
+        else set(IsDigit(v.prev) ? u'0' : u'O');
+        return true;
+    case u'I':
+    case u'l':
+        // A closing bracket at the end of a bracketed part.
+        set(v.IsLast() && InsideBracket(line, v.at) ? u')' : u'1');
+        return true;
+    case u']':
+        if (v.IsLast()) return false;
+        set(u'1');
+        return true;
+    case u')':
+        if (!BracketOpenedBefore(line, v.at)) set(u'1');
+        return true;
+    case u'S':
+        if (v.IsLast() || v.next != u'楼') return false;
+        set(u'5');
+        return true;
+    case u',':
+        if (v.IsLast() || v.next != u'室') return false;
+        set(u'1');
+        return true;
+    case u'彳':
+        if (v.IsLast() || !IsDigit(v.next)) return false;
+        set(u'1');
+        return true;
+    case u'Q':
+    case u'U':
+        if (!v.Inside() || !IsDigit(v.prev) || !IsDigit(v.next)) return false;
+        set(u'0');
+        return true;
+    case u'C':
+        // Inside a room or house number near the end of the line.
+        if (!v.Inside() || v.at <= v.count - 5 || (v.lastCode != u'室' && v.lastCode != u'号') ||
+            !IsDigit(v.prev) || !(IsDigit(v.next) || v.at == v.count - 2))
+            return false;
+        set(u'0');
+        return true;
+    default:
+        return false;
+    }
+}
+
+// 十 at an end of the line or beside an ideograph, else '+'.
+bool RepairTenOrPlus(LineRecognition &line, const AddressCharView &v) {
+    if (v.code != u'十' && v.code != u'+') return false;
+    const bool ten = v.IsFirst() || v.IsLast() || v.prev > 254 || v.next > 254;
+    SetFirstCode(line, v.at, ten ? u'十' : u'+');
+    return true;
+}
+
+// The letter of a building before 座: C read as a bracket, B read as 8.
+bool RepairBuildingLetter(LineRecognition &line, const AddressCharView &v) {
+    if ((v.code == u'(' || v.code == u'<') && !v.IsLast() && v.next == u'座') {
+        SetFirstCode(line, v.at, u'C');
+        return true;
+    }
+    if (v.code == u'8' && v.Inside() && v.next == u'座' && v.prev >= 256) {
+        SetFirstCode(line, v.at, u'B');
+        return true;
+    }
+    return false;
+}
+
+// One character read as two: "()" is a 0, 爿 with 七 and 匕 with what
+// stands before it are 北.
+bool JoinCharPieces(LineRecognition &line, const AddressCharView &v) {
+    if (v.code == u'(' && !v.IsLast() && v.next == u')') {
+        MergeWithNext(line, v.at, u'0');
+        return true;
+    }
+    if (v.code == u'爿' && !v.IsLast() && v.next == u'七') {
+        MergeWithNext(line, v.at, u'北');
+        return true;
+    }
+    if (v.code == u'匕' && v.at == 1 && v.count > 2 && v.next == u'京') {
+        MergeWithNext(line, 0, u'北');
+        return true;
+    }
+    return false;
+}
+
+// A postcode label left on the line (邮政编码, 邮编, 邮 before digits), and a
+// stray 回 after the closing 号.
+bool DropLabelRemnant(LineRecognition &line, const AddressCharView &v) {
+    if (v.code == u'邮') {
+        if (v.at < v.count - 3 && v.next == u'政' && v.afterNext == u'编' &&
+            FirstCode(line, v.at + 3) == u'码') {
+            EraseChars(line, v.at, 4);
+            return true;
         }
+        if (!v.IsLast() && v.next == u'编') {
+            EraseChars(line, v.at, 2);
+            return true;
+        }
+        if (!v.IsLast() && IsDigit(v.next)) {
+            EraseChars(line, v.at, 1);
+            return true;
+        }
+        return false;
+    }
+    if (v.code == u'回' && v.IsLast() && v.prev == u'号') {
+        EraseChars(line, v.at, 1);
+        return true;
+    }
+    return false;
+}
+
+// Separators read as letters: N between the digits of a floor, Z after 区
+// before an ideograph.
+bool RepairSeparator(LineRecognition &line, const AddressCharView &v) {
+    if (v.code == u'N' && v.Inside() && v.lastCode == u'层' && IsDigit(v.prev)) {
+        if (IsDigit(v.next)) SetFirstCode(line, v.at, u'\\');
+        return true;
+    }
+    if (v.code == u'Z' && v.Inside() && v.prev == u'区' && v.next > 255) {
+        SetFirstCode(line, v.at, u'/');
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FixAddressChars(LineRecognition &line) {
+    const AddressCharWidths widths = MeasureCharWidths(line);
+    for (int i = 0; i < CharCount(line); ++i) {
+        const AddressCharView v = ViewAt(line, i);
+        if (RepairDashOrOne(line, v, widths) || RepairDigitLookalike(line, v) ||
+            RepairTenOrPlus(line, v) || RepairBuildingLetter(line, v) || JoinCharPieces(line, v) ||
+            DropLabelRemnant(line, v))
+            continue;
+        RepairSeparator(line, v);
     }
 }
 

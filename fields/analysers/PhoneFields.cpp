@@ -17,183 +17,183 @@
 
 namespace {
 
-using P = FieldKeyword::Position;
+using namespace KeywordPlace;
 
 // Telephone labels and number shapes, in the order they are tried.
 const KeywordRow kPhoneKeywords[] = {
-    // text, only in mode, group, normalise, start adj., end adj., positions, score, edge rules
-    {":", 0, 0, 1, 0, 0, 2, 0, "1:1"},
-    {"T+", 0, 0, 1, 0, 0, 2, 0, "0:-5, 1:2"},
-    {"T+", 0, 1, 1, 0, 0, 1, 10, "0:-5, 1:2"},
-    {"eI:", 0, 2, 1, -1, 0, 2, 10, "0:-5, 1:2"},
-    {"el:", 0, 2, 1, -1, 0, 2, 10, "0:-5, 1:2"},
-    {"*L:", 0, 2, 0, 0, 0, 1, 10, "0:-5, 1:2"},
-    {"(*EL)", 0, 2, 0, 0, 0, 3, 10, "0:-5, 1:2"},
-    {"*L:+86", 0, 2, 1, 0, 0, 3, 10, "0:-5, 1:2"},
-    {"*L:(86", 0, 2, 1, 0, 0, 3, 10, "0:-5, 1:2"},
-    {"*L:\\D\\D\\D", 0, 2, 1, 0, -3, 1, 8, "0:-5, 1:2"},
-    {"*L:(\\D\\D\\D", 0, 2, 1, 0, -4, 1, 10, "0:-5, 1:2"},
-    {"*I:(\\D\\D\\D", 0, 2, 1, 0, -4, 1, 10, "0:-5, 1:2"},
-    {"T:", 0, 2, 0, 0, 0, 3, 10, "0:-5, 1:2"},
-    {"T.*****", 0, 2, 0, 0, -5, 3, 10, "0:-5, 1:2"},
-    {"工(+86)", 0, 2, 0, 0, 0, 3, 8, "0:-5, 1:2"},
-    {"T*:", 0, 2, 0, 0, 0, 3, 10, "0:-5, 1:2"},
-    {"T)", 0, 2, 0, -1, 0, 3, 10, "0:-5, 1:2"},
-    {"T.:", 0, 2, 0, 0, 0, 3, 10, "0:-5, 1:2"},
-    {"T86", 0, 2, 0, 0, -2, 1, 10, "0:-5, 1:2"},
-    {"T0", 0, 2, 0, 0, -1, 1, 10, "0:-5, 1:2"},
-    {"(86**)", 0, 2, 0, 0, 0, 2, 0, "2:-1"},
-    {"Tel", 0, 2, 1, 0, 0, 5, 10, "0:-7, 1:7"},
-    {"(TE", 0, 2, 1, 0, 1, 7, 10, "0:-7, 1:7"},
-    {"Te", 0, 2, 1, 0, 1, 1, 10, "0:-7, 1:7"},
-    {"Phone", 0, 3, 1, 0, 0, 5, 10, "0:-7, 1:7"},
-    {"Main", 0, 3, 1, 0, 0, 5, 10, "0:-7, 1:7"},
-    {"office", 0, 4, 1, 0, 0, 4, 10, "0:-7, 1:7"},
-    {"Direct", 0, 5, 1, 0, 0, 5, 10, "0:-7, 1:7"},
-    {"Cell", 0, 6, 1, 0, 0, 3, 1, "0:-7, 1:7"},
-    {"话:", 1, 7, 1, -1, 0, 3, 8, "0:-5, 1:2"},
-    {"传真", 1, 7, 1, -1, 0, 3, 0, "1:2"},
-    {"电话/", 1, 7, 1, 0, 0, 3, 8, "0:-15, 1:1"},
-    {"电话", 1, 7, 1, 0, 0, 3, 8, "0:-15, 1:1"},
-    {"电*舌", 1, 7, 1, 0, 0, 1, 8, "0:-15, 1:1"},
-    {"电**0\\D\\D", 1, 7, 1, 0, -3, 1, 6, "0:-15, 1:1"},
-    {"总部电话", 1, 7, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"约电话", 1, 7, 1, -1, 0, 1, 10, "0:-15, 1:1"},
-    {"系电话", 1, 7, 1, -1, 0, 3, 10, "0:-15, 1:1"},
-    {"总机", 1, 8, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"总线", 1, 8, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"办电", 1, 9, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"办公", 1, 9, 1, 0, 0, 1, 6, "0:-15, 1:1"},
-    {"办公室******", 1, 9, 1, 0, -6, 1, 10, "0:-15, 1:1"},
-    {"办事处******", 1, 9, 1, 0, -6, 3, 10, "0:-15, 1:1"},
-    {"技术支持:\\D\\D\\D", 1, 9, 1, 0, -3, 1, 10, "0:-15, 1:1"},
-    {"售*服务***", 1, 9, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"售后:\\D\\D\\D", 1, 9, 1, 0, -3, 3, 10, "0:-15, 1:1"},
-    {"*国*\\D\\D\\D\\D", 1, 9, 1, 0, -5, 1, 10, "0:-15, 1:1"},
-    {"室:\\D\\D\\D", 1, 9, 1, 0, -4, 2, 10, "0:-15, 1:1"},
-    {"服部*\\D\\D\\D", 1, 9, 1, 0, -4, 2, 10, "0:-15, 1:1"},
-    {"热线", 1, 9, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"客户服**\\D\\D", 1, 9, 1, 0, -2, 1, 10, "0:-15, 1:1"},
-    {"咨询专*", 1, 9, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"技术服务中心****", 1, 9, 1, 0, -4, 3, 10, "0:-15, 1:1"},
-    {"线:", 1, 9, 1, -1, 0, 3, 10, "0:-15, 1:1"},
-    {"直*", 1, 9, 1, 0, 0, 1, 6, "0:-15, 1:1"},
-    {"座机", 1, 10, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"座视", 1, 10, 1, 0, 0, 1, 10, "0:-15, 1:1"},
-    {"客服", 1, 11, 1, 0, 0, 1, 6, "0:-15, 1:1"},
-    {"客服电", 1, 11, 1, 0, 0, 1, 10, "0:-15, 1:1"},
-    {"客诉电", 1, 11, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"客服:", 1, 11, 1, 0, 0, 3, 10, "0:-15, 1:1"},
-    {"订餐", 1, 12, 1, 0, 0, 3, 6, "0:-15, 1:1"},
-    {"电", 1, 13, 1, 0, 1, 1, 6, "0:-15, 1:1"},
-    {"(直线)", 1, 13, 1, 0, 0, 6, 10, ""},
-    {"(直拨)", 1, 13, 1, 0, 0, 6, 6, ""},
-    {"转", 1, 14, 1, 0, 0, 2, 2, ""},
-    {"86-\\D\\D", 1, 15, 1, 0, 0, 1, 6, "2:-5"},
-    {"400-\\D\\D\\D\\D-\\D\\D\\D", 1, 16, 1, 0, 0, 4, 10, "2:-5"},
-    {"市府网:", 1, 17, 1, 0, 0, 3, 10, "0:-5, 1:2"},
+    // text, only in mode, group, normalise, start adj., end adj., place, score, edge rules
+    {":", 0, 0, 1, 0, 0, kInside, 0, "1:1"},
+    {"T+", 0, 0, 1, 0, 0, kInside, 0, "0:-5, 1:2"},
+    {"T+", 0, 1, 1, 0, 0, kStart, 10, "0:-5, 1:2"},
+    {"eI:", 0, 2, 1, -1, 0, kInside, 10, "0:-5, 1:2"},
+    {"el:", 0, 2, 1, -1, 0, kInside, 10, "0:-5, 1:2"},
+    {"*L:", 0, 2, 0, 0, 0, kStart, 10, "0:-5, 1:2"},
+    {"(*EL)", 0, 2, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"*L:+86", 0, 2, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"*L:(86", 0, 2, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"*L:\\D\\D\\D", 0, 2, 1, 0, -3, kStart, 8, "0:-5, 1:2"},
+    {"*L:(\\D\\D\\D", 0, 2, 1, 0, -4, kStart, 10, "0:-5, 1:2"},
+    {"*I:(\\D\\D\\D", 0, 2, 1, 0, -4, kStart, 10, "0:-5, 1:2"},
+    {"T:", 0, 2, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"T.*****", 0, 2, 0, 0, -5, kStartOrInside, 10, "0:-5, 1:2"},
+    {"工(+86)", 0, 2, 0, 0, 0, kStartOrInside, 8, "0:-5, 1:2"},
+    {"T*:", 0, 2, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"T)", 0, 2, 0, -1, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"T.:", 0, 2, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
+    {"T86", 0, 2, 0, 0, -2, kStart, 10, "0:-5, 1:2"},
+    {"T0", 0, 2, 0, 0, -1, kStart, 10, "0:-5, 1:2"},
+    {"(86**)", 0, 2, 0, 0, 0, kInside, 0, "2:-1"},
+    {"Tel", 0, 2, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
+    {"(TE", 0, 2, 1, 0, 1, kAnywhere, 10, "0:-7, 1:7"},
+    {"Te", 0, 2, 1, 0, 1, kStart, 10, "0:-7, 1:7"},
+    {"Phone", 0, 3, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
+    {"Main", 0, 3, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
+    {"office", 0, 4, 1, 0, 0, kEnd, 10, "0:-7, 1:7"},
+    {"Direct", 0, 5, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
+    {"Cell", 0, 6, 1, 0, 0, kStartOrInside, 1, "0:-7, 1:7"},
+    {"话:", 1, 7, 1, -1, 0, kStartOrInside, 8, "0:-5, 1:2"},
+    {"传真", 1, 7, 1, -1, 0, kStartOrInside, 0, "1:2"},
+    {"电话/", 1, 7, 1, 0, 0, kStartOrInside, 8, "0:-15, 1:1"},
+    {"电话", 1, 7, 1, 0, 0, kStartOrInside, 8, "0:-15, 1:1"},
+    {"电*舌", 1, 7, 1, 0, 0, kStart, 8, "0:-15, 1:1"},
+    {"电**0\\D\\D", 1, 7, 1, 0, -3, kStart, 6, "0:-15, 1:1"},
+    {"总部电话", 1, 7, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"约电话", 1, 7, 1, -1, 0, kStart, 10, "0:-15, 1:1"},
+    {"系电话", 1, 7, 1, -1, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"总机", 1, 8, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"总线", 1, 8, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"办电", 1, 9, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"办公", 1, 9, 1, 0, 0, kStart, 6, "0:-15, 1:1"},
+    {"办公室******", 1, 9, 1, 0, -6, kStart, 10, "0:-15, 1:1"},
+    {"办事处******", 1, 9, 1, 0, -6, kStartOrInside, 10, "0:-15, 1:1"},
+    {"技术支持:\\D\\D\\D", 1, 9, 1, 0, -3, kStart, 10, "0:-15, 1:1"},
+    {"售*服务***", 1, 9, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"售后:\\D\\D\\D", 1, 9, 1, 0, -3, kStartOrInside, 10, "0:-15, 1:1"},
+    {"*国*\\D\\D\\D\\D", 1, 9, 1, 0, -5, kStart, 10, "0:-15, 1:1"},
+    {"室:\\D\\D\\D", 1, 9, 1, 0, -4, kInside, 10, "0:-15, 1:1"},
+    {"服部*\\D\\D\\D", 1, 9, 1, 0, -4, kInside, 10, "0:-15, 1:1"},
+    {"热线", 1, 9, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"客户服**\\D\\D", 1, 9, 1, 0, -2, kStart, 10, "0:-15, 1:1"},
+    {"咨询专*", 1, 9, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"技术服务中心****", 1, 9, 1, 0, -4, kStartOrInside, 10, "0:-15, 1:1"},
+    {"线:", 1, 9, 1, -1, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"直*", 1, 9, 1, 0, 0, kStart, 6, "0:-15, 1:1"},
+    {"座机", 1, 10, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"座视", 1, 10, 1, 0, 0, kStart, 10, "0:-15, 1:1"},
+    {"客服", 1, 11, 1, 0, 0, kStart, 6, "0:-15, 1:1"},
+    {"客服电", 1, 11, 1, 0, 0, kStart, 10, "0:-15, 1:1"},
+    {"客诉电", 1, 11, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"客服:", 1, 11, 1, 0, 0, kStartOrInside, 10, "0:-15, 1:1"},
+    {"订餐", 1, 12, 1, 0, 0, kStartOrInside, 6, "0:-15, 1:1"},
+    {"电", 1, 13, 1, 0, 1, kStart, 6, "0:-15, 1:1"},
+    {"(直线)", 1, 13, 1, 0, 0, kInsideOrEnd, 10, ""},
+    {"(直拨)", 1, 13, 1, 0, 0, kInsideOrEnd, 6, ""},
+    {"转", 1, 14, 1, 0, 0, kInside, 2, ""},
+    {"86-\\D\\D", 1, 15, 1, 0, 0, kStart, 6, "2:-5"},
+    {"400-\\D\\D\\D\\D-\\D\\D\\D", 1, 16, 1, 0, 0, kEnd, 10, "2:-5"},
+    {"市府网:", 1, 17, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:2"},
 };
 
 // Mobile labels and number shapes. The first two rows hold no letters, so
 // their normalise flag changes nothing.
 const KeywordRow kMobileKeywords[] = {
-    // text, only in mode, group, normalise, start adj., end adj., positions, score, edge rules
-    {":", 0, 0, 0, 0, 0, 3, 0, "1:0"},
-    {"86)", 0, 0, 0, 0, 0, 3, 0, "1:0"},
-    {"mob:", 0, 1, 1, 0, 0, 3, 10, "1:0"},
-    {"Mobile", 0, 1, 0, 0, 0, 3, 10, "1:0"},
-    {"Mobite", 0, 1, 0, 0, 0, 3, 10, "1:0"},
+    // text, only in mode, group, normalise, start adj., end adj., place, score, edge rules
+    {":", 0, 0, 0, 0, 0, kStartOrInside, 0, "1:0"},
+    {"86)", 0, 0, 0, 0, 0, kStartOrInside, 0, "1:0"},
+    {"mob:", 0, 1, 1, 0, 0, kStartOrInside, 10, "1:0"},
+    {"Mobile", 0, 1, 0, 0, 0, kStartOrInside, 10, "1:0"},
+    {"Mobite", 0, 1, 0, 0, 0, kStartOrInside, 10, "1:0"},
     // End adjustment 0, not 2: two characters past "Mob" are the first two
     // digits when no colon follows the label ("Mob 13045224208").
-    {"Mob", 0, 1, 0, 0, 0, 3, 10, "0:-5, 1:0"},
-    {"MOB", 0, 1, 0, 0, 0, 3, 7, "0:-5, 1:0"},
-    {"cell", 0, 1, 1, 0, 0, 3, 1, "0:-5, 1:0"},
-    {"ce11", 0, 1, 1, 0, 0, 3, 1, "0:-5, 1:0"},
-    {"T:", 0, 2, 0, 0, 0, 2, 6, "0:-5, 1:0"},
-    {"lephone", 0, 3, 1, -4, 0, 7, 10, "0:-5, 1:5"},
-    {"M.T", 0, 4, 0, 0, 0, 3, 10, "0:-5, 1:5"},
-    {"MB:", 0, 4, 0, 0, 0, 1, 10, "0:-5, 1:5"},
-    {"MP)", 0, 4, 0, -1, 0, 3, 10, "0:-5, 1:5"},
-    {"(MP", 0, 4, 0, 0, 1, 3, 10, "0:-5, 1:5"},
-    {"M.P", 0, 4, 0, 0, 0, 3, 10, "0:-5, 1:5"},
-    {"HD:", 0, 4, 0, 0, 0, 1, 10, "0:-5, 1:5"},
-    {"bile", 0, 5, 0, -2, 0, 1, 10, "0:-5, 1:5"},
-    {"blle", 0, 5, 0, -2, 0, 1, 10, "0:-5, 1:5"},
-    {"bile", 0, 5, 1, -2, 0, 6, 6, ""},
-    {"blle", 0, 5, 1, -2, 0, 6, 6, ""},
-    {"mob*e", 0, 5, 1, 0, 0, 1, 6, ""},
-    {"M13", 0, 6, 0, 0, -2, 1, 10, "1:0"},
-    {"M15", 0, 6, 0, 0, -2, 1, 10, "1:0"},
-    {"M18", 0, 6, 0, 0, -2, 1, 10, "1:0"},
-    {"M.18", 0, 6, 0, 0, -2, 1, 10, "1:0"},
-    {":13\\D", 0, 6, 1, 1, 6, 3, 8, "2:0"},
-    {":15\\D", 0, 6, 1, 1, 6, 3, 8, "2:0"},
-    {":18\\D", 0, 6, 1, 1, 6, 3, 8, "2:0"},
-    {"-13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, 4, 8, "2:0"},
-    {"/13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, 4, 8, "2:0"},
-    {"-15\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, 4, 8, "2:0"},
-    {"86-18\\D\\D\\D\\D", 0, 6, 1, 3, 4, 3, 8, "2:0"},
-    {".13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, 4, 8, "2:0"},
-    {".15\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, 3, 8, "2:0"},
-    {".18\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, 4, 8, "2:0"},
-    {")13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 8, 2, 9, "2:0"},
-    {")15\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 8, 2, 9, "2:0"},
-    {")18\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 8, 2, 9, "2:0"},
-    {"13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 0, 0, 4, 9, "2:0"},
-    {"17\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 0, 0, 1, 9, "2:0"},
-    {"13\\D-\\D\\D\\D\\D-\\D\\D\\D\\D", 0, 6, 1, 0, 0, 4, 9, "2:0"},
-    {"15\\D-\\D\\D\\D\\D-\\D\\D\\D\\D", 0, 6, 1, 0, 0, 4, 9, "2:0"},
-    {"18\\D-\\D\\D\\D\\D-\\D\\D\\D\\D", 0, 6, 1, 0, 0, 4, 9, "2:0"},
-    {"8610-13\\D\\D\\D", 0, 6, 1, 5, 5, 6, 6, "2:0"},
-    {"86-13\\D\\D\\D", 0, 6, 1, 3, 5, 6, 6, "2:0"},
-    {"86-15\\D\\D\\D", 0, 6, 1, 3, 5, 6, 6, "2:0"},
-    {"86-18\\D\\D\\D", 0, 6, 1, 3, 5, 6, 6, "2:0"},
-    {"8613", 0, 6, 1, 2, 0, 1, 10, "2:0"},
-    {"8615", 0, 6, 1, 2, 0, 1, 10, "2:0"},
-    {"8618", 0, 6, 1, 2, 0, 1, 10, "2:0"},
-    {"+8613", 0, 6, 1, 0, 0, 3, 10, "2:0"},
-    {"+8615", 0, 6, 1, 0, 0, 3, 10, "2:0"},
-    {"+8618", 0, 6, 1, 0, 0, 3, 10, "2:0"},
-    {"(001)\\D\\D\\D", 0, 6, 1, 0, 0, 3, 10, "2:0"},
-    {"13\\D\\D\\D", 0, 6, 1, 0, 0, 1, 8, ""},
-    {"}3\\D\\D\\D", 0, 6, 1, 0, 0, 1, 8, ""},
-    {"13\\D****\\D\\D", 0, 6, 1, 0, 0, 1, 8, "2:-1"},
-    {"15\\D\\D\\D", 0, 6, 1, 0, 0, 1, 8, ""},
-    {"18\\D\\D\\D", 0, 6, 1, 0, 0, 1, 8, ""},
-    {"手机", 1, 7, 1, 0, 0, 3, 10, "0:-5, 1:0"},
-    {"季*1", 1, 7, 1, 0, -1, 1, 10, "0:-5, 1:0"},
-    {"帆:", 1, 7, 1, -1, 0, 1, 10, "0:-5, 1:0"},
-    {"季帆", 1, 7, 1, 0, 1, 1, 10, "0:-5, 1:0"},
-    {"手", 1, 7, 1, 0, 1, 1, 10, "0:-5, 1:0"},
-    {"移动电话", 1, 8, 1, 0, 0, 3, 10, "0:-5, 1:0"},
-    {"行动电话", 1, 8, 1, 0, 0, 3, 10, "0:-5, 1:0"},
-    {"移动", 1, 8, 1, 0, 0, 1, 10, "0:-5, 1:0"},
-    {"手提电话", 1, 9, 1, 0, 0, 3, 10, "0:-5, 1:0"},
+    {"Mob", 0, 1, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:0"},
+    {"MOB", 0, 1, 0, 0, 0, kStartOrInside, 7, "0:-5, 1:0"},
+    {"cell", 0, 1, 1, 0, 0, kStartOrInside, 1, "0:-5, 1:0"},
+    {"ce11", 0, 1, 1, 0, 0, kStartOrInside, 1, "0:-5, 1:0"},
+    {"T:", 0, 2, 0, 0, 0, kInside, 6, "0:-5, 1:0"},
+    {"lephone", 0, 3, 1, -4, 0, kAnywhere, 10, "0:-5, 1:5"},
+    {"M.T", 0, 4, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:5"},
+    {"MB:", 0, 4, 0, 0, 0, kStart, 10, "0:-5, 1:5"},
+    {"MP)", 0, 4, 0, -1, 0, kStartOrInside, 10, "0:-5, 1:5"},
+    {"(MP", 0, 4, 0, 0, 1, kStartOrInside, 10, "0:-5, 1:5"},
+    {"M.P", 0, 4, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:5"},
+    {"HD:", 0, 4, 0, 0, 0, kStart, 10, "0:-5, 1:5"},
+    {"bile", 0, 5, 0, -2, 0, kStart, 10, "0:-5, 1:5"},
+    {"blle", 0, 5, 0, -2, 0, kStart, 10, "0:-5, 1:5"},
+    {"bile", 0, 5, 1, -2, 0, kInsideOrEnd, 6, ""},
+    {"blle", 0, 5, 1, -2, 0, kInsideOrEnd, 6, ""},
+    {"mob*e", 0, 5, 1, 0, 0, kStart, 6, ""},
+    {"M13", 0, 6, 0, 0, -2, kStart, 10, "1:0"},
+    {"M15", 0, 6, 0, 0, -2, kStart, 10, "1:0"},
+    {"M18", 0, 6, 0, 0, -2, kStart, 10, "1:0"},
+    {"M.18", 0, 6, 0, 0, -2, kStart, 10, "1:0"},
+    {":13\\D", 0, 6, 1, 1, 6, kStartOrInside, 8, "2:0"},
+    {":15\\D", 0, 6, 1, 1, 6, kStartOrInside, 8, "2:0"},
+    {":18\\D", 0, 6, 1, 1, 6, kStartOrInside, 8, "2:0"},
+    {"-13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, kEnd, 8, "2:0"},
+    {"/13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, kEnd, 8, "2:0"},
+    {"-15\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, kEnd, 8, "2:0"},
+    {"86-18\\D\\D\\D\\D", 0, 6, 1, 3, 4, kStartOrInside, 8, "2:0"},
+    {".13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, kEnd, 8, "2:0"},
+    {".15\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, kStartOrInside, 8, "2:0"},
+    {".18\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 0, kEnd, 8, "2:0"},
+    {")13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 8, kInside, 9, "2:0"},
+    {")15\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 8, kInside, 9, "2:0"},
+    {")18\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 1, 8, kInside, 9, "2:0"},
+    {"13\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 0, 0, kEnd, 9, "2:0"},
+    {"17\\D\\D\\D\\D\\D\\D\\D\\D\\D", 0, 6, 1, 0, 0, kStart, 9, "2:0"},
+    {"13\\D-\\D\\D\\D\\D-\\D\\D\\D\\D", 0, 6, 1, 0, 0, kEnd, 9, "2:0"},
+    {"15\\D-\\D\\D\\D\\D-\\D\\D\\D\\D", 0, 6, 1, 0, 0, kEnd, 9, "2:0"},
+    {"18\\D-\\D\\D\\D\\D-\\D\\D\\D\\D", 0, 6, 1, 0, 0, kEnd, 9, "2:0"},
+    {"8610-13\\D\\D\\D", 0, 6, 1, 5, 5, kInsideOrEnd, 6, "2:0"},
+    {"86-13\\D\\D\\D", 0, 6, 1, 3, 5, kInsideOrEnd, 6, "2:0"},
+    {"86-15\\D\\D\\D", 0, 6, 1, 3, 5, kInsideOrEnd, 6, "2:0"},
+    {"86-18\\D\\D\\D", 0, 6, 1, 3, 5, kInsideOrEnd, 6, "2:0"},
+    {"8613", 0, 6, 1, 2, 0, kStart, 10, "2:0"},
+    {"8615", 0, 6, 1, 2, 0, kStart, 10, "2:0"},
+    {"8618", 0, 6, 1, 2, 0, kStart, 10, "2:0"},
+    {"+8613", 0, 6, 1, 0, 0, kStartOrInside, 10, "2:0"},
+    {"+8615", 0, 6, 1, 0, 0, kStartOrInside, 10, "2:0"},
+    {"+8618", 0, 6, 1, 0, 0, kStartOrInside, 10, "2:0"},
+    {"(001)\\D\\D\\D", 0, 6, 1, 0, 0, kStartOrInside, 10, "2:0"},
+    {"13\\D\\D\\D", 0, 6, 1, 0, 0, kStart, 8, ""},
+    {"}3\\D\\D\\D", 0, 6, 1, 0, 0, kStart, 8, ""},
+    {"13\\D****\\D\\D", 0, 6, 1, 0, 0, kStart, 8, "2:-1"},
+    {"15\\D\\D\\D", 0, 6, 1, 0, 0, kStart, 8, ""},
+    {"18\\D\\D\\D", 0, 6, 1, 0, 0, kStart, 8, ""},
+    {"手机", 1, 7, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:0"},
+    {"季*1", 1, 7, 1, 0, -1, kStart, 10, "0:-5, 1:0"},
+    {"帆:", 1, 7, 1, -1, 0, kStart, 10, "0:-5, 1:0"},
+    {"季帆", 1, 7, 1, 0, 1, kStart, 10, "0:-5, 1:0"},
+    {"手", 1, 7, 1, 0, 1, kStart, 10, "0:-5, 1:0"},
+    {"移动电话", 1, 8, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:0"},
+    {"行动电话", 1, 8, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:0"},
+    {"移动", 1, 8, 1, 0, 0, kStart, 10, "0:-5, 1:0"},
+    {"手提电话", 1, 9, 1, 0, 0, kStartOrInside, 10, "0:-5, 1:0"},
 };
 
 const KeywordRow kFaxKeywords[] = {
-    // text, only in mode, group, normalise, start adj., end adj., positions, score, edge rules
-    {":", 0, 0, 1, 0, 0, 2, 0, "1:1"},
-    {"(86", 0, 0, 1, 0, 0, 2, 0, "2:-1"},
-    {"86+", 0, 0, 1, 0, 0, 2, 0, "2:-1"},
-    {"+", 0, 0, 1, 0, 0, 2, 0, "2:-1"},
-    {"x:", 0, 1, 1, -2, 0, 3, 10, "0:-5, 1:5"},
-    {"Fax", 0, 1, 1, 0, 0, 5, 10, "0:-5, 1:5"},
-    {"Fax", 0, 1, 1, 0, 0, 2, 6, "0:-5, 1:5"},
-    {"FAX", 0, 1, 1, 0, 0, 7, 6, "0:-5, 1:5"},
-    {"F:", 0, 1, 0, 0, 0, 3, 10, "0:-5, 1:5"},
-    {"F.", 0, 1, 0, 0, 0, 1, 6, "0:-5, 1:5"},
-    {"F0", 0, 1, 0, 0, -1, 1, 10, "0:-5, 1:5"},
-    {"F.:", 0, 1, 0, 0, 0, 3, 10, "0:-5, 1:5"},
-    {"F+", 0, 1, 1, 0, 0, 1, 10, "0:-5, 1:2"},
-    {"真:", 1, 2, 1, -1, 0, 3, 10, "0:-7, 1:7"},
-    {"传真**", 1, 2, 1, 0, -2, 3, 10, "0:-7, 1:7"},
-    {"专真**", 1, 2, 1, 0, -2, 3, 10, "0:-7, 1:7"},
-    {"传直**", 1, 2, 1, 0, -2, 3, 10, "0:-7, 1:7"},
-    {"传", 1, 2, 1, 0, 1, 1, 6, "0:-7, 1:7"},
-    {"传**", 1, 2, 1, 0, 0, 4, 10, ""},
-    {"传*", 1, 2, 1, 0, 0, 4, 10, ""},
-    {"凸", 1, 3, 1, 0, 0, 1, 10, "1:2"},
+    // text, only in mode, group, normalise, start adj., end adj., place, score, edge rules
+    {":", 0, 0, 1, 0, 0, kInside, 0, "1:1"},
+    {"(86", 0, 0, 1, 0, 0, kInside, 0, "2:-1"},
+    {"86+", 0, 0, 1, 0, 0, kInside, 0, "2:-1"},
+    {"+", 0, 0, 1, 0, 0, kInside, 0, "2:-1"},
+    {"x:", 0, 1, 1, -2, 0, kStartOrInside, 10, "0:-5, 1:5"},
+    {"Fax", 0, 1, 1, 0, 0, kStartOrEnd, 10, "0:-5, 1:5"},
+    {"Fax", 0, 1, 1, 0, 0, kInside, 6, "0:-5, 1:5"},
+    {"FAX", 0, 1, 1, 0, 0, kAnywhere, 6, "0:-5, 1:5"},
+    {"F:", 0, 1, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:5"},
+    {"F.", 0, 1, 0, 0, 0, kStart, 6, "0:-5, 1:5"},
+    {"F0", 0, 1, 0, 0, -1, kStart, 10, "0:-5, 1:5"},
+    {"F.:", 0, 1, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:5"},
+    {"F+", 0, 1, 1, 0, 0, kStart, 10, "0:-5, 1:2"},
+    {"真:", 1, 2, 1, -1, 0, kStartOrInside, 10, "0:-7, 1:7"},
+    {"传真**", 1, 2, 1, 0, -2, kStartOrInside, 10, "0:-7, 1:7"},
+    {"专真**", 1, 2, 1, 0, -2, kStartOrInside, 10, "0:-7, 1:7"},
+    {"传直**", 1, 2, 1, 0, -2, kStartOrInside, 10, "0:-7, 1:7"},
+    {"传", 1, 2, 1, 0, 1, kStart, 6, "0:-7, 1:7"},
+    {"传**", 1, 2, 1, 0, 0, kEnd, 10, ""},
+    {"传*", 1, 2, 1, 0, 0, kEnd, 10, ""},
+    {"凸", 1, 3, 1, 0, 0, kStart, 10, "1:2"},
 };
 
 // Four-digit area codes of cities with both seven- and eight-digit local
@@ -225,6 +225,18 @@ constexpr int kCutDashConfidence = 90;
 constexpr int kZeroConfidence = 85;
 // A Chinese mobile number and a full local number.
 constexpr int kMobileDigits = 11;
+// A cleaned mobile text this many characters longer than a number holds one
+// number and a tail that is cut off.
+constexpr int kMaxMobileTail = 7;
+// A cleaned mobile text one character short of two numbers run together
+// (which are exactly 2 * kMobileDigits long): only its first number is kept.
+constexpr int kTwoMobilesOneShort = 2 * kMobileDigits - 1;
+// Characters that may stand in front of a mobile number's eleven digits
+// when the number is read off the end of the line.
+constexpr int kMaxLeadBeforeMobile = 6;
+// A telephone line shorter than this holds no mobile number in front of its
+// telephone number.
+constexpr int kMinMobileAndPhoneChars = 18;
 // Texts longer than this may hold two numbers side by side.
 constexpr int kSeveralNumbersLength = 13;
 
@@ -466,8 +478,7 @@ void RemoveSetApartMark(LineRecognition &line) {
 // number: 1, then 3 to 9.
 bool IsChineseMobile(const LineRecognition &line, int at) {
     if (CharCount(line) - at != kMobileDigits) return false;
-    const uint16_t second = Code(line, at + 1);
-    if (Code(line, at) != u'1' || second < u'3' || second > u'9') return false;
+    if (Code(line, at) != u'1' || !IsMobileSecondDigit(Code(line, at + 1))) return false;
     for (int i = at; i < CharCount(line); ++i)
         if (!IsDigit(Code(line, i))) return false;
     return true;
@@ -518,7 +529,7 @@ bool SplitOffMobile(FieldRecord &record, int averageGap, int largestGap,
             return true;
         }
     }
-    if (n <= 17 || largestGap < 2 * averageGap) return false;
+    if (n < kMinMobileAndPhoneChars || largestGap < 2 * averageGap) return false;
     int start = 0;
     if (Code(line, 0) == u'(')
         for (int k = 1; k <= 5 && k < n; ++k)
@@ -857,7 +868,9 @@ int FormatOneLandline(LineRecognition &line, int start, int end, int W) {
         }
     }
     int local = LocalNumberLength(code);
-    if (local == 100) local = LongestDigitRun(line, q, end, W) == 7 ? 7 : 8;
+    if (local == kLocalLengthFromText)
+        local = LongestDigitRun(line, q, end, W) == kShortLocalNumber ? kShortLocalNumber
+                                                                       : kLongLocalNumber;
 
     // The local number: its inner dashes and spaces go.
     int r = q, counted = 0;
@@ -1115,7 +1128,7 @@ bool SettleForeignNumber(LineRecognition &line) {
 // are the number: whatever stands before them goes.
 bool CutToTrailingNumber(LineRecognition &line) {
     const int n = CharCount(line);
-    if (n >= 18) return false;
+    if (n - kMobileDigits > kMaxLeadBeforeMobile) return false;
     const int at = n - kMobileDigits;
     if (!HasCandidate(line, at, u'1', kMatchCandidates)) return false;
     LineRecognition trial = line;
@@ -1188,68 +1201,72 @@ void CleanMobileChars(LineRecognition &line) {
 bool IsPhoneExtraChar(uint16_t code) { return code != 0 && Contains(kPhoneExtraChars, code); }
 
 int LocalNumberLength(const KXString &areaCode) {
-    if (areaCode.empty()) return 7;
+    if (areaCode.empty()) return kShortLocalNumber;
     if (areaCode.size() >= 4) {
         for (const KXChar *entry : kEstimatedAreaCodes)
-            if (areaCode == entry) return 100;
-        return 7;
+            if (areaCode == entry) return kLocalLengthFromText;
+        return kShortLocalNumber;
     }
     for (const KXChar *entry : kEightDigitAreaCodes)
-        if (areaCode == entry) return 8;
-    return 100;
+        if (areaCode == entry) return kLongLocalNumber;
+    return kLocalLengthFromText;
 }
 
-int ClassifyPhoneText(LineRecognition &line) {
+PhoneText ClassifyPhoneText(LineRecognition &line) {
     const int n = CharCount(line);
-    if (n <= 8) return 2;
+    // No room for an area code in front of the longest local number.
+    if (n <= kLongLocalNumber) return PhoneText::kOther;
     auto c = [&](int i) { return Code(line, i); };
     auto digit = [&](int i) { return IsDigit(c(i)); };
     for (int i = 0; i + 1 < n; ++i)
         if (c(i) == u'8' && c(i + 1) == u'6') {
-            if (i <= 1 || (i == 2 && !digit(1))) return 0;
+            if (i <= 1 || (i == 2 && !digit(1))) return PhoneText::kLandline;
             break;
         }
-    if (c(0) == u'(' && c(1) == u'8' && !digit(2) && c(3) >= u'0' && c(3) <= u'2') return 0;
+    if (c(0) == u'(' && c(1) == u'8' && !digit(2) && c(3) >= u'0' && c(3) <= u'2')
+        return PhoneText::kLandline;
     if (c(0) == u'(') {
         if ((c(1) == u'0' && c(2) >= u'2' && c(2) <= u'9' && digit(3)) || StartsWith(line, 0, u"(010"))
-            return 0;
-        if (c(1) == u'1' && c(2) == u'0') return 0;
-        if (c(1) == u'2' && digit(2)) return 0;
+            return PhoneText::kLandline;
+        if (c(1) == u'1' && c(2) == u'0') return PhoneText::kLandline;
+        if (c(1) == u'2' && digit(2)) return PhoneText::kLandline;
         if (c(4) == u')') {
-            if (StartsWith(line, 0, u"(852") || StartsWith(line, 0, u"(853")) return 2;
-            if (!digit(1) || !digit(2)) return 2;
-            return digit(3) ? 0 : 2;
+            if (StartsWith(line, 0, u"(852") || StartsWith(line, 0, u"(853"))
+                return PhoneText::kOther;
+            if (!digit(1) || !digit(2)) return PhoneText::kOther;
+            return digit(3) ? PhoneText::kLandline : PhoneText::kOther;
         }
     }
     if (c(0) == u'0' && ((c(1) >= u'2' && c(1) <= u'9' && digit(2)) || StartsWith(line, 0, u"010")))
-        return 0;
-    if (c(0) == u'1' && c(1) == u'0') return 0;
-    if (c(0) == u'2' && digit(1) && !digit(2)) return 0;
+        return PhoneText::kLandline;
+    if (c(0) == u'1' && c(1) == u'0') return PhoneText::kLandline;
+    if (c(0) == u'2' && digit(1) && !digit(2)) return PhoneText::kLandline;
     if ((c(0) == u'3' || c(0) == u'5' || c(0) == u'6' || c(0) == u'7' || c(0) == u'9') &&
         c(3) == u'-') {
-        if (StartsWith(line, 0, u"852") || StartsWith(line, 0, u"853")) return 2;
-        return digit(0) && digit(1) && digit(2) ? 0 : 2;
+        if (StartsWith(line, 0, u"852") || StartsWith(line, 0, u"853")) return PhoneText::kOther;
+        return digit(0) && digit(1) && digit(2) ? PhoneText::kLandline : PhoneText::kOther;
     }
-    if ((c(0) == u'4' || c(0) == u'8') && c(1) == u'0' && c(2) == u'0') return 1;
+    if ((c(0) == u'4' || c(0) == u'8') && c(1) == u'0' && c(2) == u'0')
+        return PhoneText::kServiceNumber;
     int firstOther = -1;
     for (int i = 0; i < 7 && i < n; ++i)
         if (!digit(i)) {
             firstOther = i;
             break;
         }
-    if (firstOther < 0) return 0;
-    if (c(firstOther) != u'-' || (firstOther != 3 && firstOther != 4)) return 2;
+    if (firstOther < 0) return PhoneText::kLandline;
+    if (c(firstOther) != u'-' || (firstOther != 3 && firstOther != 4)) return PhoneText::kOther;
     if ((c(0) == u'0' && c(1) != u'0') || (c(1) == u'0' && c(2) != u'0') ||
         StartsWith(line, 0, u"0086")) {
         SetFirstCode(line, 0, u'0');
-        return 0;
+        return PhoneText::kLandline;
     }
     if (n == 9) {
         for (int i = 0; i < n; ++i)
-            if (i != firstOther && !digit(i)) return 2;
-        return 0;
+            if (i != firstOther && !digit(i)) return PhoneText::kOther;
+        return PhoneText::kLandline;
     }
-    return 2;
+    return PhoneText::kOther;
 }
 
 bool IsPhonePictogram(const CRawImage &image, const PixelRect &box) {
@@ -1325,9 +1342,10 @@ FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
     RepairDigitChars(line, *this, kPhoneRepair);
     DashFlatWideChars(line);
 
-    const int kind = foreign || IsForeignNumber(line) ? 2 : ClassifyPhoneText(line);
-    if (kind == 0) FormatLandline(line);
-    else if (kind == 1) FormatServiceNumber(line);
+    const PhoneText kind =
+        foreign || IsForeignNumber(line) ? PhoneText::kOther : ClassifyPhoneText(line);
+    if (kind == PhoneText::kLandline) FormatLandline(line);
+    else if (kind == PhoneText::kServiceNumber) FormatServiceNumber(line);
     NormaliseSeparators(line);
     const bool settled = SettleNumberChars(line);
     if (settled) SplitOffSecondNumber(record, added);
@@ -1376,7 +1394,7 @@ FieldCleanup CMobilePhone::PostProcessField(RecordSpan records, int first, int l
 
     std::vector<FieldRecord> added;
     const int n = CharCount(line);
-    if ((n >= 12 && n <= 18) || n == 21) {
+    if ((n > kMobileDigits && n <= kMobileDigits + kMaxMobileTail) || n == kTwoMobilesOneShort) {
         EraseChars(line, kMobileDigits, n - kMobileDigits);
     } else if (n >= 2 * kMobileDigits) {
         // Several numbers: each further '1' with ten characters after it

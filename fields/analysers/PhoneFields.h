@@ -48,14 +48,28 @@ protected:
     int SetupType() const override { return kFieldFax; }
 };
 
-// Length of the local number that follows an area code: 7, 8, or 100 when
-// it has to be read off the text (codes whose cities use both lengths).
+// Digits of a Chinese local number (after the area code): seven, or eight in
+// the largest cities.
+constexpr int kShortLocalNumber = 7;
+constexpr int kLongLocalNumber = 8;
+// What LocalNumberLength says of an area code whose city uses both lengths:
+// the length is read off the text.
+constexpr int kLocalLengthFromText = 100;
+
+// Length of the local number that follows an area code: kShortLocalNumber,
+// kLongLocalNumber, or kLocalLengthFromText.
 [[nodiscard]] int LocalNumberLength(const KXString &areaCode);
 
-// What a number text is, by its first characters: 0 a Chinese landline with
-// area code, 1 a service number (400/800), 2 anything else. A landline whose
-// first character was misread as something other than 0 gets its 0 back.
-[[nodiscard]] int ClassifyPhoneText(LineRecognition &line);
+// What a number text is, by its first characters.
+enum class PhoneText {
+    kLandline,       // a Chinese landline with area code
+    kServiceNumber,  // a 400/800 service number
+    kOther,          // anything else: left as it is
+};
+
+// Classifies a number text. A landline whose first character was misread as
+// something other than 0 gets its 0 back.
+[[nodiscard]] PhoneText ClassifyPhoneText(LineRecognition &line);
 
 // '#', brackets, '/', the extension letters and the Chinese words for
 // extension and alternative numbers.

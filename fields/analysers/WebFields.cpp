@@ -13,78 +13,80 @@
 
 namespace {
 
+using namespace KeywordPlace;
+
 // clang-format off
 // E-mail labels and locator shapes. Edge offsets follow the label margin of
 // 15 pixels: -15 before a label, 7 (half) or 15 after it.
 const KeywordRow kEmailRows[] = {
-    // text           mode grp norm start end pos score edges
-    {":",              0,  0,  1,  0,  0,  2,   0, "1:1"},
-    {"Email",          0,  1,  1,  0,  0,  3,  10, "0:-15, 1:2"},
-    {"E-m",            0,  1,  1,  0,  0,  3,   7, "0:-15"},
-    {"E:",             0,  2,  0,  0,  0,  3,   6, "0:-15"},
-    {"E*ma",           0,  1,  0,  0,  0,  1,   9, "0:-15"},
-    {"hotmail",        0,  2,  1,  0,  0,  2,   9, ""},
-    {"@",              0,  3,  1, -2,  5,  7,   6, ""},
-    {"net",            0,  4,  1,  0,  0,  6,   3, ""},
-    {"co",             0,  5,  1,  0,  0,  6,   3, ""},
-    {"cn",             0,  6,  1,  0,  0,  4,   3, ""},
-    {"com",            0,  6,  1,  0,  0,  4,   4, ""},
-    {"edu.cn",         0,  6,  1,  0,  0,  4,   6, ""},
-    {"mai",            1,  7,  1,  0,  1,  2,   9, "1:5"},
-    {"mal",            1,  7,  1,  0,  1,  2,   9, "1:5"},
-    {"e-ma*l",         1,  7,  1,  0,  0,  3,   9, "1:5"},
-    {"ema*l",          1,  7,  1,  0,  0,  3,   9, "1:5"},
-    {"邮件",           1,  8,  1,  0,  0,  3,  10, "0:-15, 1:7"},
-    {"\\S\\S信箱",     1,  9,  1,  0,  0,  1,   8, "0:-15, 1:7"},
-    {"信箱:",          1,  9,  1,  0,  0,  3,  10, "0:-15, 1:7"},
-    {"邮箱",           1, 10,  1,  0,  0,  3,  10, "0:-15, 1:7"},
-    {"电邮",           1, 11,  1,  0,  0,  3,  10, "0:-15, 1:7"},
-    {"mail",           3,  7,  1,  0,  0,  2,  10, "0:-15, 1:15"},
+    // text           mode grp norm start end place      score edges
+    {":",              0,  0,  1,  0,  0,  kInside,          0, "1:1"},
+    {"Email",          0,  1,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:2"},
+    {"E-m",            0,  1,  1,  0,  0,  kStartOrInside,   7, "0:-15"},
+    {"E:",             0,  2,  0,  0,  0,  kStartOrInside,   6, "0:-15"},
+    {"E*ma",           0,  1,  0,  0,  0,  kStart,           9, "0:-15"},
+    {"hotmail",        0,  2,  1,  0,  0,  kInside,          9, ""},
+    {"@",              0,  3,  1, -2,  5,  kAnywhere,        6, ""},
+    {"net",            0,  4,  1,  0,  0,  kInsideOrEnd,     3, ""},
+    {"co",             0,  5,  1,  0,  0,  kInsideOrEnd,     3, ""},
+    {"cn",             0,  6,  1,  0,  0,  kEnd,             3, ""},
+    {"com",            0,  6,  1,  0,  0,  kEnd,             4, ""},
+    {"edu.cn",         0,  6,  1,  0,  0,  kEnd,             6, ""},
+    {"mai",            1,  7,  1,  0,  1,  kInside,          9, "1:5"},
+    {"mal",            1,  7,  1,  0,  1,  kInside,          9, "1:5"},
+    {"e-ma*l",         1,  7,  1,  0,  0,  kStartOrInside,   9, "1:5"},
+    {"ema*l",          1,  7,  1,  0,  0,  kStartOrInside,   9, "1:5"},
+    {"邮件",           1,  8,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:7"},
+    {"\\S\\S信箱",     1,  9,  1,  0,  0,  kStart,           8, "0:-15, 1:7"},
+    {"信箱:",          1,  9,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:7"},
+    {"邮箱",           1, 10,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:7"},
+    {"电邮",           1, 11,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:7"},
+    {"mail",           3,  7,  1,  0,  0,  kInside,         10, "0:-15, 1:15"},
 };
 
 // Website labels, protocol and "www" shapes. Edge offsets: 5 (a third of the
 // label margin) around short labels, 10 before a protocol, 15 around the
 // Chinese labels.
 const KeywordRow kWebsiteRows[] = {
-    // text           mode grp norm start end pos score edges
-    {"eb:",            0,  0,  1, -1,  0,  2,   6, "0:-5, 1:5"},
-    {"site:",          0,  0,  1, -3,  0,  3,  10, "0:-5, 1:5"},
-    {"website",        0,  0,  1,  0,  0,  1,  10, "0:-5, 1:5"},
-    {"Web:",           0,  0,  1,  0,  0,  1,  10, "0:-5, 1:5"},
-    {"Web",            0,  0,  1,  0,  0,  1,  10, "0:-5, 1:5"},
-    {"网址we",         1,  0,  1,  0,  1,  1,  10, "0:-5, 1:5"},
-    {"url:",           0,  0,  1,  0,  0,  1,  10, "0:-5, 1:5"},
-    {"page:",          0,  0,  1,  0,  0,  1,  10, "0:-5, 1:5"},
-    {"http",           0,  1,  1,  0,  0,  3,  10, "0:-10, 2:0"},
-    {"htt",            0,  1,  1,  0,  0,  1,  10, "0:-10, 2:0"},
-    {"网:h",           0,  1,  1,  2,  0,  2,  10, "0:-10, 2:0"},
-    {"h*p",            0,  1,  1,  0,  0,  1,  10, "0:-10, 2:0"},
-    {"h**:",           0,  1,  1,  0,  0,  1,  10, "0:-10, 2:0"},
-    {"h*:",            0,  1,  1,  0,  0,  1,  10, "0:-10, 2:0"},
-    {"*ttp:",          0,  1,  1,  0,  0,  1,  10, "0:-10, 2:0"},
-    {"H*p://",         0,  1,  1,  0,  0,  3,  10, "0:-10, 2:0"},
-    {"ttp",            0,  1,  1,  0,  0,  3,  10, ""},
-    {"Ht",             0,  1,  0,  0,  0,  3,  10, ""},
-    {"tp:",            0,  1,  1,  0,  0,  2,  10, ""},
-    {":www",           0,  2,  1,  1,  0,  2,  10, "2:0"},
-    {"网w",            0,  2,  1,  1,  0,  2,  10, "2:0"},
-    {"www.",           0,  2,  1,  0,  0,  3,  10, "2:0"},
-    {"www",            0,  2,  1,  0,  0,  3,  10, ""},
-    {"ww**.",          0,  2,  1,  0,  0,  1,  10, ""},
-    {"ww",             0,  2,  1,  0,  0,  3,   3, ""},
-    {"w",              0,  2,  1,  0,  0,  1,   3, ""},
-    {"://",            0,  3,  1,  0,  0,  2,  10, ""},
-    {":/",             0,  3,  1,  0,  0,  2,   6, ""},
-    {"//",             0,  3,  1,  0,  0,  2,   6, ""},
-    {"w.",             0,  4,  1,  0,  0,  2,   2, ""},
-    {"net",            0,  5,  1,  0,  0,  6,   3, ""},
-    {"co",             0,  6,  1,  0,  0,  3,   3, ""},
-    {"cn",             0,  7,  1,  0,  0,  4,   3, ""},
-    {"c叩",            0,  8,  1,  0,  0,  4,   3, ""},
-    {"网址:",          1,  8,  1,  0,  0,  1,  10, "0:-5, 1:5"},
-    {"网址",           1,  8,  1,  0,  0,  3,  10, "0:-15, 1:15"},
-    {"网站",           1,  9,  1,  0,  0,  3,  10, "0:-15, 1:15"},
-    {"主页",           1, 10,  1,  0,  0,  3,  10, "0:-15, 1:15"},
+    // text           mode grp norm start end place      score edges
+    {"eb:",            0,  0,  1, -1,  0,  kInside,          6, "0:-5, 1:5"},
+    {"site:",          0,  0,  1, -3,  0,  kStartOrInside,  10, "0:-5, 1:5"},
+    {"website",        0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"Web:",           0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"Web",            0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"网址we",         1,  0,  1,  0,  1,  kStart,          10, "0:-5, 1:5"},
+    {"url:",           0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"page:",          0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"http",           0,  1,  1,  0,  0,  kStartOrInside,  10, "0:-10, 2:0"},
+    {"htt",            0,  1,  1,  0,  0,  kStart,          10, "0:-10, 2:0"},
+    {"网:h",           0,  1,  1,  2,  0,  kInside,         10, "0:-10, 2:0"},
+    {"h*p",            0,  1,  1,  0,  0,  kStart,          10, "0:-10, 2:0"},
+    {"h**:",           0,  1,  1,  0,  0,  kStart,          10, "0:-10, 2:0"},
+    {"h*:",            0,  1,  1,  0,  0,  kStart,          10, "0:-10, 2:0"},
+    {"*ttp:",          0,  1,  1,  0,  0,  kStart,          10, "0:-10, 2:0"},
+    {"H*p://",         0,  1,  1,  0,  0,  kStartOrInside,  10, "0:-10, 2:0"},
+    {"ttp",            0,  1,  1,  0,  0,  kStartOrInside,  10, ""},
+    {"Ht",             0,  1,  0,  0,  0,  kStartOrInside,  10, ""},
+    {"tp:",            0,  1,  1,  0,  0,  kInside,         10, ""},
+    {":www",           0,  2,  1,  1,  0,  kInside,         10, "2:0"},
+    {"网w",            0,  2,  1,  1,  0,  kInside,         10, "2:0"},
+    {"www.",           0,  2,  1,  0,  0,  kStartOrInside,  10, "2:0"},
+    {"www",            0,  2,  1,  0,  0,  kStartOrInside,  10, ""},
+    {"ww**.",          0,  2,  1,  0,  0,  kStart,          10, ""},
+    {"ww",             0,  2,  1,  0,  0,  kStartOrInside,   3, ""},
+    {"w",              0,  2,  1,  0,  0,  kStart,           3, ""},
+    {"://",            0,  3,  1,  0,  0,  kInside,         10, ""},
+    {":/",             0,  3,  1,  0,  0,  kInside,          6, ""},
+    {"//",             0,  3,  1,  0,  0,  kInside,          6, ""},
+    {"w.",             0,  4,  1,  0,  0,  kInside,          2, ""},
+    {"net",            0,  5,  1,  0,  0,  kInsideOrEnd,     3, ""},
+    {"co",             0,  6,  1,  0,  0,  kStartOrInside,   3, ""},
+    {"cn",             0,  7,  1,  0,  0,  kEnd,             3, ""},
+    {"c叩",            0,  8,  1,  0,  0,  kEnd,             3, ""},
+    {"网址:",          1,  8,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"网址",           1,  8,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:15"},
+    {"网站",           1,  9,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:15"},
+    {"主页",           1, 10,  1,  0,  0,  kStartOrInside,  10, "0:-15, 1:15"},
 };
 
 // Typical misreadings of domain words. The website table is the e-mail
@@ -96,42 +98,42 @@ struct LocatorCorrectionRow {
     bool website;  // also in the website table
 };
 const LocatorCorrectionRow kLocatorCorrectionRows[] = {
-    // search          replacement    positions  website
-    {"soh.",           "soft.",        2,         true},
-    {"sinoson.",       "sinosoft.",    2,         true},
-    {"sing.",          "sina.",        2,         false},
-    {"solt.",          "soft.",        2,         true},
-    {"sott.",          "soft.",        2,         true},
-    {"sqft.",          "soft.",        2,         true},
-    {"s0ft.",          "soft.",        2,         true},
-    {"foundet.",       "founder.",     2,         false},
-    {"foundek.",       "founder.",     2,         false},
-    {"hotmau.",        "hotmail.",     2,         false},
-    {"foxmqil.",       "foxmail.",     2,         false},
-    {"coiii.cn",       "com.cn",       4,         true},
-    {"sorware",        "software",     2,         true},
-    {"semces",         "services",     2,         true},
-    {"seryice",        "service",      2,         true},
-    {"mobue.",         "mobile.",      2,         true},
-    {".digu",          ".digit",       2,         true},
-    {"lt.com",         "it.com",       4,         true},
-    {".videc",         ".video",       2,         true},
-    {".gtobat",        ".global",      2,         true},
-    {"masort",         "maxfort",      2,         true},
-    {"hnage.",         "image.",       2,         true},
-    {"fqng",           "fang",         2,         true},
-    {"cqrd",           "card",         2,         false},
-    {"ontine",         "online",       2,         true},
-    {"t0uch",          "touch",        2,         true},
-    {"0nmap",          "onmap",        2,         true},
-    {"0flice",         "office",       2,         true},
-    {"0ffice",         "office",       2,         true},
-    {".tcp",           ".top",         2,         true},
-    {".xvest",         ".west",        2,         true},
-    {"gccgle",         "google",       2,         true},
-    {"digitai",        "digital",      2,         true},
-    {"chiua",          "china",        2,         true},
-    {"hxv99",          "hw99",         2,         true},
+    // search          replacement    place     website
+    {"soh.",           "soft.",        kInside,         true},
+    {"sinoson.",       "sinosoft.",    kInside,         true},
+    {"sing.",          "sina.",        kInside,         false},
+    {"solt.",          "soft.",        kInside,         true},
+    {"sott.",          "soft.",        kInside,         true},
+    {"sqft.",          "soft.",        kInside,         true},
+    {"s0ft.",          "soft.",        kInside,         true},
+    {"foundet.",       "founder.",     kInside,         false},
+    {"foundek.",       "founder.",     kInside,         false},
+    {"hotmau.",        "hotmail.",     kInside,         false},
+    {"foxmqil.",       "foxmail.",     kInside,         false},
+    {"coiii.cn",       "com.cn",       kEnd,            true},
+    {"sorware",        "software",     kInside,         true},
+    {"semces",         "services",     kInside,         true},
+    {"seryice",        "service",      kInside,         true},
+    {"mobue.",         "mobile.",      kInside,         true},
+    {".digu",          ".digit",       kInside,         true},
+    {"lt.com",         "it.com",       kEnd,            true},
+    {".videc",         ".video",       kInside,         true},
+    {".gtobat",        ".global",      kInside,         true},
+    {"masort",         "maxfort",      kInside,         true},
+    {"hnage.",         "image.",       kInside,         true},
+    {"fqng",           "fang",         kInside,         true},
+    {"cqrd",           "card",         kInside,         false},
+    {"ontine",         "online",       kInside,         true},
+    {"t0uch",          "touch",        kInside,         true},
+    {"0nmap",          "onmap",        kInside,         true},
+    {"0flice",         "office",       kInside,         true},
+    {"0ffice",         "office",       kInside,         true},
+    {".tcp",           ".top",         kInside,         true},
+    {".xvest",         ".west",        kInside,         true},
+    {"gccgle",         "google",       kInside,         true},
+    {"digitai",        "digital",      kInside,         true},
+    {"chiua",          "china",        kInside,         true},
+    {"hxv99",          "hw99",         kInside,         true},
 };
 
 // Words that end a domain; a dot lost in front of one is put back. The
@@ -750,115 +752,146 @@ void RepairWebsiteEndings(LineRecognition &line) {
     }
 }
 
-void NormaliseWebPrefix(LineRecognition &line) {
-    const int n = CharCount(line);
-    if (n == 0) return;
-    const CharCodes chars(line);
-    bool w = false, p = false;
-    int s = 0;
+namespace {
+
+// The prefix a website text is brought to: "http://", then the "www" group.
+constexpr const char *kProtocol = "http://";
+constexpr const char *kGroup = "www";
+constexpr int kProtocolLength = 7;
+constexpr int kGroupLength = 3;
+// Where the ':' of "http:" stands.
+constexpr int kProtocolColonAt = 4;
+
+// What the reader made of a website's prefix.
+struct WebPrefixReading {
+    bool group = false;     // a "www" group, or a reading of one, stands in front
+    bool protocol = false;  // a protocol stands in front
+    int groupAt = 0;        // where the group starts (where the search began when none was read)
+    int firstDot = -1;      // the first '.' from where the prefix was found; -1 when none
+};
+
+// Writes `ascii` over the characters from `at` on.
+void WriteAt(LineRecognition &line, int at, const char *ascii) {
+    for (int k = 0; ascii[k]; ++k) SetFirstCode(line, at + k, static_cast<uint16_t>(ascii[k]));
+}
+
+// Inserts copies of the first character in front of the line, or erases the
+// first characters, so that character `at` comes to stand at `column`.
+// Returns how far it moved.
+int MoveToColumn(LineRecognition &line, int at, int column) {
+    if (at > column) EraseChars(line, 0, at - column);
+    for (int k = at; k < column; ++k) InsertCharCopy(line, 0, 0);
+    return column - at;
+}
+
+// Whether the reader made a "w" of something before `dot`: 0 candidates
+// means the usual two for longer patterns, 1 the first candidate only.
+bool GroupReadBefore(const CharCodes &chars, int dot) {
+    struct Probe {
+        const char *text;
+        int candidates;
+    };
+    static const Probe kProbes[] = {{"w", 1}, {"xv", 0}, {"nv", 1}, {"av", 1}, {"mnm", 1}};
+    int end = 0;
+    for (const Probe &probe : kProbes)
+        if (Find(chars, probe.text, 0, end, true, probe.candidates) >= 0) return end < dot;
+    return false;
+}
+
+// Finds the "www" group and the protocol among the first characters: "ww"
+// with more than three characters (a protocol) in front of it, or after
+// "h*p"; "w." with more than five in front; else the first protocol mark
+// ("ht", "tp", "p:", "h*p") among the first five characters.
+WebPrefixReading ReadWebPrefix(const CharCodes &chars, const LineRecognition &line) {
+    WebPrefixReading prefix;
+    int searchFrom = 0;
     const int ww = Find(chars, "ww");
     if (ww >= 0) {
-        w = true;
-        s = ww;
-        if (s > 3) {
-            p = true;
-        } else if (s == 3) {
-            const int hp = Find(chars, "h*p");
-            if (hp >= 0) {
-                p = true;
-                s = std::max(3, hp);
-            }
-        }
+        prefix.group = true;
+        searchFrom = ww;
+        const int hp = ww == 3 ? Find(chars, "h*p") : -1;
+        prefix.protocol = ww > 3 || hp >= 0;
+        if (hp >= 0) searchFrom = std::max(3, hp);
     } else if (const int wd = Find(chars, "w."); wd >= 0) {
-        w = true;
-        s = wd;
-        p = s > 5;
+        prefix.group = true;
+        searchFrom = wd;
+        prefix.protocol = wd > 5;
     } else {
-        s = 0;
         for (const char *mark : {"ht", "tp", "p:", "h*p"}) {
             const int at = Find(chars, mark);
-            if (at >= 0) {
-                s = at;
-                p = at <= 4;
-                break;
-            }
+            if (at < 0) continue;
+            searchFrom = at;
+            prefix.protocol = at <= 4;
+            break;
         }
     }
-    int S = FindFirst(line, u'.', s);
-    if (S < 0) return;
-    if (!w) {
-        // Readings of "w": 0 candidates means the usual two for longer
-        // patterns, 1 the first candidate only.
-        struct Probe {
-            const char *text;
-            int candidates;
-        };
-        static const Probe kProbes[] = {{"w", 1}, {"xv", 0}, {"nv", 1}, {"av", 1}, {"mnm", 1}};
-        int end = 0;
-        for (const Probe &probe : kProbes) {
-            const int at = Find(chars, probe.text, 0, end, true, probe.candidates);
-            if (at >= 0) {
-                if (end < S) w = true;
-                break;
-            }
-        }
+    prefix.groupAt = ww >= 0 ? ww : searchFrom;
+    prefix.firstDot = FindFirst(line, u'.', searchFrom);
+    if (!prefix.group && prefix.firstDot >= 0)
+        prefix.group = GroupReadBefore(chars, prefix.firstDot);
+    return prefix;
+}
+
+// Where the ':' of the protocol stands: before "//", in "p:", or after
+// "tp"; -1 when none of these was read.
+int ProtocolColon(const CharCodes &chars) {
+    int end = 0;
+    const int slashes = Find(chars, "//", 0, end, false);
+    if (slashes >= 1) return slashes - 1;
+    if (Find(chars, "p:", 0, end, false) >= 0) return end;
+    if (Find(chars, "tp", 0, end, false) >= 0) return end + 1;
+    return -1;
+}
+
+// Protocol and group: "http://www" in front of the first dot (a "wap" group
+// stays).
+void WriteProtocolAndGroup(LineRecognition &line, int dot) {
+    if (dot < 2) return;
+    MoveToColumn(line, dot, kProtocolLength + kGroupLength);
+    WriteAt(line, 0, kProtocol);
+    if (!ReadsAt(line, kProtocolLength, "wap")) WriteAt(line, kProtocolLength, kGroup);
+}
+
+// A protocol without a group: "http:" is aligned on its colon, and written
+// when a host follows it.
+void WriteProtocol(LineRecognition &line, const CharCodes &chars, int dot) {
+    const int colon = ProtocolColon(chars);
+    if (colon < 0 || colon >= dot) return;
+    dot += MoveToColumn(line, colon, kProtocolColonAt);
+    if (dot > kProtocolLength) WriteAt(line, 0, kProtocol);
+}
+
+// A group without a protocol: "www" in front of the first dot (a "wap"
+// group stays).
+void WriteGroup(LineRecognition &line, int group, int dot) {
+    // The group read whole without the dot after it (the dot was lost): the
+    // dot goes back after the group, and whatever stood in front of the
+    // group goes.
+    if (dot != group + kGroupLength && ReadsAt(line, group, kGroup) && group <= 3) {
+        InsertMark(line, group + kGroupLength, u'.');
+        EraseChars(line, 0, group);
+        WriteAt(line, 0, kGroup);
+        return;
     }
-    const KXString http = KX_TEXT("http://");
-    const KXString www = KX_TEXT("www");
-    const auto writeAt = [&](int at, const KXString &text) {
-        for (size_t k = 0; k < text.size(); ++k) SetFirstCode(line, at + static_cast<int>(k), text[k]);
-    };
-    const auto insertFront = [&](int count) {
-        for (int k = 0; k < count; ++k) InsertCharCopy(line, 0, 0);
-    };
-    if (p && w) {
-        if (S < 2) return;
-        if (S <= 9) insertFront(10 - S);
-        else if (S > 10) EraseChars(line, 0, S - 10);
-        writeAt(0, http);
-        if (!ReadsAt(line, 7, "wap")) writeAt(7, www);
-    } else if (p) {
-        int colon = -1, end = 0;
-        const int slashes = Find(chars, "//", 0, end, false);
-        if (slashes >= 1) {
-            colon = slashes - 1;
-        } else if (Find(chars, "p:", 0, end, false) >= 0) {
-            colon = end;
-        } else if (Find(chars, "tp", 0, end, false) >= 0) {
-            colon = end + 1;
-        }
-        if (colon < 0 || colon >= S) return;
-        if (colon > 4) {
-            EraseChars(line, 0, colon - 4);
-            S -= colon - 4;
-        } else if (colon < 4) {
-            insertFront(4 - colon);
-            S += 4 - colon;
-        }
-        if (S >= 8) writeAt(0, http);
-    } else if (w) {
-        // The "www" group without a dot after it (the dot was lost): the dot
-        // goes back after the group, and whatever stood in front of the
-        // group goes.
-        const int group = ww >= 0 ? ww : s;
-        if (S != group + 3 && ReadsAt(line, group, "www") && group <= 3) {
-            InsertMark(line, group + 3, u'.');
-            EraseChars(line, 0, group);
-            writeAt(0, www);
-            return;
-        }
-        if (S < 3) {
-            insertFront(3 - S);
-        } else if (S >= 4 && S <= 6) {
-            // Only characters in front of the group are dropped; a group cut
-            // short stays as read.
-            if (S - 3 > group) return;
-            EraseChars(line, 0, S - 3);
-        } else if (S > 6) {
-            return;
-        }
-        if (!ReadsAt(line, 0, "wap")) writeAt(0, www);
-    }
+    // More than three characters in front of the group: left as read.
+    if (dot > 6) return;
+    // Only characters in front of the group are dropped; a group cut short
+    // stays as read.
+    if (dot > kGroupLength && dot - kGroupLength > group) return;
+    MoveToColumn(line, dot, kGroupLength);
+    if (!ReadsAt(line, 0, "wap")) WriteAt(line, 0, kGroup);
+}
+
+}  // namespace
+
+void NormaliseWebPrefix(LineRecognition &line) {
+    if (CharCount(line) == 0) return;
+    const CharCodes chars(line);
+    const WebPrefixReading prefix = ReadWebPrefix(chars, line);
+    if (prefix.firstDot < 0) return;
+    if (prefix.protocol && prefix.group) WriteProtocolAndGroup(line, prefix.firstDot);
+    else if (prefix.protocol) WriteProtocol(line, chars, prefix.firstDot);
+    else if (prefix.group) WriteGroup(line, prefix.groupAt, prefix.firstDot);
     // Neither a protocol nor a "www" group: a bare host stays as read.
 }
 

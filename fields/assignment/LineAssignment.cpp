@@ -220,6 +220,230 @@ bool BuildCandidate(CRecognizerFacade &recognizers, const LineResult &line,
     return true;
 }
 
+// The keyword scores of a line for every field, with the best two.
+struct LineScores {
+    std::vector<int> scores;
+    int best = 0, second = 0;
+
+    int Of(int field) const { return scores[static_cast<size_t>(field)]; }
+    int Best() const { return Of(best); }
+    int Second() const { return Of(second); }
+};
+
+// All scores 0, and best and second 0, when no keyword matched.
+LineScores ScoreForFields(const LineResult &line, const std::vector<FieldRecord> &records,
+                          int templateId) {
+    LineScores s;
+    if (ScoreLine(line, records, s.scores)) {
+        PickBestTwo(s.scores, s.best, s.second);
+        if (templateId == kEnglishTemplateId || ReadsAsLatin(line.recognition))
+            PreferEnglishTwin(s.scores, s.best, s.second);
+    }
+    return s;
+}
+
+// What the scores made of lines[i].
+enum class ScoreVerdict {
+    kOpen,      // no field: the line keeps the mark it had
+    kAssigned,  // the line has a field
+    kCopied,    // the line has the best field; a copy inserted after it has the second
+    kCut,       // the line was cut between two fields or gave way to its right part
+};
+
+// The best field leads clearly enough for a line of two fields to keep it alone.
+constexpr int kClearBestScore = 11;
+constexpr int kWeakSecondScore = 10;
+
+// A line that scores for two fields is cut where a label starts the text of
+// one of them, when the slots allow a cut. True when lines[i] was cut (both
+// parts have their field) or replaced by its right part.
+bool CutBetweenFields(std::vector<LineResult> &lines, size_t i, const FieldTable &fields,
+                      const LineScores &s) {
+    const LineRecognition &rec = lines[i].recognition;
+    std::vector<EdgeSlot> bestSlots = FreshSlots(fields[s.best].edgeSlots);
+    std::vector<EdgeSlot> secondSlots = FreshSlots(fields[s.second].edgeSlots);
+    FillEdgesFromKeywords(fields[s.best].keywords, bestSlots, rec);
+    FillEdgesFromKeywords(fields[s.second].keywords, secondSlots, rec);
+    const TwoFieldCut where = ResolveTwoFields(rec, fields.MinChars(s.best), fields.MinChars(s.second),
+                                               bestSlots, secondSlots);
+    if (where == TwoFieldCut::kNone) return false;
+    const bool atBest = where == TwoFieldCut::kAtBestStart;
+    const int x = FirstTextStart(atBest ? bestSlots : secondSlots);
+    const int leftField = atBest ? s.second : s.best;
+    const int rightField = atBest ? s.best : s.second;
+    switch (SplitLineAt(lines, static_cast<int>(i), x)) {
+        case LineCut::kTwoParts:
+            Assign(lines[i], leftField, s.Of(leftField));
+            Assign(lines[i + 1], rightField, s.Of(rightField));
+            return true;
+        case LineCut::kRightPart:
+            Assign(lines[i], rightField, s.Of(rightField));
+            return true;
+        case LineCut::kNotCut: break;
+    }
+    return false;
+}
+
+// A line that scores for two fields and cannot be cut keeps the best one
+// when it leads clearly (or is a title or an address); otherwise it is
+// copied, and the copy takes the second.
+ScoreVerdict SettleTwoFields(std::vector<LineResult> &lines, size_t i, const FieldTable &fields,
+                             const LineScores &s) {
+    if (CutBetweenFields(lines, i, fields, s)) return ScoreVerdict::kCut;
+    LineResult &line = lines[i];
+    const bool clearLead = (s.Best() >= kClearBestScore && s.Second() < kWeakSecondScore) ||
+                           s.best == kFieldTitle || s.best == kFieldAddress;
+    Assign(line, s.best, s.Best());
+    if (clearLead) return ScoreVerdict::kAssigned;
+    LineResult copy = line;
+    Assign(copy, s.second, s.Second());
+    lines.insert(lines.begin() + static_cast<long>(i) + 1, std::move(copy));
+    return ScoreVerdict::kCopied;
+}
+
+// Gives lines[i] the field its scores show: the best one when the second
+// stays below its threshold; company or title by the line's end when both
+// score; otherwise see SettleTwoFields.
+ScoreVerdict DecideByScores(std::vector<LineResult> &lines, size_t i, const FieldTable &fields,
+                            const LineScores &s) {
+    LineResult &line = lines[i];
+    if (s.Second() < fields.Threshold(s.second)) {
+        if (s.Best() <= 0 || s.Best() < fields.Threshold(s.best)) return ScoreVerdict::kOpen;
+        Assign(line, s.best, s.Best());
+        return ScoreVerdict::kAssigned;
+    }
+    const bool companyAndTitle = (s.best == kFieldCompany && s.second == kFieldTitle) ||
+                                 (s.best == kFieldTitle && s.second == kFieldCompany);
+    if (companyAndTitle && EndsWithCompanyWord(line.recognition)) {
+        Assign(line, kFieldCompany, s.Of(kFieldCompany));
+        return ScoreVerdict::kAssigned;
+    }
+    if (s.best == kFieldCompany && s.second == kFieldTitle) {
+        Assign(line, kFieldTitle, s.Second());
+        return ScoreVerdict::kAssigned;
+    }
+    return SettleTwoFields(lines, i, fields, s);
+}
+
+// What reading an open line again in English made of it.
+enum class EnglishLook {
+    kNothing,    // no reading, or none that fits a field
+    kTookLine,   // the English reading replaced the line, with its field
+    kTentative,  // the line got a tentative mark for the reading's field
+};
+
+// Scores lines[i] for every field, lets the scores, and for open lines a
+// second reading in English, decide its field, and cuts lines that carry two.
+class LineScorer {
+public:
+    LineScorer(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
+               const AssignmentSettings &settings, const CRawImage &recognitionImage)
+        : recognizers_(recognizers), lines_(lines), settings_(settings),
+          records_(*settings.fieldRecords), fields_(records_), image_(recognitionImage) {}
+
+    // Every line, in order; parts and copies inserted after a line are
+    // looked at in turn.
+    void ScoreAll() {
+        for (LineResult &line : lines_) line.assignedField = kFieldNone;
+        // Cuts and re-reads send the scorer back to a line; every cut leaves
+        // fewer characters per line, and this cap guarantees the end all the
+        // same.
+        size_t budget = 8 * lines_.size() + 64;
+        for (size_t i = 0; i < lines_.size() && budget > 0; --budget) i = LookAt(i);
+    }
+
+private:
+    // Decides lines[i] and returns the index of the next line to look at:
+    // the same after a cut, else past the line and what was made from it.
+    size_t LookAt(size_t i) {
+        const LineScores s = ScoreForFields(lines_[i], records_, settings_.templateId);
+        const ScoreVerdict verdict = DecideByScores(lines_, i, fields_, s);
+        if (verdict == ScoreVerdict::kCut) return i;
+        // A part or copy made earlier keeps the field it was given.
+        const bool open = verdict == ScoreVerdict::kOpen;
+        if (open && lines_[i].assignedField != kFieldNone) return i + 1;
+        if (open && !SettleOpenLine(lines_[i], s)) return i + 1;
+        return SplitAssigned(i, verdict == ScoreVerdict::kCopied);
+    }
+
+    // An open line is read again in English; failing that, its own best
+    // score may still give it a tentative mark. True when the line got a
+    // field.
+    bool SettleOpenLine(LineResult &line, const LineScores &s) {
+        const EnglishLook look = LookAgainInEnglish(line, s.Best());
+        if (look == EnglishLook::kTookLine) return true;
+        if (look == EnglishLook::kNothing && s.Best() > 0 &&
+            fields_.CountFits(s.best, CharCount(line.recognition)))
+            Assign(line, TentativeMark(s.best), s.Best());
+        return false;
+    }
+
+    // The reading with the English general settings takes the line when it
+    // reaches a field's threshold; it gives a tentative mark when it only
+    // scores above the line's own best score `lineBest`.
+    EnglishLook LookAgainInEnglish(LineResult &line, int lineBest) {
+        if (!settings_.secondaryGeneralLine || CharCount(line.recognition) < kMinCharsForSecondLook)
+            return EnglishLook::kNothing;
+        LineResult english = *settings_.secondaryGeneralLine;
+        english.AssignLayout(line);
+        english.recognition.charBoxes = line.recognition.charBoxes;
+        RecognizeLine(recognizers_, english, image_);
+        std::vector<int> scores;
+        if (!ScoreLine(english, records_, scores)) return EnglishLook::kNothing;
+        int best = 0, second = 0;
+        PickBestTwo(scores, best, second);
+        const int score = scores[static_cast<size_t>(best)];
+        if (!fields_.CountFits(best, CharCount(english.recognition))) return EnglishLook::kNothing;
+        if (score >= fields_.Threshold(best)) {
+            Assign(english, best, score);
+            line = std::move(english);
+            return EnglishLook::kTookLine;
+        }
+        if (lineBest >= score) return EnglishLook::kNothing;
+        Assign(line, TentativeMark(best), score);
+        return EnglishLook::kTentative;
+    }
+
+    // A contact line with two items, or its copy, is cut in two; a title
+    // line with a name in it is cut, and short parts are scored again.
+    // Returns the index of the next line to look at.
+    size_t SplitAssigned(size_t i, bool copied) {
+        if (SplitContactLine(lines_, i, fields_, records_)) return i + 2;
+        if (copied && SplitContactLine(lines_, i + 1, fields_, records_)) return i + 3;
+        const bool title = lines_[i].assignedField == kFieldTitle &&
+                           CharCount(lines_[i].recognition) >= kMinCharsForTitleSplit;
+        if (title && SplitTitleLine(static_cast<int>(i), lines_) == TitleSplit::kRescore) return i;
+        return i + (copied ? 2 : 1);
+    }
+
+    CRecognizerFacade &recognizers_;
+    std::vector<LineResult> &lines_;
+    const AssignmentSettings &settings_;
+    const std::vector<FieldRecord> &records_;
+    const FieldTable fields_;
+    const CRawImage &image_;
+};
+
+// One candidate record per line with a field, in reading order. Returns the
+// number added.
+int AppendCandidates(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
+                     const FieldTable &fields, const CRawImage &recognitionImage,
+                     std::vector<FieldRecord> &candidates) {
+    const std::vector<LineNeighbours> neighbours = BuildNeighbourLists(lines);
+    int added = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int type = lines[i].assignedField;
+        if (type < 0 || type >= kFieldTypeCount) continue;
+        FieldRecord candidate;
+        if (!BuildCandidate(recognizers, lines[i], fields, lines, neighbours[i], recognitionImage,
+                            candidate))
+            continue;
+        candidates.push_back(std::move(candidate));
+        ++added;
+    }
+    return added;
+}
+
 }  // namespace
 
 bool FillEdgesFromKeywords(const std::vector<FieldKeyword> &keywords, std::vector<EdgeSlot> &slots,
@@ -276,140 +500,9 @@ int AssignFieldsToLines(CRecognizerFacade &recognizers, std::vector<LineResult> 
                         std::vector<FieldRecord> &candidates) {
     if (!settings.fieldRecords || settings.fieldRecords->size() < static_cast<size_t>(kFieldTypeCount))
         return 0;
-    const std::vector<FieldRecord> &records = *settings.fieldRecords;
-    const FieldTable fields(records);
-    for (LineResult &line : lines) line.assignedField = kFieldNone;
-
-    // Cuts and re-reads send the loop back to a line; every cut leaves fewer
-    // characters per line, and this cap guarantees the end all the same.
-    size_t budget = 8 * lines.size() + 64;
-    for (size_t i = 0; i < lines.size() && budget > 0; --budget) {
-        LineResult &line = lines[i];
-        std::vector<int> scores;
-        int best = 0, second = 0;
-        if (ScoreLine(line, records, scores)) {
-            PickBestTwo(scores, best, second);
-            if (settings.templateId == kEnglishTemplateId || ReadsAsLatin(line.recognition))
-                PreferEnglishTwin(scores, best, second);
-        }
-        const int sb = scores[static_cast<size_t>(best)], ss = scores[static_cast<size_t>(second)];
-
-        bool assigned = false;
-        bool copyMade = false;
-        if (ss < fields.Threshold(second)) {
-            if (sb > 0 && sb >= fields.Threshold(best)) {
-                Assign(line, best, sb);
-                assigned = true;
-            }
-        } else if (((best == kFieldCompany && second == kFieldTitle) ||
-                    (best == kFieldTitle && second == kFieldCompany)) &&
-                   EndsWithCompanyWord(line.recognition)) {
-            Assign(line, kFieldCompany, scores[static_cast<size_t>(kFieldCompany)]);
-            assigned = true;
-        } else if (best == kFieldCompany && second == kFieldTitle) {
-            Assign(line, kFieldTitle, ss);
-            assigned = true;
-        } else {
-            std::vector<EdgeSlot> bestSlots = FreshSlots(fields[best].edgeSlots);
-            std::vector<EdgeSlot> secondSlots = FreshSlots(fields[second].edgeSlots);
-            FillEdgesFromKeywords(fields[best].keywords, bestSlots, line.recognition);
-            FillEdgesFromKeywords(fields[second].keywords, secondSlots, line.recognition);
-            const TwoFieldCut where =
-                ResolveTwoFields(line.recognition, fields.MinChars(best), fields.MinChars(second),
-                                 bestSlots, secondSlots);
-            if (where != TwoFieldCut::kNone) {
-                const bool atBest = where == TwoFieldCut::kAtBestStart;
-                const int x = FirstTextStart(atBest ? bestSlots : secondSlots);
-                const int leftField = atBest ? second : best;
-                const int rightField = atBest ? best : second;
-                const LineCut parts = SplitLineAt(lines, static_cast<int>(i), x);
-                if (parts == LineCut::kTwoParts) {
-                    Assign(lines[i], leftField, scores[static_cast<size_t>(leftField)]);
-                    Assign(lines[i + 1], rightField, scores[static_cast<size_t>(rightField)]);
-                    continue;  // the left part is looked at again
-                }
-                if (parts == LineCut::kRightPart) {
-                    Assign(lines[i], rightField, scores[static_cast<size_t>(rightField)]);
-                    continue;
-                }
-            }
-            if ((sb >= 11 && ss < 10) || best == kFieldTitle || best == kFieldAddress) {
-                Assign(line, best, sb);
-            } else {
-                LineResult copy = line;
-                Assign(line, best, sb);
-                Assign(copy, second, ss);
-                lines.insert(lines.begin() + static_cast<long>(i) + 1, std::move(copy));
-                copyMade = true;
-            }
-            assigned = true;
-        }
-
-        if (!assigned) {
-            LineResult &open = lines[i];
-            if (open.assignedField != kFieldNone) {  // a part or copy made earlier
-                ++i;
-                continue;
-            }
-            bool decided = false;
-            const int count = CharCount(open.recognition);
-            if (settings.secondaryGeneralLine && count >= kMinCharsForSecondLook) {
-                LineResult english = *settings.secondaryGeneralLine;
-                english.AssignLayout(open);
-                english.recognition.charBoxes = open.recognition.charBoxes;
-                RecognizeLine(recognizers, english, recognitionImage);
-                std::vector<int> es;
-                int b = 0, b2 = 0;
-                if (ScoreLine(english, records, es)) {
-                    PickBestTwo(es, b, b2);
-                    const int eb = es[static_cast<size_t>(b)];
-                    const bool fits = fields.CountFits(b, CharCount(english.recognition));
-                    if (eb >= fields.Threshold(b) && fits) {
-                        english.assignedField = b;
-                        english.fieldScore = eb;
-                        open = std::move(english);
-                        assigned = decided = true;
-                    } else if (sb < eb && fits) {
-                        Assign(open, b + kFieldNone, eb);
-                        decided = true;
-                    }
-                }
-            }
-            if (!decided && sb > 0 && fields.CountFits(best, count)) Assign(open, best + kFieldNone, sb);
-            if (!assigned) {
-                ++i;
-                continue;
-            }
-        }
-
-        // Contact lines that hold two items are cut in two.
-        if (SplitContactLine(lines, i, fields, records)) {
-            i += 2;
-            continue;
-        }
-        if (copyMade && SplitContactLine(lines, i + 1, fields, records)) {
-            i += 3;
-            continue;
-        }
-        if (lines[i].assignedField == kFieldTitle &&
-            CharCount(lines[i].recognition) >= kMinCharsForTitleSplit &&
-            SplitTitleLine(static_cast<int>(i), lines) == TitleSplit::kRescore)
-            continue;
-        i += copyMade ? 2 : 1;
-    }
-
-    ApplyNeighbourhoodRules(recognizers, lines, records, settings.templateId, recognitionImage);
-    const std::vector<LineNeighbours> neighbours = BuildNeighbourLists(lines);
-    int added = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int type = lines[i].assignedField;
-        if (type < 0 || type >= kFieldTypeCount) continue;
-        FieldRecord candidate;
-        if (!BuildCandidate(recognizers, lines[i], fields, lines, neighbours[i], recognitionImage,
-                            candidate))
-            continue;
-        candidates.push_back(std::move(candidate));
-        ++added;
-    }
-    return added;
+    LineScorer(recognizers, lines, settings, recognitionImage).ScoreAll();
+    ApplyNeighbourhoodRules(recognizers, lines, *settings.fieldRecords, settings.templateId,
+                            recognitionImage);
+    return AppendCandidates(recognizers, lines, FieldTable(*settings.fieldRecords), recognitionImage,
+                            candidates);
 }

@@ -50,6 +50,9 @@ const NameAnchor kEnglishAnchors[] = {
     {kFieldEmail, kAnchorBelow},
 };
 
+// The English mode of the name search (1 is Chinese).
+constexpr int kEnglishMode = 3;
+
 // Anchored candidates score the number of anchors minus the anchor's rank,
 // plus this.
 constexpr int kAnchorScoreBase = 5;
@@ -111,13 +114,149 @@ void SetLineText(LineResult &line) {
     line.text[n] = 0;
 }
 
+// Mean height of the lines a field took; 0 when none did.
+long AssignedLineHeight(const std::vector<LineResult> &lines) {
+    long heightSum = 0;
+    int assigned = 0;
+    for (const LineResult &line : lines)
+        if (IsAssigned(line.assignedField)) {
+            heightSum += line.rect.Height();
+            ++assigned;
+        }
+    return assigned > 0 ? heightSum / assigned : 0;
+}
+
+// Which sides of a line have a neighbour close by: beside it within the
+// wider line's width, above or below within twice the lower line's height.
+struct CloseSides {
+    bool left = false, right = false, above = false, below = false;
+};
+
+CloseSides FindCloseSides(const std::vector<LineResult> &lines, const LineResult &line,
+                          const LineNeighbours &nb) {
+    const int h = line.rect.Height();
+    const auto anyClose = [&](const std::vector<Neighbour> &list, bool sideways) {
+        for (const Neighbour &o : list) {
+            const LineResult &other = lines[static_cast<size_t>(o.index)];
+            const int reach = sideways ? std::max(line.rect.Width(), other.rect.Width())
+                                       : 2 * std::min(h, other.rect.Height());
+            if (o.distance <= reach) return true;
+        }
+        return false;
+    };
+    CloseSides close;
+    close.left = anyClose(nb.left, true);
+    close.right = anyClose(nb.right, true);
+    close.above = anyClose(nb.above, false);
+    close.below = anyClose(nb.below, false);
+    return close;
+}
+
+// Candidates next to the fields a name usually sits by, the earlier anchors
+// scoring higher.
+std::vector<Candidate> AnchoredCandidates(const NameSearch &search, bool chinese) {
+    const NameAnchor *anchors = chinese ? kChineseAnchors : kEnglishAnchors;
+    const int anchorCount = chinese ? static_cast<int>(std::size(kChineseAnchors))
+                                    : static_cast<int>(std::size(kEnglishAnchors));
+    std::vector<Candidate> found;
+    for (int m = 0; m < anchorCount; ++m)
+        for (int line : search.FindAnchoredLines(anchors[m].fieldType, anchors[m].relation))
+            found.push_back({line, anchorCount - m + kAnchorScoreBase});
+    return found;
+}
+
+// Open lines that stand out by size (at least as tall as the assigned lines
+// on average) and have room around them; those that reach below the card's
+// top quarter or into its middle third across score higher. A Chinese line
+// too narrow for its characters counts only when it ends in ')': a name
+// with a note in brackets, which is cut off the line here.
+std::vector<Candidate> ProminentCandidates(std::vector<LineResult> &lines, const NameSearch &search,
+                                           const std::vector<LineNeighbours> &neighbours,
+                                           bool chinese, int cardWidth, int cardHeight) {
+    const long averageHeight = AssignedLineHeight(lines);
+    std::vector<Candidate> found;
+    for (int c : search.OpenLines()) {
+        LineResult &line = lines[static_cast<size_t>(c)];
+        const int n = CharCount(line.recognition);
+        const int h = line.rect.Height();
+        if (n > kMaxExaminedChars || h < averageHeight) continue;
+        if (line.rect.Width() < static_cast<long>(n) * h) {
+            if (!chinese || n == 0 || FirstCode(line.recognition, n - 1) != u')') continue;
+            EraseChars(line.recognition, 4, n - 4);  // the name keeps its first four
+        }
+        const CloseSides close = FindCloseSides(lines, line, neighbours[static_cast<size_t>(c)]);
+        const bool crowded = close.left || (close.right && close.below);
+        if (crowded && (close.above || (close.left && close.below))) continue;
+        const PixelRect &r = line.rect;
+        const bool middleThird = 3L * r.right > cardWidth && 3L * r.left < 2L * cardWidth;
+        const bool prominent = 4L * r.bottom > cardHeight || middleThird;
+        found.push_back({c, prominent ? kProminentScore : kPlainScore});
+    }
+    return found;
+}
+
+// Short lines no field took, for a Chinese name.
+std::vector<Candidate> ShortLeftoverCandidates(const std::vector<LineResult> &lines) {
+    std::vector<Candidate> found;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].assignedField == kFieldNone &&
+            CharCount(lines[i].recognition) < kShortLineChars)
+            found.push_back({static_cast<int>(i), kShortLineScore});
+    return found;
+}
+
+// Each line once, with its first (best-ranked) score, when it could be a
+// name at all.
+std::vector<Candidate> NameCandidates(const std::vector<Candidate> &found,
+                                      const std::vector<LineResult> &lines,
+                                      const FieldRecord &nameRecord) {
+    std::vector<Candidate> unique;
+    std::vector<bool> taken(lines.size(), false);
+    for (const Candidate &c : found) {
+        if (taken[static_cast<size_t>(c.line)]) continue;
+        taken[static_cast<size_t>(c.line)] = true;
+        if (CouldBeName(lines[static_cast<size_t>(c.line)], nameRecord)) unique.push_back(c);
+    }
+    return unique;
+}
+
+// The English name: the first of the best-scored candidates (`candidates`
+// is not empty).
+const Candidate &BestScored(const std::vector<Candidate> &candidates) {
+    const Candidate *best = &candidates.front();
+    for (const Candidate &c : candidates)
+        if (c.score > best->score) best = &c;
+    return *best;
+}
+
+// Name records for the Chinese candidates, with the line each was made
+// from; two- and three-character lines keep their score, others get half.
+// Candidates whose text stands inside a title or company line are left out.
+std::vector<FieldRecord> ChineseNameRecords(const std::vector<Candidate> &candidates,
+                                            const std::vector<LineResult> &lines,
+                                            const FieldRecord &nameRecord,
+                                            std::vector<int> &lineOf) {
+    std::vector<FieldRecord> records;
+    lineOf.clear();
+    for (const Candidate &c : candidates) {
+        FieldRecord record = nameRecord;
+        record.secondaryLine = lines[static_cast<size_t>(c.line)];
+        const int n = CharCount(record.secondaryLine.recognition);
+        record.secondaryLine.fieldScore = (n == 2 || n == 3) ? c.score : c.score / 2;
+        if (NameClashesWithField(record, lines)) continue;
+        records.push_back(std::move(record));
+        lineOf.push_back(c.line);
+    }
+    return records;
+}
+
 }  // namespace
 
 NameSearch::NameSearch(int mode, const std::vector<LineResult> &lines,
                        const std::vector<LineNeighbours> &neighbours)
     : mode_(mode), lines_(lines), neighbours_(neighbours) {
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].assignedField >= kFieldNone) open_.push_back(static_cast<int>(i));
+        if (IsUnsettledMark(lines[i].assignedField)) open_.push_back(static_cast<int>(i));
 }
 
 // A larger unassigned line right above a line with Latin letters (a name
@@ -157,7 +296,7 @@ bool NameSearch::MatchAnchor(const std::vector<Neighbour> &list, int x, int anch
     for (const Neighbour &n : list) {
         const LineResult &L = Line(n.index);
         if (L.assignedField != anchorType) continue;
-        if (mode_ != 3 && X.rect.Height() < L.rect.Height()) continue;
+        if (mode_ != kEnglishMode && X.rect.Height() < L.rect.Height()) continue;
         const int smallerWidth = std::min(L.rect.Width(), X.rect.Width());
         const int reach = std::min(smallerWidth * 3 / 2, std::max(L.rect.Width(), X.rect.Width()));
         int gap = 0;
@@ -313,100 +452,31 @@ bool FindNameLine(int mode, std::vector<LineResult> &lines,
     if (fieldRecords.size() < static_cast<size_t>(kFieldTypeCount) ||
         neighbours.size() != lines.size())
         return false;
-    const bool chinese = mode != 3;
-    const FieldRecord &nameRecord = fieldRecords[chinese ? kFieldName : kFieldNameEN];
-    std::vector<Candidate> found;
-
-    // Lines next to the fields a name usually sits by.
+    const bool chinese = mode != kEnglishMode;
     const NameSearch search(mode, lines, neighbours);
-    const NameAnchor *anchors = chinese ? kChineseAnchors : kEnglishAnchors;
-    const int anchorCount = chinese ? static_cast<int>(std::size(kChineseAnchors))
-                                    : static_cast<int>(std::size(kEnglishAnchors));
-    for (int m = 0; m < anchorCount; ++m)
-        for (int line : search.FindAnchoredLines(anchors[m].fieldType, anchors[m].relation))
-            found.push_back({line, anchorCount - m + kAnchorScoreBase});
 
-    // Lines that stand out by size and have room around them.
-    long heightSum = 0;
-    int assigned = 0;
-    for (const LineResult &line : lines)
-        if (IsAssigned(line.assignedField)) {
-            heightSum += line.rect.Height();
-            ++assigned;
-        }
-    const long averageHeight = assigned > 0 ? heightSum / assigned : 0;
-    for (int c : search.OpenLines()) {
-        LineResult &line = lines[static_cast<size_t>(c)];
-        const int n = CharCount(line.recognition);
-        const int h = line.rect.Height();
-        if (n > kMaxExaminedChars || h < averageHeight) continue;
-        if (line.rect.Width() < static_cast<long>(n) * h) {
-            if (!chinese || n == 0 || FirstCode(line.recognition, n - 1) != u')') continue;
-            EraseChars(line.recognition, 4, n - 4);  // a name with a note in brackets
-        }
-        bool closeLeft = false, closeRight = false, closeAbove = false, closeBelow = false;
-        bool tallerClose = false;
-        const LineNeighbours &nb = neighbours[static_cast<size_t>(c)];
-        const auto scan = [&](const std::vector<Neighbour> &list, bool sideways, bool &close) {
-            for (const Neighbour &o : list) {
-                const LineResult &other = lines[static_cast<size_t>(o.index)];
-                const int reach = sideways ? std::max(line.rect.Width(), other.rect.Width())
-                                           : 2 * std::min(h, other.rect.Height());
-                if (o.distance > reach) continue;
-                close = true;
-                if (h < other.rect.Height()) tallerClose = true;
-            }
-        };
-        scan(nb.left, true, closeLeft);
-        scan(nb.right, true, closeRight);
-        scan(nb.above, false, closeAbove);
-        scan(nb.below, false, closeBelow);
-        if (h < averageHeight && tallerClose) continue;
-        const bool crowded = closeLeft || (closeRight && closeBelow);
-        if (crowded && (closeAbove || (closeLeft && closeBelow))) continue;
-        const bool prominent = 4L * line.rect.bottom > cardHeight ||
-                               (3L * line.rect.right > cardWidth && 3L * line.rect.left < 2L * cardWidth);
-        found.push_back({c, prominent ? kProminentScore : kPlainScore});
+    std::vector<Candidate> found = AnchoredCandidates(search, chinese);
+    const std::vector<Candidate> prominent =
+        ProminentCandidates(lines, search, neighbours, chinese, cardWidth, cardHeight);
+    found.insert(found.end(), prominent.begin(), prominent.end());
+    if (chinese) {
+        const std::vector<Candidate> leftovers = ShortLeftoverCandidates(lines);
+        found.insert(found.end(), leftovers.begin(), leftovers.end());
     }
-
-    // Short Chinese leftovers.
-    if (chinese)
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].assignedField == kFieldNone &&
-                CharCount(lines[i].recognition) < kShortLineChars)
-                found.push_back({static_cast<int>(i), kShortLineScore});
-
-    // Each line once, with its first (best-ranked) score.
-    std::vector<Candidate> unique;
-    std::vector<bool> taken(lines.size(), false);
-    for (const Candidate &c : found) {
-        if (taken[static_cast<size_t>(c.line)]) continue;
-        taken[static_cast<size_t>(c.line)] = true;
-        if (CouldBeName(lines[static_cast<size_t>(c.line)], nameRecord)) unique.push_back(c);
-    }
-    if (unique.empty()) return false;
+    const FieldRecord &nameRecord = fieldRecords[chinese ? kFieldName : kFieldNameEN];
+    const std::vector<Candidate> candidates = NameCandidates(found, lines, nameRecord);
+    if (candidates.empty()) return false;
 
     if (!chinese) {
-        const Candidate *best = &unique.front();
-        for (const Candidate &c : unique)
-            if (c.score > best->score) best = &c;
-        LineResult &line = lines[static_cast<size_t>(best->line)];
+        const Candidate &best = BestScored(candidates);
+        LineResult &line = lines[static_cast<size_t>(best.line)];
         line.assignedField = kFieldNameEN;
-        line.fieldScore = best->score;
+        line.fieldScore = best.score;
         return true;
     }
 
-    std::vector<FieldRecord> records;
     std::vector<int> lineOf;
-    for (const Candidate &c : unique) {
-        FieldRecord record = fieldRecords[kFieldName];
-        record.secondaryLine = lines[static_cast<size_t>(c.line)];
-        const int n = CharCount(record.secondaryLine.recognition);
-        record.secondaryLine.fieldScore = (n == 2 || n == 3) ? c.score : c.score / 2;
-        if (NameClashesWithField(record, lines)) continue;
-        records.push_back(std::move(record));
-        lineOf.push_back(c.line);
-    }
+    std::vector<FieldRecord> records = ChineseNameRecords(candidates, lines, nameRecord, lineOf);
     if (records.empty()) return false;
     CName analyser(1);
     const int winner = ChooseName(records, analyser);

@@ -44,6 +44,97 @@ bool ComesBefore(const LineResult &a, const LineResult &b) {
     return sa != sb ? sa < sb : a.rect.left < b.rect.left;
 }
 
+// The sides of a line whose neighbours are listed.
+enum class Side { kLeft, kRight, kAbove, kBelow };
+
+// A box's edges on the axis that leads from a line toward `side`, in a
+// coordinate that grows away from the line: the near edge faces the line,
+// the far edge faces away. The gap from a line to a box on that side is the
+// box's near edge less the line's far edge.
+int NearEdge(const PixelRect &r, Side side) {
+    switch (side) {
+        case Side::kLeft: return -r.right;
+        case Side::kRight: return r.left;
+        case Side::kAbove: return -r.bottom;
+        case Side::kBelow: return r.top;
+    }
+    return 0;
+}
+
+int FarEdge(const PixelRect &r, Side side) {
+    switch (side) {
+        case Side::kLeft: return -r.left;
+        case Side::kRight: return r.right;
+        case Side::kAbove: return -r.top;
+        case Side::kBelow: return r.bottom;
+    }
+    return 0;
+}
+
+bool IsBeside(Side side) { return side == Side::kLeft || side == Side::kRight; }
+
+// The neighbours on one side of a line, found line by line through the
+// reading order away from it (back for left and above, on for right and
+// below). A candidate must share the line's rows (left, right) or columns
+// (above, below); the first one found lies nearest, and later ones join it
+// when they reach past its far edge (lines stacked beside or above each
+// other). The list closes at the first line out of the band once it has a
+// neighbour; above and below it also closes at a line that overlaps the line
+// too deeply or lies beyond the first neighbour.
+//
+// The right list never closes at a line beyond its first neighbour, and
+// this is kept on purpose: reading order finishes a row before the next
+// one, so the rest of the first neighbour's row comes before a line stacked
+// under that neighbour (a title and a company beside a tall name). The
+// right list skips such lines to reach it, and still ends at the first line
+// out of the line's height.
+class SideScan {
+public:
+    SideScan(const LineResult &line, Side side, std::vector<Neighbour> &found)
+        : line_(line), side_(side), found_(found) {}
+
+    [[nodiscard]] bool Closed() const { return closed_; }
+
+    void Consider(int index, const LineResult &other) {
+        if (closed_) return;
+        const bool inBand = IsBeside(side_) ? OverlapVertically(line_, other) : OverlapHorizontally(line_, other);
+        if (!inBand) {
+            if (!found_.empty()) closed_ = true;
+            return;
+        }
+        const int gap = NearEdge(other.rect, side_) - FarEdge(line_.rect, side_);
+        const int allowance = IsBeside(side_) ? kSideOverlapAllowance : kRowOverlapAllowance;
+        if (gap < -allowance) {
+            closed_ = !IsBeside(side_);
+            return;
+        }
+        if (found_.empty()) firstFarEdge_ = FarEdge(other.rect, side_);
+        if (found_.empty() || NearEdge(other.rect, side_) < firstFarEdge_) {
+            found_.push_back({index, std::max(gap, 0)});
+            return;
+        }
+        closed_ = side_ != Side::kRight;
+    }
+
+private:
+    const LineResult &line_;
+    const Side side_;
+    std::vector<Neighbour> &found_;
+    int firstFarEdge_ = 0;
+    bool closed_ = false;
+};
+
+// Offers the lines from i + step on, `step` apart, to two scans of the same
+// direction until both have closed.
+void ScanAway(const std::vector<LineResult> &lines, int i, int step, SideScan &beside,
+              SideScan &inColumn) {
+    const int n = static_cast<int>(lines.size());
+    for (int j = i + step; j >= 0 && j < n && !(beside.Closed() && inColumn.Closed()); j += step) {
+        beside.Consider(j, lines[static_cast<size_t>(j)]);
+        inColumn.Consider(j, lines[static_cast<size_t>(j)]);
+    }
+}
+
 // A line joined into its left neighbour; removed at the end.
 constexpr int kRemovedLine = -1;
 // A line with at least this many digits (or half its characters) is a
@@ -200,8 +291,8 @@ private:
     // A tentative mark holds only when a line above carries that field.
     void SettleTentative(size_t i) {
         const int mark = lines_[i].assignedField;
-        if (mark <= kFieldNone) return;
-        const int wanted = mark - kFieldNone;
+        if (!IsTentativeMark(mark)) return;
+        const int wanted = TentativeField(mark);
         for (const Neighbour &n : lists_[i].above)
             if (Field(n.index) == wanted && wanted < kFieldNone) {
                 Assign(i, wanted);
@@ -319,7 +410,7 @@ private:
         bool title = false;
         if (a && b) {
             const bool openOrShortName =
-                a->assignedField >= kFieldNone ||
+                IsUnsettledMark(a->assignedField) ||
                 (a->assignedField == kFieldName && CharCount(a->recognition) <= 3);
             title = (openOrShortName && IsOneOf(b->assignedField, titleLike)) ||
                     IsOneOf(a->assignedField, titleLike);
@@ -371,83 +462,14 @@ void SortIntoReadingOrder(std::vector<LineResult> &lines) {
 
 std::vector<LineNeighbours> BuildNeighbourLists(std::vector<LineResult> &lines) {
     SortIntoReadingOrder(lines);
-    const int n = static_cast<int>(lines.size());
-    std::vector<LineNeighbours> lists(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const LineResult &cur = lines[static_cast<size_t>(i)];
-        LineNeighbours &out = lists[static_cast<size_t>(i)];
-
-        bool leftClosed = false, aboveClosed = false;
-        int leftBound = 0, aboveBound = 0;
-        for (int j = i - 1; j >= 0 && !(leftClosed && aboveClosed); --j) {
-            const LineResult &o = lines[static_cast<size_t>(j)];
-            if (!leftClosed) {
-                if (!OverlapVertically(cur, o)) {
-                    if (!out.left.empty()) leftClosed = true;
-                } else {
-                    const int gap = cur.rect.left - o.rect.right;
-                    if (gap >= -kSideOverlapAllowance) {
-                        if (out.left.empty()) {
-                            out.left.push_back({j, std::max(gap, 0)});
-                            leftBound = o.rect.left;
-                        } else if (o.rect.right > leftBound) {
-                            out.left.push_back({j, std::max(gap, 0)});
-                        } else {
-                            leftClosed = true;
-                        }
-                    }
-                }
-            }
-            if (!aboveClosed) {
-                if (!OverlapHorizontally(cur, o)) {
-                    if (!out.above.empty()) aboveClosed = true;
-                } else {
-                    const int gap = cur.rect.top - o.rect.bottom;
-                    if (gap >= -kRowOverlapAllowance &&
-                        (out.above.empty() || o.rect.bottom > aboveBound)) {
-                        if (out.above.empty()) aboveBound = o.rect.top;
-                        out.above.push_back({j, std::max(gap, 0)});
-                    } else {
-                        aboveClosed = true;
-                    }
-                }
-            }
-        }
-
-        bool rightClosed = false, belowClosed = false;
-        int rightBound = 0, belowBound = 0;
-        for (int j = i + 1; j < n && !(rightClosed && belowClosed); ++j) {
-            const LineResult &o = lines[static_cast<size_t>(j)];
-            if (!rightClosed) {
-                if (!OverlapVertically(cur, o)) {
-                    if (!out.right.empty()) rightClosed = true;
-                } else {
-                    const int gap = o.rect.left - cur.rect.right;
-                    if (gap >= -kSideOverlapAllowance) {
-                        if (out.right.empty()) {
-                            out.right.push_back({j, std::max(gap, 0)});
-                            rightBound = o.rect.right;
-                        } else if (o.rect.left < rightBound) {
-                            out.right.push_back({j, std::max(gap, 0)});
-                        }
-                    }
-                }
-            }
-            if (!belowClosed) {
-                if (!OverlapHorizontally(cur, o)) {
-                    if (!out.below.empty()) belowClosed = true;
-                } else {
-                    const int gap = o.rect.top - cur.rect.bottom;
-                    if (gap >= -kRowOverlapAllowance &&
-                        (out.below.empty() || o.rect.top < belowBound)) {
-                        if (out.below.empty()) belowBound = o.rect.bottom;
-                        out.below.push_back({j, std::max(gap, 0)});
-                    } else {
-                        belowClosed = true;
-                    }
-                }
-            }
-        }
+    std::vector<LineNeighbours> lists(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineResult &line = lines[i];
+        LineNeighbours &out = lists[i];
+        SideScan left(line, Side::kLeft, out.left), above(line, Side::kAbove, out.above);
+        ScanAway(lines, static_cast<int>(i), -1, left, above);
+        SideScan right(line, Side::kRight, out.right), below(line, Side::kBelow, out.below);
+        ScanAway(lines, static_cast<int>(i), +1, right, below);
     }
     return lists;
 }

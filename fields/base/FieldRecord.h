@@ -42,6 +42,18 @@ enum FieldType {
 };
 constexpr int kFieldTypeCount = 18;
 
+// A line's field mark (LineResult::assignedField) is a field type, kFieldNone
+// for an open line, or a tentative mark: a field keyword scoring suggested
+// for an open line, which the neighbourhood rules keep only when a line above
+// carries that field. The mark is kFieldNone plus the field, so that it sorts
+// above every field type; a tentative name (0) is the same as an open line.
+[[nodiscard]] constexpr int TentativeMark(int field) { return kFieldNone + field; }
+[[nodiscard]] constexpr bool IsTentativeMark(int mark) { return mark > kFieldNone; }
+// The field a tentative mark suggests.
+[[nodiscard]] constexpr int TentativeField(int mark) { return mark - kFieldNone; }
+// No field yet: an open line or a tentative mark.
+[[nodiscard]] constexpr bool IsUnsettledMark(int mark) { return mark >= kFieldNone; }
+
 // Where a label keyword says the field's text begins or ends.
 struct EdgeSlot {
     enum Kind { kTextStart = 1, kTextEnd = 2 };

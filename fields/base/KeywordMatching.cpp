@@ -128,11 +128,13 @@ int MatchKeyword(const FieldKeyword &keyword, const CharCodes &chars, int &start
         if (adjustedStart >= 0 && adjustedEnd < count) {
             start = adjustedStart;
             end = adjustedEnd;
-            if (adjustedStart == 0 && (keyword.positions & FieldKeyword::kAtStart)) return 1;
-            if (adjustedEnd == lastIndex && (keyword.positions & FieldKeyword::kAtEnd)) return 4;
+            if (adjustedStart == 0 && (keyword.positions & FieldKeyword::kAtStart))
+                return FieldKeyword::kAtStart;
+            if (adjustedEnd == lastIndex && (keyword.positions & FieldKeyword::kAtEnd))
+                return FieldKeyword::kAtEnd;
             if (adjustedStart > 0 && adjustedEnd < lastIndex &&
                 (keyword.positions & FieldKeyword::kInside))
-                return 2;
+                return FieldKeyword::kInside;
         }
         // Search on after the occurrence; always move forward, whatever the
         // end adjustment, so that the search ends.

@@ -30,10 +30,10 @@
 [[nodiscard]] bool ContainsText(const KXChar *needle, const KXChar *haystack);
 [[nodiscard]] bool ContainsText(const KXChar *needle, const KXChar *haystack, int haystackLength);
 
-// Where a keyword matches, after its start and end adjustments: 1 at the
-// start of the line, 4 at its end, 2 inside, as its `positions` allow; -1
-// when no occurrence lies where the keyword may stand. `start`/`end` get the
-// adjusted match.
+// Where a keyword matches, after its start and end adjustments: the
+// FieldKeyword::Position kAtStart, kAtEnd or kInside, as its `positions`
+// allow; -1 when no occurrence lies where the keyword may stand.
+// `start`/`end` get the adjusted match.
 [[nodiscard]] int MatchKeyword(const FieldKeyword &keyword, const CharCodes &chars, int &start,
                                int &end);
 

@@ -9,13 +9,26 @@
 
 #include "fields/base/FieldRecord.h"
 
+// The position column of the keyword and correction tables: where in the
+// line a match may lie, as FieldKeyword::Position bits. Files with tables say
+// `using namespace KeywordPlace;` beside them.
+namespace KeywordPlace {
+constexpr int kStart = FieldKeyword::kAtStart;
+constexpr int kInside = FieldKeyword::kInside;
+constexpr int kEnd = FieldKeyword::kAtEnd;
+constexpr int kStartOrInside = kStart | kInside;
+constexpr int kStartOrEnd = kStart | kEnd;
+constexpr int kInsideOrEnd = kInside | kEnd;
+constexpr int kAnywhere = kStart | kInside | kEnd;
+}  // namespace KeywordPlace
+
 struct KeywordRow {
     const char *text;      // UTF-8; "\\D" and the other escapes as written
     int onlyInMode;        // 0: always; otherwise only for this language mode
     int group;
     int normalise;         // 0 or 1
     int startAdjust, endAdjust;
-    int positions;         // FieldKeyword::Position bits
+    int positions;         // FieldKeyword::Position bits: a KeywordPlace
     int score;             // 0 label only .. 10 decisive
     const char *edgeRules; // e.g. "0:-5, 1:2"; "" for none
 };

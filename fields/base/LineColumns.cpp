@@ -51,30 +51,20 @@ void SetLineColumns(LineResult &line, int left, int right) {
     line.recognition.lineRect.right = right;
 }
 
-LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
+LineCut SplitLineBefore(std::vector<LineResult> &lines, int index, int first, int x) {
     if (index < 0 || index >= static_cast<int>(lines.size())) return LineCut::kNotCut;
     LineResult &line = lines[static_cast<size_t>(index)];
-    const int width = line.rect.right - line.rect.left;
-    if (x <= 0 || x >= width) return LineCut::kNotCut;
     const int n = CharCount(line.recognition);
-    int firstRight = n;
-    for (int i = 0; i < n; ++i)
-        if (CharBox(line.recognition, i).left >= x) {
-            firstRight = i;
-            break;
-        }
-    if (firstRight == n) return LineCut::kNotCut;  // nothing would move
+    if (first < 0 || first >= n) return LineCut::kNotCut;
+    const int width = line.rect.right - line.rect.left;
 
     LineResult right = line;
-    EraseChars(right.recognition, 0, firstRight);
+    EraseChars(right.recognition, 0, first);
     for (int i = 0; i < CharCount(right.recognition); ++i) {
         PixelRect box = CharBox(right.recognition, i);
         box.left -= x;
         box.right -= x;
-        SetChar(right.recognition, i, box, CharResultAt(right.recognition, i),
-                right.recognition.charChoices.size() > static_cast<size_t>(i)
-                    ? right.recognition.charChoices[static_cast<size_t>(i)]
-                    : CharChoice{});
+        SetCharBox(right.recognition, i, box);
     }
     CropColumns(right.recognition.grayLine, x, width);
     CropColumns(right.recognition.binaryLine, x, width);
@@ -83,11 +73,11 @@ LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     for (const PixelRect &s : line.segments)
         if (s.right > right.rect.left) right.segments.push_back(PixelRect{std::max(s.left, right.rect.left), s.top, s.right, s.bottom});
 
-    if (firstRight == 0) {
+    if (first == 0) {
         line = std::move(right);
         return LineCut::kRightPart;
     }
-    EraseChars(line.recognition, firstRight, n - firstRight);
+    EraseChars(line.recognition, first, n - first);
     CropColumns(line.recognition.grayLine, 0, x);
     CropColumns(line.recognition.binaryLine, 0, x);
     const int cut = line.rect.left + x;
@@ -98,4 +88,17 @@ LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
     line.segments.swap(kept);
     lines.insert(lines.begin() + index + 1, std::move(right));
     return LineCut::kTwoParts;
+}
+
+LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
+    if (index < 0 || index >= static_cast<int>(lines.size())) return LineCut::kNotCut;
+    const LineResult &line = lines[static_cast<size_t>(index)];
+    const int width = line.rect.right - line.rect.left;
+    if (x <= 0 || x >= width) return LineCut::kNotCut;
+    // The first character whose left edge lies at or after x; none: nothing
+    // would move.
+    const int n = CharCount(line.recognition);
+    for (int i = 0; i < n; ++i)
+        if (CharBox(line.recognition, i).left >= x) return SplitLineBefore(lines, index, i, x);
+    return LineCut::kNotCut;
 }

@@ -33,5 +33,16 @@ enum class LineCut {
 };
 
 // Cuts lines[index] at x (line-image coordinates): characters from x on move
-// to a new line inserted after it.
+// to a new line inserted after it (see SplitLineBefore). kNotCut when x lies
+// outside the line or no character starts at or after it.
 [[nodiscard]] LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x);
+
+// Cuts lines[index] before its character `first` at x (line-image
+// coordinates): characters from `first` on move, their boxes shifted by x,
+// to a new line inserted after it that takes the columns from x on; the line
+// keeps the columns before x. Images are cropped, fragments clipped, and
+// both rectangles (card and recognition) set from the line's card
+// rectangle. With `first` 0 the line is replaced by its right part
+// (kRightPart). kNotCut, with nothing moved, when `index` or `first` lies
+// outside.
+[[nodiscard]] LineCut SplitLineBefore(std::vector<LineResult> &lines, int index, int first, int x);

@@ -432,7 +432,7 @@ TEST_F(NameFinding, BadLinesStayUnassigned) {
     Find();
     for (const LineResult &l : lines) {
         if (l.assignedField != kFieldTitle) {
-            EXPECT_GE(l.assignedField, kFieldNone) << Text(l.recognition);
+            EXPECT_TRUE(IsUnsettledMark(l.assignedField)) << Text(l.recognition);
         }
     }
     std::vector<LineResult> empty;

@@ -57,11 +57,56 @@ TEST_F(Neighbourhood, ReadingOrderAndNeighbourLists) {
     EXPECT_TRUE(lists[3].left.empty() && lists[3].above.empty());
 }
 
+// One side's list on small layouts: the nearest line first, then lines
+// stacked beside or above it; the right list goes on past the rest of its
+// first neighbour's row to the line stacked under that neighbour.
+TEST_F(Neighbourhood, NeighboursOnEachSide) {
+    struct Box {
+        std::string text;
+        int left, top, width, height;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Box> boxes;
+        std::string of;
+        std::vector<Neighbour> LineNeighbours::*side;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Box> row = {{"a", 100, 100, 40, 30}, {"b", 200, 100, 40, 30}, {"c", 300, 100, 40, 30}};
+    const std::vector<Box> column = {{"a", 100, 100, 40, 30}, {"b", 100, 150, 40, 30}, {"c", 100, 200, 40, 30}};
+    // A tall line with two lines stacked beside it; the upper row goes on.
+    const std::vector<Box> stackedRight = {{"T", 100, 100, 60, 100}, {"U", 200, 100, 40, 30},
+                                           {"F", 300, 100, 40, 30}, {"L", 200, 160, 40, 30}};
+    const std::vector<Box> stackedLeft = {{"U", 100, 100, 40, 30}, {"L", 100, 160, 40, 30},
+                                          {"T", 200, 100, 60, 100}};
+    const Case cases[] = {
+        {"left in a row", row, "c", &LineNeighbours::left, {"b"}},
+        {"right in a row", row, "a", &LineNeighbours::right, {"b"}},
+        {"above in a column", column, "c", &LineNeighbours::above, {"b"}},
+        {"below in a column", column, "a", &LineNeighbours::below, {"b"}},
+        {"stacked right past the row", stackedRight, "T", &LineNeighbours::right, {"U", "L"}},
+        {"stacked left", stackedLeft, "T", &LineNeighbours::left, {"L", "U"}},
+        {"nothing beside", column, "b", &LineNeighbours::left, {}},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        for (const Box &b : c.boxes) Add(b.text, b.left, b.top, kFieldNone, b.width, b.height);
+        const std::vector<LineNeighbours> lists = BuildNeighbourLists(lines);
+        std::vector<std::string> found;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (Text(lines[i].recognition) != c.of) continue;
+            for (const Neighbour &n : lists[i].*c.side)
+                found.push_back(Text(lines[static_cast<size_t>(n.index)].recognition));
+        }
+        EXPECT_EQ(found, c.expected) << c.name;
+    }
+}
+
 TEST_F(Neighbourhood, TentativeMarkNeedsTheSameFieldAbove) {
     Add("地址一", 100, 100, kFieldAddress);
-    Add("地址二", 100, 140, kFieldAddress + kFieldNone);
+    Add("地址二", 100, 140, TentativeMark(kFieldAddress));
     Add("某某", 400, 100, kFieldPhone);
-    Add("其他", 400, 140, kFieldAddress + kFieldNone);
+    Add("其他", 400, 140, TentativeMark(kFieldAddress));
     Apply();
     EXPECT_EQ(FieldOf("地址二"), kFieldAddress);
     EXPECT_EQ(FieldOf("其他"), kFieldNone);

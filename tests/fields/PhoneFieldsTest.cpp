@@ -154,39 +154,44 @@ TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
 }
 
 TEST(PhoneRules, LocalNumberLength) {
+    constexpr int kFromText = kLocalLengthFromText;
     struct Case {
         const KXChar *code;
         int length;
     } cases[] = {
-        {KX_TEXT(""), 7},      {KX_TEXT("0571"), 100}, {KX_TEXT("0898"), 100}, {KX_TEXT("0311"), 100}, {KX_TEXT("0999"), 7},
-        {KX_TEXT("010"), 8},   {KX_TEXT("021"), 8},    {KX_TEXT("022"), 8},    {KX_TEXT("025"), 100},  {KX_TEXT("02"), 100},
+        {KX_TEXT(""), 7},    {KX_TEXT("0571"), kFromText}, {KX_TEXT("0898"), kFromText},
+        {KX_TEXT("0311"), kFromText}, {KX_TEXT("0999"), 7},  {KX_TEXT("010"), 8},
+        {KX_TEXT("021"), 8}, {KX_TEXT("022"), 8},          {KX_TEXT("025"), kFromText},
+        {KX_TEXT("02"), kFromText},
     };
     for (const Case &c : cases) EXPECT_EQ(LocalNumberLength(c.code), c.length) << Utf16ToUtf8(c.code);
 }
 
 TEST(PhoneRules, ClassifyPhoneText) {
+    constexpr PhoneText kLandline = PhoneText::kLandline, kService = PhoneText::kServiceNumber,
+                        kOther = PhoneText::kOther;
     struct Case {
         const char *text;
-        int kind;
+        PhoneText kind;
         const char *after;  // the text after classification ("" = unchanged)
     } cases[] = {
-        {"(010)12345678", 0, ""},
-        {"(852)37260141", 2, ""},
-        {"(853)28371234", 2, ""},
-        {"(0755)81184721", 0, ""},
-        {"+8659231261616", 0, ""},
-        {"0510-38920916", 0, ""},
-        {"010-62345678", 0, ""},
-        {"400-100-7725", 1, ""},
-        {"800-810-8888", 1, ""},
-        {"312-949-0480", 0, ""},  // three digits and a dash read as a Chinese area code
-        {"852-3726-0141", 2, ""},
-        {"38920916", 2, ""},   // eight characters or fewer
-        {"713.409.6119", 2, ""},
-        {"0112-3456789", 0, ""},
-        {"7010-1234567", 0, "0010-1234567"},  // "?0x-": the first character becomes 0
-        {"123-45678", 0, ""},                 // nine characters, digits around the dash
-        {"123-456789", 2, ""},
+        {"(010)12345678", kLandline, ""},
+        {"(852)37260141", kOther, ""},
+        {"(853)28371234", kOther, ""},
+        {"(0755)81184721", kLandline, ""},
+        {"+8659231261616", kLandline, ""},
+        {"0510-38920916", kLandline, ""},
+        {"010-62345678", kLandline, ""},
+        {"400-100-7725", kService, ""},
+        {"800-810-8888", kService, ""},
+        {"312-949-0480", kLandline, ""},  // three digits and a dash read as a Chinese area code
+        {"852-3726-0141", kOther, ""},
+        {"38920916", kOther, ""},   // eight characters or fewer
+        {"713.409.6119", kOther, ""},
+        {"0112-3456789", kLandline, ""},
+        {"7010-1234567", kLandline, "0010-1234567"},  // "?0x-": the first character becomes 0
+        {"123-45678", kLandline, ""},                 // nine characters, digits around the dash
+        {"123-456789", kOther, ""},
     };
     for (const Case &c : cases) {
         LineResult line = MakeLine(c.text);

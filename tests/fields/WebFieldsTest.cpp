@@ -183,6 +183,11 @@ TEST(WebPrefix, ProtocolAndWwwGroupAreRepaired) {
         {"wwwdmkj.cn", "www.dmkj.cn"},                  // the dot after the group was lost
         {"apexsystems.com", "apexsystems.com"},         // a bare host stays as read
         {"wwabc.com", "wwabc.com"},                     // a group cut short is not guessed at
+        {"ttp://www.abc.com", "http://www.abc.com"},    // a protocol cut short
+        {"tp://abc.com", "http://abc.com"},             // ... and without a group
+        {"vvw.abc.com", "www.abc.com"},                 // a "w" read as something else
+        {"http://wap.abc.com", "http://wap.abc.com"},   // a "wap" group stays
+        {"abwwxyz.com", "abwwxyz.com"},                 // the dot too far behind the group
     };
     for (const auto &c : cases) {
         LineResult line = LocatorLine(c.in);
