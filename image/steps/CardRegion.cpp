@@ -181,15 +181,19 @@ std::vector<Line> HoughLines(const EdgeMap &edges, int minVotes) {
     const int maxRho = static_cast<int>(std::ceil(std::hypot(w, h)));
     const int rhoBins = 2 * maxRho + 1;
     std::vector<int> acc(static_cast<size_t>(rhoBins) * kAngleSteps, 0);
-    static std::array<float, kAngleSteps> cosT, sinT;
-    static bool tables = false;
-    if (!tables) {
-        for (int t = 0; t < kAngleSteps; ++t) {
-            cosT[t] = static_cast<float>(std::cos(t * kPi / kAngleSteps));
-            sinT[t] = static_cast<float>(std::sin(t * kPi / kAngleSteps));
+    // Constant tables, made once (thread-safe, as any function-local static).
+    struct Trig {
+        std::array<float, kAngleSteps> cos, sin;
+    };
+    static const Trig trig = [] {
+        Trig t{};
+        for (int i = 0; i < kAngleSteps; ++i) {
+            t.cos[i] = static_cast<float>(std::cos(i * kPi / kAngleSteps));
+            t.sin[i] = static_cast<float>(std::sin(i * kPi / kAngleSteps));
         }
-        tables = true;
-    }
+        return t;
+    }();
+    const std::array<float, kAngleSteps> &cosT = trig.cos, &sinT = trig.sin;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int d = edges.direction[static_cast<size_t>(y) * w + x];
