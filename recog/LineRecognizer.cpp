@@ -341,14 +341,15 @@ int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
     }
     for (const SegmentStrategy &strategy : rec.strategies) {
         if (!RunStrategySteps(strategy, lineImage, rec)) continue;
-        if (strategy.method == 1) {
-            if (!SegmentByComponents(rec)) continue;
-        } else if (strategy.method == 3) {
-            // Whole-line reading: every setting of the card road refuses it.
-            if (rec.settings.empty() || rec.settings[0].perCharOnly) continue;
-            continue;
-        } else if (strategy.method != 2) {
-            continue;
+        switch (strategy.method) {
+            case SegmentMethod::kComponents:
+                if (!SegmentByComponents(rec)) continue;
+                break;
+            case SegmentMethod::kKeepBoxes:
+                break;
+            case SegmentMethod::kWholeLine:
+                // Every setting of the card road reads box by box only.
+                continue;
         }
         if (!CheckBoxes(rec)) continue;
         int n = static_cast<int>(rec.charBoxes.size());

@@ -13,10 +13,16 @@
 
 class CRecognizerFacade;
 
-// method: 1 component segmentation, 2 keep the boxes already present,
-// 3 whole-line recognition.
+// How a strategy finds the character boxes once its steps have run (the
+// values are those of the template listings).
+enum class SegmentMethod {
+    kComponents = 1,  // connected components of the binary line, merged and split
+    kKeepBoxes = 2,   // the boxes the line already has, checked against the limits
+    kWholeLine = 3,   // the recogniser reads the whole line; none on the card road does
+};
+
 struct SegmentStrategy {
-    int method = 1;
+    SegmentMethod method = SegmentMethod::kComponents;
     uint8_t flag = 1;
     ProcessStepList steps;  // copied deeply
 };

@@ -239,7 +239,7 @@ const StrategyRow kPhoneCameraStrategies[kLineKindCount] = {
 
 SegmentStrategy MakeStrategy(const Passes &passes) {
     SegmentStrategy s;
-    s.method = 1;  // component segmentation
+    s.method = SegmentMethod::kComponents;
     s.flag = 1;
     if (passes.empty()) {
         s.steps.Append(kStepNoProcess);
@@ -264,12 +264,25 @@ void WriteStrategies(LineKind kind, StrategySet set, LineRecognition &r) {
 
 // ---- Recogniser settings ---------------------------------------------------
 
+// A rule: the class of candidates it accepts and the box shape (100 *
+// width / height) it expects of them.
 struct RuleSpec {
-    int kind;
+    CandidateRule::Kind kind;
     int aspect;
     const char *chars;
 };
 using Rules = std::vector<RuleSpec>;
+
+constexpr RuleSpec Ideographs(int aspect) { return {CandidateRule::kIdeograph, aspect, ""}; }
+constexpr RuleSpec Digits(int aspect) { return {CandidateRule::kDigit, aspect, ""}; }
+constexpr RuleSpec Capitals(int aspect) { return {CandidateRule::kUpperAscii, aspect, ""}; }
+constexpr RuleSpec Letters(int aspect) { return {CandidateRule::kAsciiLetter, aspect, ""}; }
+// ASCII and the Latin-1 supplement.
+constexpr RuleSpec Latin1(int aspect) { return {CandidateRule::kLatin1, aspect, ""}; }
+// One of the listed characters; a list of one names the character outright.
+constexpr RuleSpec OneOf(int aspect, const char *chars) {
+    return {CandidateRule::kListedChar, aspect, chars};
+}
 
 constexpr int kSubtypeGeneral = 12;   // CGrayGeneralKX
 constexpr int kSubtypeXingkai = 13;   // CGrayXingkai
@@ -284,44 +297,37 @@ struct RecognizerPlan {
     Rules rules;
 };
 
-const Rules kGeneralChinese = {{1, 100, ""}, {5, 50, ""}, {10, 200, "-"}, {10, 100, "mwWM"},
-                               {10, 40, "()/:、《》"}};
-const Rules kGeneralLatin = {{5, 50, ""}, {10, 200, "-"}, {10, 100, "mwWM"}};
-const Rules kNameChinese = {{1, 107, ""}, {10, 300, "一"}};
-const Rules kLetters = {{6, 40, ""}};
-const Rules kAddressChinese = {{1, 100, ""},         {2, 20, ""},
-                               {3, 30, ""},          {10, 30, ",#/+.、<>"},
-                               {10, 200, "-一二"},   {10, 25, "1l:()[]"}};
-const Rules kAddressLatin = {{5, 30, ""}, {10, 200, "-"}};
-const Rules kTitleChinese = {{1, 110, ""},         {3, 50, ""},         {2, 50, ""},
-                             {10, 40, "()/\\Il,&"}, {10, 80, "、《》"}, {10, 200, "-工"}};
-const Rules kTitleChineseBrackets = {{1, 110, ""},           {3, 50, ""},
-                                     {2, 50, ""},            {10, 40, "()/\\Il,&[]"},
-                                     {10, 80, "、《》"},     {10, 200, "-工"}};
-const Rules kPhoneChineseFirst = {{1, 100, ""}, {5, 50, ""}, {10, 60, ":/+、"}, {10, 200, "-"}};
-const Rules kLatin30 = {{5, 30, ""}};
-const Rules kPhoneSecond = {{2, 40, ""},
-                            {10, 200, "-"},
-                            {10, 100, "转分机直线拨办宅车专至内或号几"},
-                            {10, 50, "Eext()/-#;*:+、,"}};
-const Rules kChineseAndLatin = {{1, 100, ""}, {5, 50, ""}};
-const Rules kMobileSecond = {{2, 40, ""}, {10, 200, "-"}, {10, 30, "-:+"}, {10, 40, "()+"}};
-const Rules kFaxLatinFirst = {{2, 30, ""}, {10, 30, "()/#+"}, {10, 200, "-"}};
-const Rules kFaxSecond = {{2, 40, ""},
-                          {10, 200, "-"},
-                          {10, 100, "转分机直线拨办宅车专至或号"},
-                          {10, 40, "Eext()/-#;*:+"}};
-const Rules kWebsiteChineseFirst = {{1, 100, ""}, {6, 40, ""}, {2, 40, ""}, {10, 120, "-_"},
-                                    {10, 110, "mwMW."}};
-const Rules kWebsiteLatin = {{6, 40, ""}, {2, 40, ""}, {10, 120, "-_"}, {10, 110, "mwMW."},
-                             {10, 40, ";:/"}};
-const Rules kCompanyChinese = {{1, 110, ""}, {3, 30, ""}, {2, 30, ""}, {10, 30, "()/、《》,"}};
-const Rules kEmailChineseFirst = {{6, 40, ""}, {2, 40, ""}, {10, 110, "电子邮箱件信"},
-                                  {10, 40, ";/:"}};
-const Rules kEmailLatin = {{6, 50, ""},          {2, 50, ""},         {10, 90, "acenorsuvxz.@:"},
-                           {10, 20, "ilI1"},     {10, 120, "mwMW"}, {10, 200, "-_"}};
-const Rules kPostcodeChineseFirst = {{1, 110, ""}, {5, 50, ""}};
-const Rules kPostcodeSecond = {{2, 40, ""}, {10, 40, ":()"}};
+const Rules kGeneralChinese = {Ideographs(100), Latin1(50), OneOf(200, "-"), OneOf(100, "mwWM"),
+                               OneOf(40, "()/:、《》")};
+const Rules kGeneralLatin = {Latin1(50), OneOf(200, "-"), OneOf(100, "mwWM")};
+const Rules kNameChinese = {Ideographs(107), OneOf(300, "一")};
+const Rules kLetters = {Letters(40)};
+const Rules kAddressChinese = {Ideographs(100), Digits(20), Capitals(30), OneOf(30, ",#/+.、<>"),
+                               OneOf(200, "-一二"), OneOf(25, "1l:()[]")};
+const Rules kAddressLatin = {Latin1(30), OneOf(200, "-")};
+const Rules kTitleChinese = {Ideographs(110), Capitals(50), Digits(50), OneOf(40, "()/\\Il,&"),
+                             OneOf(80, "、《》"), OneOf(200, "-工")};
+const Rules kTitleChineseBrackets = {Ideographs(110), Capitals(50), Digits(50),
+                                     OneOf(40, "()/\\Il,&[]"), OneOf(80, "、《》"), OneOf(200, "-工")};
+const Rules kPhoneChineseFirst = {Ideographs(100), Latin1(50), OneOf(60, ":/+、"), OneOf(200, "-")};
+const Rules kLatin30 = {Latin1(30)};
+const Rules kPhoneSecond = {Digits(40), OneOf(200, "-"), OneOf(100, "转分机直线拨办宅车专至内或号几"),
+                            OneOf(50, "Eext()/-#;*:+、,")};
+const Rules kChineseAndLatin = {Ideographs(100), Latin1(50)};
+const Rules kMobileSecond = {Digits(40), OneOf(200, "-"), OneOf(30, "-:+"), OneOf(40, "()+")};
+const Rules kFaxLatinFirst = {Digits(30), OneOf(30, "()/#+"), OneOf(200, "-")};
+const Rules kFaxSecond = {Digits(40), OneOf(200, "-"), OneOf(100, "转分机直线拨办宅车专至或号"),
+                          OneOf(40, "Eext()/-#;*:+")};
+const Rules kWebsiteChineseFirst = {Ideographs(100), Letters(40), Digits(40), OneOf(120, "-_"),
+                                    OneOf(110, "mwMW.")};
+const Rules kWebsiteLatin = {Letters(40), Digits(40), OneOf(120, "-_"), OneOf(110, "mwMW."),
+                             OneOf(40, ";:/")};
+const Rules kCompanyChinese = {Ideographs(110), Capitals(30), Digits(30), OneOf(30, "()/、《》,")};
+const Rules kEmailChineseFirst = {Letters(40), Digits(40), OneOf(110, "电子邮箱件信"), OneOf(40, ";/:")};
+const Rules kEmailLatin = {Letters(50), Digits(50), OneOf(90, "acenorsuvxz.@:"), OneOf(20, "ilI1"),
+                           OneOf(120, "mwMW"), OneOf(200, "-_")};
+const Rules kPostcodeChineseFirst = {Ideographs(110), Latin1(50)};
+const Rules kPostcodeSecond = {Digits(40), OneOf(40, ":()")};
 const Rules kOtherChinese = kGeneralChinese;
 const Rules kOtherLatin = kGeneralLatin;
 

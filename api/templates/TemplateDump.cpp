@@ -120,7 +120,7 @@ void LineSettings(std::string &out, const std::string &p, const LineResult &line
     for (size_t i = 0; i < r.strategies.size(); ++i) {
         const SegmentStrategy &s = r.strategies[i];
         const std::string sp = p + ".strategy[" + std::to_string(i) + "]";
-        out += sp + " method=" + std::to_string(s.method) + " flag=" + std::to_string(s.flag) +
+        out += sp + " method=" + std::to_string(static_cast<int>(s.method)) + " flag=" + std::to_string(s.flag) +
                "\n";
         StepList(out, sp + ".step", s.steps);
     }
@@ -136,7 +136,7 @@ void LineSettings(std::string &out, const std::string &p, const LineResult &line
                " imageSelect=" + std::to_string(s.imageSelect) + "\n";
         for (size_t k = 0; k < s.rules.size(); ++k)
             out += sp + ".rule[" + std::to_string(k) + "] kind=" +
-                   std::to_string(s.rules[k].kind) + " aspect=" +
+                   std::to_string(static_cast<int>(s.rules[k].kind)) + " aspect=" +
                    std::to_string(s.rules[k].aspect) + " chars=" +
                    Quoted(s.rules[k].chars, CandidateRule::kCharsUnits) + "\n";
     }

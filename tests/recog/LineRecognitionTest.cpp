@@ -16,12 +16,14 @@ class LineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         recogtest::UseFakeRecognizers(recognizers_);
-        recogtest::SetUpTestLine(line_.recognition, 1,
-                                 {MakeRule(1, 100), MakeRule(5, 50), MakeRule(10, 200, "-")});
+        recogtest::SetUpTestLine(
+            line_.recognition, 1,
+            {MakeRule(CandidateRule::kIdeograph, 100), MakeRule(CandidateRule::kLatin1, 50),
+             MakeRule(CandidateRule::kListedChar, 200, "-")});
     }
     // Latin letters and digits only (the stand-in reads o and 1).
     void SetUpLatinLine() {
-        recogtest::SetUpTestLine(line_.recognition, 256, {MakeRule(5, 50)});
+        recogtest::SetUpTestLine(line_.recognition, 256, {MakeRule(CandidateRule::kLatin1, 50)});
     }
     // Places the line over the whole image and recognises it.
     int Recognize(const CRawImage &card) {
@@ -101,7 +103,8 @@ TEST_F(LineFixture, SecondSettingWinsOnlyWithAHigherScore) {
     // English range sees only Latin classes: the square reads as 'o'.
     RecognizerSetting latin = rec.settings[0];
     latin.range = 256;
-    latin.rules = {MakeRule(4, 100), MakeRule(10, 200, "-")};
+    latin.rules = {MakeRule(CandidateRule::kLowerAscii, 100),
+                   MakeRule(CandidateRule::kListedChar, 200, "-")};
     rec.settings.push_back(latin);
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     ASSERT_EQ(Recognize(card), 0);

@@ -90,7 +90,7 @@ void SetUpTestLine(LineRecognition &rec, int range, std::vector<CandidateRule> r
     rec.mergeByRecognition = true;
     rec.strategies.clear();
     SegmentStrategy s;
-    s.method = 1;
+    s.method = SegmentMethod::kComponents;
     s.steps.emplace_back(kStepGrayToBinary, std::make_unique<CThresholdStep>());
     rec.strategies.push_back(std::move(s));
     RecognizerSetting setting;

@@ -48,7 +48,7 @@ TEST(LineComponentsTest, LimitsAndOversized) {
 class SegmentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        recogtest::SetUpTestLine(rec_, 1, {MakeRule(0, 100)});
+        recogtest::SetUpTestLine(rec_, 1, {MakeRule(CandidateRule::kAnyCode, 100)});
         rec_.mergeByRecognition = false;
     }
     LineRecognition rec_;
@@ -125,7 +125,7 @@ protected:
     int Segment(int boxes) {
         rec_.strategies.clear();
         SegmentStrategy keep;
-        keep.method = 2;
+        keep.method = SegmentMethod::kKeepBoxes;
         rec_.strategies.push_back(std::move(keep));
         rec_.minChars = 2;
         rec_.charBoxes.clear();
