@@ -44,8 +44,9 @@ const CRawImage &LineImageOf(const LineRecognition &rec) {
 }
 
 void RemoveNoiseBoxes(LineRecognition &rec) {
-    int wLimit = rec.maxNoiseWidth, hLimit = rec.maxNoiseHeight;
-    if (rec.noiseCapFive) {
+    const LineSettings &settings = *rec.settings;
+    int wLimit = settings.maxNoiseWidth, hLimit = settings.maxNoiseHeight;
+    if (settings.noiseCapFive) {
         wLimit = std::min(wLimit, 5);
         hLimit = std::min(hLimit, 5);
     }
@@ -98,10 +99,11 @@ PixelRect ClipTo(const PixelRect &box, int width, int height) {
 
 // Column at which to cut a box that holds more than one character.
 int FindCut(const LineRecognition &rec, const PixelRect &box) {
+    const LineSettings &settings = *rec.settings;
     const CRawImage &img = rec.workImage;
     int w = box.Width(), h = box.Height();
     int from = box.left + 2 * w / 7, to = box.left + 5 * w / 7, target = box.left + w / 2;
-    if (rec.splitWideAlt) {
+    if (settings.splitWideAlt) {
         // Characters of one line are about as wide as high: cut at the first
         // character pitch, where a run of touching square glyphs meets.
         int pieces = std::max(2, (w + h / 2) / std::max(h, 1));
@@ -126,6 +128,7 @@ int FindCut(const LineRecognition &rec, const PixelRect &box) {
 
 bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &boxes, int i, int j,
                      PixelRect &u, bool &scorable) {
+    const LineSettings &settings = *rec.settings;
     u = boxes[i];
     int gapSum = 0, gapMax = 0;
     for (int k = i + 1; k <= j; ++k) {
@@ -136,10 +139,11 @@ bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &b
     }
     int gaps = (j - i == 1) ? gapMax : gapSum;
     scorable = false;
-    if (u.Width() > rec.maxCharWidth || u.Height() > rec.maxCharHeight ||
-        Aspect(u) > rec.maxAspect || gaps > rec.maxGapSum)
+    if (u.Width() > settings.maxCharWidth || u.Height() > settings.maxCharHeight ||
+        Aspect(u) > settings.maxAspect || gaps > settings.maxGapSum)
         return false;
-    if (Aspect(u) < rec.minAspect || u.Width() < rec.minCharWidth || u.Height() < rec.minCharHeight)
+    if (Aspect(u) < settings.minAspect || u.Width() < settings.minCharWidth ||
+        u.Height() < settings.minCharHeight)
         return false;
     scorable = true;
     return true;
@@ -148,7 +152,8 @@ bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &b
 // Shape-only score of a candidate character: near-square boxes of the
 // line's typical height whose parts nearly touch look like one character.
 int ShapeScore(const LineRecognition &rec, const PixelRect &u, int typicalHeight, int parts) {
-    if (parts == 1 && Aspect(u) >= rec.shapeAspect) return 100;
+    const LineSettings &settings = *rec.settings;
+    if (parts == 1 && Aspect(u) >= settings.shapeAspect) return 100;
     int a = Aspect(u);
     int aspectPenalty = std::abs(std::min(a, 100) - 100) / 2;
     int heightPenalty =
@@ -159,8 +164,9 @@ int ShapeScore(const LineRecognition &rec, const PixelRect &u, int typicalHeight
 // The first candidate and its distance when the line's settings read a box;
 // false when nothing reads it.
 bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
+    const LineSettings &settings = *rec.settings;
     int imageHeight = LineImageOf(rec).height;
-    if (rec.settings.empty() || imageHeight <= 0) return false;
+    if (settings.recognizerSettings.empty() || imageHeight <= 0) return false;
     CharChoice choice;
     return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) &&
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
@@ -179,16 +185,17 @@ bool IsSeparatorMark(uint16_t c) {
 // nearly touch are joined when the whole reads as one letter, better than
 // either piece does.
 void JoinBrokenLetters(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     std::vector<PixelRect> &boxes = rec.charBoxes;
-    if (boxes.size() < 2 || rec.settings.empty()) return;
+    if (boxes.size() < 2 || settings.recognizerSettings.empty()) return;
     int typical = MedianHeight(boxes);
     int nearGap = std::max(1, typical / 8);
-    int wideLimit = 2 * std::max(rec.maxAspect, 100);
+    int wideLimit = 2 * std::max(settings.maxAspect, 100);
     for (size_t i = 0; i + 1 < boxes.size();) {
         const PixelRect &a = boxes[i], &b = boxes[i + 1];
         PixelRect u = UnionOf(a, b);
-        bool candidate = b.left - a.right <= nearGap && u.Width() <= rec.maxCharWidth &&
-                         u.Height() <= rec.maxCharHeight && Aspect(u) <= wideLimit &&
+        bool candidate = b.left - a.right <= nearGap && u.Width() <= settings.maxCharWidth &&
+                         u.Height() <= settings.maxCharHeight && Aspect(u) <= wideLimit &&
                          2 * u.Height() >= typical;
         CharResult ra, rb, ru;
         // A dot, dash or '@' beside a letter is a character of its own, not
@@ -231,8 +238,10 @@ bool IsTrailingStop(const PixelRect &letter, const PixelRect &mark, int typical)
 // line's rules: such a box is neither cut nor dropped for being wide (m, w,
 // M, W and n are wider than many line settings allow a character to be).
 bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
+    const LineSettings &settings = *rec.settings;
     // Two or more glyphs run together are far wider than any one letter.
-    if (rec.settings.empty() || Aspect(box) > 2 * std::max(rec.maxAspect, 100)) return false;
+    if (settings.recognizerSettings.empty() || Aspect(box) > 2 * std::max(settings.maxAspect, 100))
+        return false;
     int imageHeight = LineImageOf(rec).height;
     if (imageHeight <= 0) return false;
     CharChoice choice;
@@ -335,11 +344,12 @@ int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
 }
 
 int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     if (lineImage.IsEmpty()) {
         rec.ClearCharacters();
         return kRecogFailed;
     }
-    for (const SegmentStrategy &strategy : rec.strategies) {
+    for (const SegmentStrategy &strategy : settings.strategies) {
         if (!RunStrategySteps(strategy, lineImage, rec)) continue;
         switch (strategy.method) {
             case SegmentMethod::kComponents:
@@ -353,38 +363,39 @@ int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
         }
         if (!CheckBoxes(rec)) continue;
         int n = static_cast<int>(rec.charBoxes.size());
-        bool done = rec.exactCount
-                        ? (n == rec.minChars || n == rec.maxChars)
-                        : (n >= rec.minChars && (rec.maxChars == -1 || n <= rec.maxChars));
+        const bool withinMax = settings.maxChars == -1 || n <= settings.maxChars;
+        bool done = settings.exactCount ? (n == settings.minChars || n == settings.maxChars)
+                                        : (n >= settings.minChars && withinMax);
         if (done) return kRecogSucceeded;
     }
     int n = static_cast<int>(rec.charBoxes.size());
-    if (rec.maxChars == -1 || n <= rec.maxChars || n - rec.maxChars >= 4) {
+    if (settings.maxChars == -1 || n <= settings.maxChars || n - settings.maxChars >= 4) {
         rec.ClearCharacters();
         return kRecogFailed;
     }
     std::vector<bool> keep(static_cast<size_t>(n), true);
-    int excess = n - rec.maxChars;
-    for (int k = 0; k < excess; ++k) keep[rec.trimFromFront ? k : n - 1 - k] = false;
+    int excess = n - settings.maxChars;
+    for (int k = 0; k < excess; ++k) keep[settings.trimFromFront ? k : n - 1 - k] = false;
     KeepBoxes(rec, keep);
     return kRecogSucceeded;
 }
 
 bool SegmentByComponents(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     rec.ClearCharacters();
     if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return false;
-    bool noiseFirst = rec.removeNoise && rec.removeNoiseFirst;
+    bool noiseFirst = settings.removeNoise && settings.removeNoiseFirst;
     ComponentLimits limits;
-    int c = noiseFirst ? std::max(rec.maxNoiseWidth, rec.maxNoiseHeight) : 1;
+    int c = noiseFirst ? std::max(settings.maxNoiseWidth, settings.maxNoiseHeight) : 1;
     limits.minSide = c / 2;
-    limits.minArea = noiseFirst ? rec.maxNoiseWidth * rec.maxNoiseHeight / 2 : 0;
+    limits.minArea = noiseFirst ? settings.maxNoiseWidth * settings.maxNoiseHeight / 2 : 0;
     // Lines without character size limits have no oversized components.
-    const int maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
+    const int maxSide = 2 * std::max(settings.maxCharWidth, settings.maxCharHeight);
     limits.maxSide = maxSide > 0 ? maxSide : ComponentLimits::kNoSideLimit;
     limits.maxLabels = ComponentLimits::kNoLabelCap;
     std::vector<PixelRect> oversized;
     if (!ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized)) return false;
-    int cap = rec.maxChars == -1 ? kUnlimitedBoxCap : 4 * rec.maxChars;
+    int cap = settings.maxChars == -1 ? kUnlimitedBoxCap : 4 * settings.maxChars;
     bool flatRule = oversized.size() == 1 && oversized[0].Width() > 5 * oversized[0].Height() &&
                     oversized[0].Height() < 20;
     if (static_cast<int>(rec.charBoxes.size()) > cap || oversized.size() >= 2 ||
@@ -397,7 +408,7 @@ bool SegmentByComponents(LineRecognition &rec) {
         rec.ClearCharacters();
         return false;
     }
-    if (rec.removeNoise && !rec.removeNoiseFirst) {
+    if (settings.removeNoise && !settings.removeNoiseFirst) {
         RemoveNoiseBoxes(rec);
         rec.charChoices.clear();
         rec.charResults.clear();
@@ -406,25 +417,28 @@ bool SegmentByComponents(LineRecognition &rec) {
 }
 
 bool RefineBoxes(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     int n = static_cast<int>(rec.charBoxes.size());
-    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return false;
+    if (n == 0 || (n < settings.minChars / 2 && settings.minChars - n > 15)) return false;
     MergeFragments(rec);
     n = static_cast<int>(rec.charBoxes.size());
-    int limit = rec.maxChars == -1 ? 70
-                                   : std::max({70, rec.maxChars + 20, 2 * rec.maxChars});
+    int limit = settings.maxChars == -1 ? 70
+                                   : std::max({70, settings.maxChars + 20, 2 * settings.maxChars});
     if (n >= limit) return false;
     int before = n;
     SplitWideBoxes(rec);
     n = static_cast<int>(rec.charBoxes.size());
-    if (!rec.mergeByRecognition) {
+    if (!settings.mergeByRecognition) {
         if (HasSecondTextLine(rec.charBoxes)) return false;
         if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return false;
     }
-    if ((rec.mergeByRecognition || rec.mergeByShape) && n > rec.minChars) BestPathMerge(rec);
+    if ((settings.mergeByRecognition || settings.mergeByShape) && n > settings.minChars)
+        BestPathMerge(rec);
     return true;
 }
 
 void MergeFragments(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     std::vector<PixelRect> &boxes = rec.charBoxes;
     // Hairline boxes are noise, except the full-height strokes that light
     // type binarises to one pixel: l, i, I, 1.
@@ -442,8 +456,8 @@ void MergeFragments(LineRecognition &rec) {
     // by side are left to the recognition-scored merge, which can tell a
     // split radical from two narrow characters.
     auto fits = [&](const PixelRect &u) {
-        return u.Width() <= rec.maxCharWidth && u.Height() <= rec.maxCharHeight &&
-               Aspect(u) <= rec.maxAspect;
+        return u.Width() <= settings.maxCharWidth && u.Height() <= settings.maxCharHeight &&
+               Aspect(u) <= settings.maxAspect;
     };
     bool merged = true;
     while (merged) {
@@ -465,8 +479,8 @@ void MergeFragments(LineRecognition &rec) {
             }
         }
     }
-    if (!rec.mergeByRecognition && !rec.mergeByShape) JoinBrokenLetters(rec);
-    if (!rec.noiseCapFive || boxes.size() < 3) return;
+    if (!settings.mergeByRecognition && !settings.mergeByShape) JoinBrokenLetters(rec);
+    if (!settings.noiseCapFive || boxes.size() < 3) return;
     // Small fragments (broken strokes of thin type) join the neighbour they
     // nearly touch, judged by the line's own height and spacing.
     typical = MedianHeight(boxes);
@@ -493,6 +507,7 @@ void MergeFragments(LineRecognition &rec) {
 }
 
 void SplitWideBoxes(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     std::vector<PixelRect> &boxes = rec.charBoxes;
     if (boxes.empty() || rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return;
     long sumH = 0, count = 0;
@@ -502,8 +517,8 @@ void SplitWideBoxes(LineRecognition &rec) {
             ++count;
         }
     int hm = count ? static_cast<int>(sumH / count) : MedianHeight(boxes);
-    int lowest = std::min(hm / 3, rec.minCharHeight + 15);
-    int aspectLimit = std::min(rec.splitAspect, rec.maxAspect);
+    int lowest = std::min(hm / 3, settings.minCharHeight + 15);
+    int aspectLimit = std::min(settings.splitAspect, settings.maxAspect);
     PixelRect bounds{0, 0, rec.workImage.width, rec.workImage.height};
     std::vector<PixelRect> out, pending(boxes.rbegin(), boxes.rend());
     // Every cut makes the pieces narrower, so this ends; the cap guards
@@ -513,10 +528,10 @@ void SplitWideBoxes(LineRecognition &rec) {
         PixelRect b = ClipTo(pending.back(), bounds.right, bounds.bottom);
         pending.pop_back();
         int w = b.Width(), h = b.Height(), a = Aspect(b);
-        bool cut = w >= 2 && h > 0 && w >= rec.minCharWidth && h >= lowest &&
-                   (w > rec.maxCharWidth ||
-                    (a > aspectLimit && a <= 4 * rec.maxAspect && w >= 2 * rec.minCharWidth));
-        if (cut && w <= rec.maxCharWidth && ReadsAsOneCharacter(rec, b)) cut = false;
+        bool cut = w >= 2 && h > 0 && w >= settings.minCharWidth && h >= lowest &&
+                   (w > settings.maxCharWidth || (a > aspectLimit && a <= 4 * settings.maxAspect &&
+                                                  w >= 2 * settings.minCharWidth));
+        if (cut && w <= settings.maxCharWidth && ReadsAsOneCharacter(rec, b)) cut = false;
         int x = (cut && budget > 0) ? FindCut(rec, b) : -1;
         if (x <= b.left || x >= b.right) {
             out.push_back(b);
@@ -550,11 +565,12 @@ bool HasSecondTextLine(const std::vector<PixelRect> &boxes) {
 }
 
 void BestPathMerge(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     std::vector<PixelRect> &boxes = rec.charBoxes;
     int n = static_cast<int>(boxes.size());
     if (n < 2) return;
     int imageHeight = LineImageOf(rec).height;
-    bool byRecognition = rec.mergeByRecognition;
+    bool byRecognition = settings.mergeByRecognition;
     int typical = MedianHeight(boxes);
 
     // Scores of single boxes and of groups i..i+len-1 (len 2..5).
@@ -564,9 +580,9 @@ void BestPathMerge(LineRecognition &rec) {
     std::vector<uint16_t> singleCode(n, 0);
     for (int i = 0; i < n; ++i) {
         const PixelRect &b = boxes[i];
-        bool ok = b.Width() >= rec.minCharWidth && b.Height() >= rec.minCharHeight &&
-                  Aspect(b) >= rec.minAspect;
-        if (ok && rec.mergeGap > 0 && i > 0 && b.left - boxes[i - 1].right < rec.mergeGap)
+        bool ok = b.Width() >= settings.minCharWidth && b.Height() >= settings.minCharHeight &&
+                  Aspect(b) >= settings.minAspect;
+        if (ok && settings.mergeGap > 0 && i > 0 && b.left - boxes[i - 1].right < settings.mergeGap)
             ok = false;
         single[i] = ok ? (byRecognition ? 100 : ShapeScore(rec, b, typical, 1)) : 0;
     }
@@ -624,7 +640,7 @@ void BestPathMerge(LineRecognition &rec) {
                 (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLetterOrDigit(singleCode[j - 1])))
                 group[at(i, len)] = 0;
             int lastGap = boxes[j].left - boxes[j - 1].right;
-            if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
+            if (lastGap < (settings.mergeGap != 0 ? settings.mergeGap : 0)) zeroSingle[j] = true;
         }
     }
     for (int i = 0; i < n; ++i)
@@ -667,31 +683,33 @@ void BestPathMerge(LineRecognition &rec) {
 }
 
 bool CheckBoxes(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     std::vector<PixelRect> &boxes = rec.charBoxes;
     int n = static_cast<int>(boxes.size());
-    if (n < rec.minChars) return false;
-    if (n > rec.minChars) {
+    if (n < settings.minChars) return false;
+    if (n > settings.minChars) {
         int typical = MedianHeight(boxes);
-        int flatAspect = std::max(rec.maxAspect, 160);
+        int flatAspect = std::max(settings.maxAspect, 160);
         bool withResults = rec.charResults.size() == boxes.size();
         std::vector<bool> keep(boxes.size(), true);
         int kept = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
             const PixelRect &b = boxes[i];
             int a = Aspect(b);
-            if (a > flatAspect && 2 * b.Height() < typical) a = rec.maxAspect;
-            bool bad = b.Width() < rec.minCharWidth || b.Height() < rec.minCharHeight ||
-                       b.Width() > rec.maxCharWidth || b.Height() > rec.maxCharHeight ||
-                       a < rec.minAspect || a > rec.maxAspect;
+            if (a > flatAspect && 2 * b.Height() < typical) a = settings.maxAspect;
+            bool bad = b.Width() < settings.minCharWidth || b.Height() < settings.minCharHeight ||
+                       b.Width() > settings.maxCharWidth || b.Height() > settings.maxCharHeight ||
+                       a < settings.minAspect || a > settings.maxAspect;
             if (bad && withResults && rec.charResults[i].codes[0] == u' ') bad = false;
-            bool onlyTooWide = a > rec.maxAspect && b.Width() >= rec.minCharWidth &&
-                               b.Height() >= rec.minCharHeight && b.Width() <= rec.maxCharWidth &&
-                               b.Height() <= rec.maxCharHeight;
+            bool onlyTooWide = a > settings.maxAspect && b.Width() >= settings.minCharWidth &&
+                               b.Height() >= settings.minCharHeight &&
+                               b.Width() <= settings.maxCharWidth &&
+                               b.Height() <= settings.maxCharHeight;
             if (bad && onlyTooWide && ReadsAsOneCharacter(rec, b)) bad = false;
             keep[i] = !bad;
             kept += bad ? 0 : 1;
         }
-        if (kept < rec.minChars) {
+        if (kept < settings.minChars) {
             rec.ClearCharacters();
             return false;
         }
@@ -699,17 +717,17 @@ bool CheckBoxes(LineRecognition &rec) {
     }
     // Word grouping is not asked for by any line setting; boxes stay as they are.
     const CRawImage &img = LineImageOf(rec);
-    if (rec.expandBoxes && rec.expandMinHeight < img.height) {
+    if (settings.expandBoxes && settings.expandMinHeight < img.height) {
         int count = static_cast<int>(boxes.size());
         std::vector<PixelRect> grown = boxes;
         for (int i = 0; i < count; ++i) {
             PixelRect &g = grown[i];
             int leftLimit = i > 0 ? boxes[i - 1].right : 0;
             int rightLimit = i + 1 < count ? boxes[i + 1].left : img.width;
-            g.left = std::max({boxes[i].left - rec.expandBy, leftLimit, 0});
+            g.left = std::max({boxes[i].left - settings.expandBy, leftLimit, 0});
             g.right = std::min({boxes[i].right + 3, std::max(rightLimit, boxes[i].right), img.width});
-            g.top = std::max(boxes[i].top - rec.expandBy, 0);
-            g.bottom = std::min(boxes[i].bottom + rec.expandBy, img.height);
+            g.top = std::max(boxes[i].top - settings.expandBy, 0);
+            g.bottom = std::min(boxes[i].bottom + settings.expandBy, img.height);
         }
         boxes.swap(grown);
     }
@@ -717,13 +735,15 @@ bool CheckBoxes(LineRecognition &rec) {
 }
 
 int RecognizeChars(LineRecognition &rec) {
-    if (rec.settings.empty()) return kRecogFailed;
-    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return kRecogSucceeded;
+    const LineSettings &settings = *rec.settings;
+    if (settings.recognizerSettings.empty()) return kRecogFailed;
+    if (settings.recognizerSettings.size() == 1 && settings.recognizerSettings[0].engineType == 2)
+        return kRecogSucceeded;
     size_t n = rec.charBoxes.size();
     rec.charResults.resize(n);
     rec.charChoices.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        if (rec.settings.size() == 1) rec.charChoices[i].setting = 0;
+        if (settings.recognizerSettings.size() == 1) rec.charChoices[i].setting = 0;
         RecognizeCharWithSettings(rec, rec.charChoices[i], static_cast<int>(i), rec.charResults[i]);
     }
     return kRecogSucceeded;
@@ -742,7 +762,8 @@ int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box,
 
 bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const PixelRect &box,
                               CharResult &out) {
-    int count = static_cast<int>(rec.settings.size());
+    const LineSettings &settings = *rec.settings;
+    int count = static_cast<int>(settings.recognizerSettings.size());
     int a = Aspect(box);
     int firstSetting = 0, lastSetting = count;
     if (choice.setting >= 0 && choice.setting < count && (count == 1 || (a >= 91 && a <= 199))) {
@@ -754,7 +775,8 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
     std::vector<int> ruleStart(static_cast<size_t>(count) + 1, 0);
     for (int s = 0; s < count; ++s) {
         ruleStart[s] = static_cast<int>(rules.size());
-        rules.insert(rules.end(), rec.settings[s].rules.begin(), rec.settings[s].rules.end());
+        const std::vector<CandidateRule> &own = settings.recognizerSettings[s].rules;
+        rules.insert(rules.end(), own.begin(), own.end());
     }
     ruleStart[count] = static_cast<int>(rules.size());
 
@@ -763,7 +785,7 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
     choice = CharChoice{};
     bool haveResult = false, matchedOnce = false;
     for (int s = firstSetting; s < lastSetting; ++s) {
-        RecognizerSetting &setting = rec.settings[s];
+        const RecognizerSetting &setting = settings.recognizerSettings[s];
         const CRawImage &source = setting.imageSelect == 1 ? rec.binaryLine : rec.grayLine;
         CharResult result;
         int rc = kRecogFailed;
@@ -775,7 +797,7 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
             result = cached->result;
         } else if (rec.recognizers) {
             CRecognizerFacade &recognizers = *rec.recognizers;
-            recognizers.EnsureLoaded(setting);
+            recognizers.Load(setting.engineType, setting.subtype);
             recognizers.Apply(setting);
             RecogRequest request;
             request.box = box;

@@ -114,7 +114,7 @@ const Value kSegmentation[kSettingCount][kLineKindCount] = {
      kAsMaxAspect, PO(175, 40), kAsMaxAspect, kAsMaxAspect},
 };
 
-int *IntSetting(LineRecognition &r, int setting) {
+int *IntSetting(LineSettings &r, int setting) {
     switch (setting) {
         case kMaxNoiseWidth: return &r.maxNoiseWidth;
         case kMaxNoiseHeight: return &r.maxNoiseHeight;
@@ -134,7 +134,7 @@ int *IntSetting(LineRecognition &r, int setting) {
     }
 }
 
-bool *BoolSetting(LineRecognition &r, int setting) {
+bool *BoolSetting(LineSettings &r, int setting) {
     switch (setting) {
         case kNoiseCapFive: return &r.noiseCapFive;
         case kRemoveNoiseFirst: return &r.removeNoiseFirst;
@@ -146,7 +146,7 @@ bool *BoolSetting(LineRecognition &r, int setting) {
     }
 }
 
-void WriteSegmentation(LineKind kind, bool primary, int mode, LineRecognition &r) {
+void WriteSegmentation(LineKind kind, bool primary, int mode, LineSettings &r) {
     const bool chinese = mode != 3;
     const bool chineseFirst = primary && chinese;
     for (int s = 0; s < kSettingCount; ++s) {
@@ -169,12 +169,10 @@ void WriteSegmentation(LineKind kind, bool primary, int mode, LineRecognition &r
     }
     // Written as zero by every operation.
     r.exactCount = false;
-    r.unusedA = r.unusedB = 0;
     r.splitWords = false;
     r.expandBoxes = false;
     r.trimFromFront = false;
     r.mergeByShape = false;
-    r.unusedC = 0;
 }
 
 // ---- Segmentation strategies -----------------------------------------------
@@ -240,7 +238,6 @@ const StrategyRow kPhoneCameraStrategies[kLineKindCount] = {
 SegmentStrategy MakeStrategy(const Passes &passes) {
     SegmentStrategy s;
     s.method = SegmentMethod::kComponents;
-    s.flag = 1;
     if (passes.empty()) {
         s.steps.Append(kStepNoProcess);
     } else {
@@ -252,7 +249,7 @@ SegmentStrategy MakeStrategy(const Passes &passes) {
     return s;
 }
 
-void WriteStrategies(LineKind kind, StrategySet set, LineRecognition &r) {
+void WriteStrategies(LineKind kind, StrategySet set, LineSettings &r) {
     const StrategyRow *table = set == StrategySet::Scanner         ? kScannerStrategies
                                : set == StrategySet::DesktopCamera ? kDesktopCameraStrategies
                                                                    : kPhoneCameraStrategies;
@@ -399,18 +396,17 @@ RecognizerSetting MakeSetting(int subtype, const RecognizerPlan &plan) {
 
 }  // namespace
 
-void WriteLineSettings(LineKind kind, StrategySet set, bool primary, int mode, LineResult &line,
-                       const LineVariant &variant) {
-    LineRecognition &r = line.recognition;
-    r.strategies.clear();
-    WriteSegmentation(kind, primary, mode, r);
+void WriteLineSettings(LineKind kind, StrategySet set, bool primary, int mode,
+                       LineSettings &settings, const LineVariant &variant) {
+    settings.strategies.clear();
+    WriteSegmentation(kind, primary, mode, settings);
     if (kind == LineKind::Mobile && variant.desktopMobileAspect && !(primary && mode != 3))
-        r.maxAspect = r.shapeAspect = 105;
-    WriteStrategies(kind, set, r);
-    r.charBoxes.clear();
+        settings.maxAspect = settings.shapeAspect = 105;
+    WriteStrategies(kind, set, settings);
 
-    r.settings.clear();
+    settings.recognizerSettings.clear();
     const RecognizerPlan plan = PlanFor(kind, primary, mode, variant);
-    r.settings.push_back(MakeSetting(kSubtypeGeneral, plan));
-    if (plan.secondSubtype != 0) r.settings.push_back(MakeSetting(plan.secondSubtype, plan));
+    settings.recognizerSettings.push_back(MakeSetting(kSubtypeGeneral, plan));
+    if (plan.secondSubtype != 0)
+        settings.recognizerSettings.push_back(MakeSetting(plan.secondSubtype, plan));
 }

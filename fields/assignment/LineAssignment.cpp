@@ -82,10 +82,10 @@ public:
     explicit FieldTable(const std::vector<FieldRecord> &records) : records_(records) {}
     int Threshold(int t) const { return records_[static_cast<size_t>(t)].scoreThreshold; }
     int MinChars(int t) const {
-        return records_[static_cast<size_t>(t)].primaryLine.recognition.minChars;
+        return records_[static_cast<size_t>(t)].primaryLine.recognition.settings->minChars;
     }
     int MaxChars(int t) const {
-        const int m = records_[static_cast<size_t>(t)].primaryLine.recognition.maxChars;
+        const int m = records_[static_cast<size_t>(t)].primaryLine.recognition.settings->maxChars;
         return m < 0 ? kNoCharLimit : m;
     }
     bool CountFits(int t, int count) const { return count >= MinChars(t) && count <= MaxChars(t); }
@@ -353,10 +353,8 @@ int AssignFieldsToLines(CRecognizerFacade &recognizers, std::vector<LineResult> 
             }
             bool decided = false;
             const int count = CharCount(open.recognition);
-            if (settings.secondaryGeneralLine && count >= kMinCharsForSecondLook) {
-                LineResult english = *settings.secondaryGeneralLine;
-                english.AssignLayout(open);
-                english.recognition.charBoxes = open.recognition.charBoxes;
+            if (settings.secondaryGeneral && count >= kMinCharsForSecondLook) {
+                LineResult english(open.Layout(), settings.secondaryGeneral);
                 RecognizeLine(recognizers, english, recognitionImage);
                 std::vector<int> es;
                 int b = 0, b2 = 0;

@@ -81,7 +81,7 @@ bool HasLatinReading(const LineResult &line) {
 // nothing but marks, or characters without ink.
 bool CouldBeName(const LineResult &line, const FieldRecord &nameRecord) {
     const LineRecognition &rec = line.recognition;
-    const LineRecognition &limits = nameRecord.primaryLine.recognition;
+    const LineSettings &limits = *nameRecord.primaryLine.recognition.settings;
     const int n = CharCount(rec);
     if (n < std::max(2, limits.minChars) || (limits.maxChars >= 0 && n > limits.maxChars))
         return false;

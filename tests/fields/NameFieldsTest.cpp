@@ -442,7 +442,7 @@ TEST_F(NameFinding, BadLinesStayUnassigned) {
 
 // Names longer than the line's text field are cut to fit.
 TEST_F(NameFinding, LongNameTextIsCutToTheTextField) {
-    records[kFieldName].primaryLine.recognition.maxChars = -1;  // names of any length
+    fieldtest::SetMaxChars(records[kFieldName].primaryLine, -1);  // names of any length
     Add("经理", 100, 140, kFieldTitle);
     Add(std::string(600, 'x'), 100, 100, kFieldNone, 1, 30, 0);
     EXPECT_TRUE(Find());

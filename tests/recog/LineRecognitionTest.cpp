@@ -16,14 +16,14 @@ class LineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         recogtest::UseFakeRecognizers(recognizers_);
-        recogtest::SetUpTestLine(
-            line_.recognition, 1,
-            {MakeRule(CandidateRule::kIdeograph, 100), MakeRule(CandidateRule::kLatin1, 50),
-             MakeRule(CandidateRule::kListedChar, 200, "-")});
+        settings_ = recogtest::TestLineSettings(
+            1, {MakeRule(CandidateRule::kIdeograph, 100), MakeRule(CandidateRule::kLatin1, 50),
+                MakeRule(CandidateRule::kListedChar, 200, "-")});
+        line_.recognition.settings = recogtest::Borrowed(settings_);
     }
     // Latin letters and digits only (the stand-in reads o and 1).
     void SetUpLatinLine() {
-        recogtest::SetUpTestLine(line_.recognition, 256, {MakeRule(CandidateRule::kLatin1, 50)});
+        settings_ = recogtest::TestLineSettings(256, {MakeRule(CandidateRule::kLatin1, 50)});
     }
     // Places the line over the whole image and recognises it.
     int Recognize(const CRawImage &card) {
@@ -31,6 +31,7 @@ protected:
         return RecognizeLine(recognizers_, line_, card);
     }
     CRecognizerFacade recognizers_;
+    LineSettings settings_;  // what line_ is read with, changed in place by the tests
     LineResult line_;
 };
 
@@ -80,8 +81,8 @@ TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
 TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
     LineRecognition &rec = line_.recognition;
     rec.recognizers = &recognizers_;
-    RecognizerSetting second = rec.settings[0];
-    rec.settings.push_back(second);
+    RecognizerSetting second = settings_.recognizerSettings[0];
+    settings_.recognizerSettings.push_back(second);
     rec.grayLine = recogtest::DrawBoxes(100, 30, {{5, 5, 25, 25}, {40, 5, 80, 25}});
     struct Case {
         PixelRect box;
@@ -101,11 +102,11 @@ TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
 TEST_F(LineFixture, SecondSettingWinsOnlyWithAHigherScore) {
     LineRecognition &rec = line_.recognition;
     // English range sees only Latin classes: the square reads as 'o'.
-    RecognizerSetting latin = rec.settings[0];
+    RecognizerSetting latin = settings_.recognizerSettings[0];
     latin.range = 256;
     latin.rules = {MakeRule(CandidateRule::kLowerAscii, 100),
                    MakeRule(CandidateRule::kListedChar, 200, "-")};
-    rec.settings.push_back(latin);
+    settings_.recognizerSettings.push_back(latin);
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     ASSERT_EQ(Recognize(card), 0);
     ASSERT_EQ(rec.charChoices.size(), 2u);
@@ -185,7 +186,7 @@ TEST_F(LineFixture, MissingClassifierLeavesBoxesWithoutCandidates) {
 }
 
 TEST_F(LineFixture, NoSettingsMeansNoReading) {
-    line_.recognition.settings.clear();
+    settings_.recognizerSettings.clear();
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     Recognize(card);
     EXPECT_TRUE(line_.recognition.charResults.empty());

@@ -61,8 +61,9 @@ protected:
         EXPECT_TRUE(RenderTextLine(font, text, px, 6, img));
         TemplateRecord tpl;
         EXPECT_TRUE(BuildTemplateFor(0, mode == 0 ? 1 : mode, tpl));
-        LineResult line = tpl.generalLine;
-        line.recognition.ScaleToImage(1063, 638);
+        // Scaled for a 300-dpi card.
+        LineResult line(TextLine(), Edited(tpl.generalLine,
+                                           [](LineSettings &s) { s.ScaleToImage(1063, 638); }));
         line.rect = PixelRect{0, 0, img.width, img.height};
         RecognizeLine(recognizers_, line, img);
         if (out) *out = line;
@@ -132,8 +133,9 @@ TEST_F(RealClassifierTest, LettersRunTogetherAreNotReadAsIdeographs) {
                 thick.rows[y][x] = std::min({img.rows[y][x - 1], img.rows[y][x], img.rows[y][x + 1]});
         TemplateRecord tpl;
         ASSERT_TRUE(BuildTemplateFor(0, 1, tpl));
-        LineResult line = tpl.generalLine;
-        line.recognition.ScaleToImage(1063, 638);
+        // Scaled for a 300-dpi card.
+        LineResult line(TextLine(), Edited(tpl.generalLine,
+                                           [](LineSettings &s) { s.ScaleToImage(1063, 638); }));
         line.rect = PixelRect{0, 0, thick.width, thick.height};
         RecognizeLine(recognizers_, line, thick);
         const KXString got = line.Text();

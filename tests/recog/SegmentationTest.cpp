@@ -48,9 +48,11 @@ TEST(LineComponentsTest, LimitsAndOversized) {
 class SegmentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        recogtest::SetUpTestLine(rec_, 1, {MakeRule(CandidateRule::kAnyCode, 100)});
-        rec_.mergeByRecognition = false;
+        settings_ = recogtest::TestLineSettings(1, {MakeRule(CandidateRule::kAnyCode, 100)});
+        settings_.mergeByRecognition = false;
+        rec_.settings = recogtest::Borrowed(settings_);
     }
+    LineSettings settings_;  // changed in place by the tests
     LineRecognition rec_;
 };
 
@@ -77,7 +79,7 @@ TEST_F(SegmentFixture, FullStopUnderALettersOverhangStaysApart) {
 }
 
 TEST_F(SegmentFixture, JoinsRespectSizeLimitsAndDegenerateBoxesGo) {
-    rec_.maxCharHeight = 15;
+    settings_.maxCharHeight = 15;
     rec_.charBoxes = {{0, 2, 20, 7}, {1, 12, 19, 18},  // union 16 tall: too tall
                       {30, 10, 31, 13},               // one pixel wide and short
                       {34, 2, 35, 18},                // a one-pixel stroke stays
@@ -102,7 +104,7 @@ TEST_F(SegmentFixture, WideBoxIsCutAtItsThinnestColumn) {
 TEST_F(SegmentFixture, NarrowOrLowBoxesAreNotCut) {
     rec_.workImage = Binary(100, 30, {{0, 0, 90, 3}});
     rec_.charBoxes = {{0, 0, 90, 3}, {0, 10, 10, 30}};
-    rec_.minCharHeight = 5;
+    settings_.minCharHeight = 5;
     SplitWideBoxes(rec_);
     EXPECT_EQ(rec_.charBoxes.size(), 2u);
 }
@@ -123,11 +125,11 @@ TEST(SecondLineTest, StackedRowsAreFound) {
 class CountFixture : public SegmentFixture {
 protected:
     int Segment(int boxes) {
-        rec_.strategies.clear();
+        settings_.strategies.clear();
         SegmentStrategy keep;
         keep.method = SegmentMethod::kKeepBoxes;
-        rec_.strategies.push_back(std::move(keep));
-        rec_.minChars = 2;
+        settings_.strategies.push_back(std::move(keep));
+        settings_.minChars = 2;
         rec_.charBoxes.clear();
         for (int i = 0; i < boxes; ++i) rec_.charBoxes.push_back({i * 4, 0, i * 4 + 3, 8});
         CRawImage line = recogtest::DrawBoxes(boxes * 4 + 4, 10, {});
@@ -152,8 +154,8 @@ TEST_F(CountFixture, BoxCountRules) {
         {300, -1, false, 0, 300, 0},   // no limit
     };
     for (const Case &c : cases) {
-        rec_.maxChars = c.maxChars;
-        rec_.trimFromFront = c.trimFromFront;
+        settings_.maxChars = c.maxChars;
+        settings_.trimFromFront = c.trimFromFront;
         EXPECT_EQ(Segment(c.boxes), c.rc) << c.boxes;
         ASSERT_EQ(rec_.charBoxes.size(), c.kept) << c.boxes;
         if (c.kept) {
@@ -163,8 +165,8 @@ TEST_F(CountFixture, BoxCountRules) {
 }
 
 TEST_F(CountFixture, ExactCountNeedsOneOfTheLimits) {
-    rec_.exactCount = true;
-    rec_.maxChars = 5;
+    settings_.exactCount = true;
+    settings_.maxChars = 5;
     EXPECT_EQ(Segment(5), 0);
     EXPECT_EQ(Segment(2), 0);
     EXPECT_EQ(Segment(3), 1);
@@ -172,8 +174,8 @@ TEST_F(CountFixture, ExactCountNeedsOneOfTheLimits) {
 }
 
 TEST_F(CountFixture, CheckDropsBoxesOutsideTheLimitsUnlessTooFewRemain) {
-    rec_.minChars = 2;
-    rec_.minCharHeight = 10;
+    settings_.minChars = 2;
+    settings_.minCharHeight = 10;
     rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 12}, {24, 0, 34, 5}};
     EXPECT_TRUE(CheckBoxes(rec_));
     EXPECT_EQ(rec_.charBoxes.size(), 2u);
