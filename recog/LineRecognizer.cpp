@@ -43,14 +43,13 @@ const CRawImage &LineImageOf(const LineRecognition &rec) {
     return rec.grayLine.IsEmpty() ? rec.workImage : rec.grayLine;
 }
 
-void RemoveNoiseBoxes(LineRecognition &rec) {
+void RemoveNoiseBoxes(const LineRecognition &rec, std::vector<PixelRect> &boxes) {
     const LineSettings &settings = *rec.settings;
     int wLimit = settings.maxNoiseWidth, hLimit = settings.maxNoiseHeight;
     if (settings.noiseCapFive) {
         wLimit = std::min(wLimit, 5);
         hLimit = std::min(hLimit, 5);
     }
-    auto &boxes = rec.charBoxes;
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
                                [&](const PixelRect &b) {
                                    return b.Width() <= wLimit && b.Height() <= hLimit;
@@ -58,21 +57,15 @@ void RemoveNoiseBoxes(LineRecognition &rec) {
                 boxes.end());
 }
 
-// Keeps boxes, results and choices in step when boxes are removed.
-void KeepBoxes(LineRecognition &rec, const std::vector<bool> &keep) {
-    size_t n = rec.charBoxes.size();
-    bool withResults = rec.charResults.size() == n, withChoices = rec.charChoices.size() == n;
+// Keeps the characters marked in `keep` (one mark per character).
+void KeepChars(LineRecognition &rec, const std::vector<bool> &keep) {
     size_t out = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < rec.chars.size(); ++i) {
         if (!keep[i]) continue;
-        rec.charBoxes[out] = rec.charBoxes[i];
-        if (withResults) rec.charResults[out] = rec.charResults[i];
-        if (withChoices) rec.charChoices[out] = rec.charChoices[i];
+        if (out != i) rec.chars[out] = rec.chars[i];
         ++out;
     }
-    rec.charBoxes.resize(out);
-    if (withResults) rec.charResults.resize(out);
-    if (withChoices) rec.charChoices.resize(out);
+    rec.chars.resize(out);
 }
 
 int InkInColumn(const CRawImage &img, int x, int top, int bottom) {
@@ -184,9 +177,8 @@ bool IsSeparatorMark(uint16_t c) {
 // binarisation broke in two (the hairlines of serif o, n, e): neighbours that
 // nearly touch are joined when the whole reads as one letter, better than
 // either piece does.
-void JoinBrokenLetters(LineRecognition &rec) {
+void JoinBrokenLetters(LineRecognition &rec, std::vector<PixelRect> &boxes) {
     const LineSettings &settings = *rec.settings;
-    std::vector<PixelRect> &boxes = rec.charBoxes;
     if (boxes.size() < 2 || settings.recognizerSettings.empty()) return;
     int typical = MedianHeight(boxes);
     int nearGap = std::max(1, typical / 8);
@@ -335,8 +327,8 @@ int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
     // Without the gray line nothing could be read.
     if (lineImage.bitsPerPixel == 8 && !rec.grayLine.CopyFrom(lineImage)) return kRecogFailed;
     int rc = SegmentLine(lineImage, rec);
-    std::vector<PixelRect> inkBoxes = rec.charBoxes;
-    for (PixelRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
+    std::vector<PixelRect> inkBoxes = rec.CharBoxes();
+    for (CharReading &c : rec.chars) c.box = HeightenBox(c.box, lineImage.height);
     RecognizeChars(rec);
     SplitTouchingLetters(rec, inkBoxes);
     ApplyLineContext(rec, inkBoxes);
@@ -362,13 +354,13 @@ int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
                 continue;
         }
         if (!CheckBoxes(rec)) continue;
-        int n = static_cast<int>(rec.charBoxes.size());
+        int n = static_cast<int>(rec.chars.size());
         const bool withinMax = settings.maxChars == -1 || n <= settings.maxChars;
         bool done = settings.exactCount ? (n == settings.minChars || n == settings.maxChars)
                                         : (n >= settings.minChars && withinMax);
         if (done) return kRecogSucceeded;
     }
-    int n = static_cast<int>(rec.charBoxes.size());
+    int n = static_cast<int>(rec.chars.size());
     if (settings.maxChars == -1 || n <= settings.maxChars || n - settings.maxChars >= 4) {
         rec.ClearCharacters();
         return kRecogFailed;
@@ -376,7 +368,7 @@ int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
     std::vector<bool> keep(static_cast<size_t>(n), true);
     int excess = n - settings.maxChars;
     for (int k = 0; k < excess; ++k) keep[settings.trimFromFront ? k : n - 1 - k] = false;
-    KeepBoxes(rec, keep);
+    KeepChars(rec, keep);
     return kRecogSucceeded;
 }
 
@@ -393,43 +385,48 @@ bool SegmentByComponents(LineRecognition &rec) {
     const int maxSide = 2 * std::max(settings.maxCharWidth, settings.maxCharHeight);
     limits.maxSide = maxSide > 0 ? maxSide : ComponentLimits::kNoSideLimit;
     limits.maxLabels = ComponentLimits::kNoLabelCap;
-    std::vector<PixelRect> oversized;
-    if (!ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized)) return false;
+    std::vector<PixelRect> boxes, oversized;
+    const bool extracted = ExtractLineComponents(rec.workImage, limits, boxes, oversized);
+    rec.SetUnreadChars(boxes);
+    if (!extracted) return false;
     int cap = settings.maxChars == -1 ? kUnlimitedBoxCap : 4 * settings.maxChars;
     bool flatRule = oversized.size() == 1 && oversized[0].Width() > 5 * oversized[0].Height() &&
                     oversized[0].Height() < 20;
-    if (static_cast<int>(rec.charBoxes.size()) > cap || oversized.size() >= 2 ||
+    if (static_cast<int>(boxes.size()) > cap || oversized.size() >= 2 ||
         (oversized.size() == 1 && !flatRule)) {
-        rec.charBoxes.clear();
+        rec.ClearCharacters();
         return false;
     }
-    if (noiseFirst) RemoveNoiseBoxes(rec);
+    if (noiseFirst) {
+        RemoveNoiseBoxes(rec, boxes);
+        rec.SetUnreadChars(boxes);
+    }
     if (!RefineBoxes(rec)) {
         rec.ClearCharacters();
         return false;
     }
     if (settings.removeNoise && !settings.removeNoiseFirst) {
-        RemoveNoiseBoxes(rec);
-        rec.charChoices.clear();
-        rec.charResults.clear();
+        boxes = rec.CharBoxes();
+        RemoveNoiseBoxes(rec, boxes);
+        rec.SetUnreadChars(boxes);
     }
     return true;
 }
 
 bool RefineBoxes(LineRecognition &rec) {
     const LineSettings &settings = *rec.settings;
-    int n = static_cast<int>(rec.charBoxes.size());
+    int n = static_cast<int>(rec.chars.size());
     if (n == 0 || (n < settings.minChars / 2 && settings.minChars - n > 15)) return false;
     MergeFragments(rec);
-    n = static_cast<int>(rec.charBoxes.size());
+    n = static_cast<int>(rec.chars.size());
     int limit = settings.maxChars == -1 ? 70
                                    : std::max({70, settings.maxChars + 20, 2 * settings.maxChars});
     if (n >= limit) return false;
     int before = n;
     SplitWideBoxes(rec);
-    n = static_cast<int>(rec.charBoxes.size());
+    n = static_cast<int>(rec.chars.size());
     if (!settings.mergeByRecognition) {
-        if (HasSecondTextLine(rec.charBoxes)) return false;
+        if (HasSecondTextLine(rec.CharBoxes())) return false;
         if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return false;
     }
     if ((settings.mergeByRecognition || settings.mergeByShape) && n > settings.minChars)
@@ -437,9 +434,10 @@ bool RefineBoxes(LineRecognition &rec) {
     return true;
 }
 
-void MergeFragments(LineRecognition &rec) {
+namespace {
+
+void MergeFragmentBoxes(LineRecognition &rec, std::vector<PixelRect> &boxes) {
     const LineSettings &settings = *rec.settings;
-    std::vector<PixelRect> &boxes = rec.charBoxes;
     // Hairline boxes are noise, except the full-height strokes that light
     // type binarises to one pixel: l, i, I, 1.
     int typical = MedianHeight(boxes);
@@ -479,7 +477,7 @@ void MergeFragments(LineRecognition &rec) {
             }
         }
     }
-    if (!settings.mergeByRecognition && !settings.mergeByShape) JoinBrokenLetters(rec);
+    if (!settings.mergeByRecognition && !settings.mergeByShape) JoinBrokenLetters(rec, boxes);
     if (!settings.noiseCapFive || boxes.size() < 3) return;
     // Small fragments (broken strokes of thin type) join the neighbour they
     // nearly touch, judged by the line's own height and spacing.
@@ -506,9 +504,17 @@ void MergeFragments(LineRecognition &rec) {
     }
 }
 
+}  // namespace
+
+void MergeFragments(LineRecognition &rec) {
+    std::vector<PixelRect> boxes = rec.CharBoxes();
+    MergeFragmentBoxes(rec, boxes);
+    rec.SetUnreadChars(boxes);
+}
+
 void SplitWideBoxes(LineRecognition &rec) {
     const LineSettings &settings = *rec.settings;
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+    std::vector<PixelRect> boxes = rec.CharBoxes();
     if (boxes.empty() || rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return;
     long sumH = 0, count = 0;
     for (const PixelRect &b : boxes)
@@ -543,7 +549,7 @@ void SplitWideBoxes(LineRecognition &rec) {
         pending.push_back(right);
         pending.push_back(left);
     }
-    boxes.swap(out);
+    rec.SetUnreadChars(out);
 }
 
 bool HasSecondTextLine(const std::vector<PixelRect> &boxes) {
@@ -566,7 +572,7 @@ bool HasSecondTextLine(const std::vector<PixelRect> &boxes) {
 
 void BestPathMerge(LineRecognition &rec) {
     const LineSettings &settings = *rec.settings;
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+    const std::vector<PixelRect> boxes = rec.CharBoxes();
     int n = static_cast<int>(boxes.size());
     if (n < 2) return;
     int imageHeight = LineImageOf(rec).height;
@@ -677,20 +683,19 @@ void BestPathMerge(LineRecognition &rec) {
     }
     std::reverse(merged.begin(), merged.end());
     std::reverse(choices.begin(), choices.end());
-    boxes.swap(merged);
-    rec.charResults.clear();
-    rec.charChoices = byRecognition ? choices : std::vector<CharChoice>();
+    rec.SetUnreadChars(merged);
+    if (byRecognition)
+        for (size_t i = 0; i < merged.size(); ++i) rec.chars[i].choice = choices[i];
 }
 
 bool CheckBoxes(LineRecognition &rec) {
     const LineSettings &settings = *rec.settings;
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+    std::vector<PixelRect> boxes = rec.CharBoxes();
     int n = static_cast<int>(boxes.size());
     if (n < settings.minChars) return false;
     if (n > settings.minChars) {
         int typical = MedianHeight(boxes);
         int flatAspect = std::max(settings.maxAspect, 160);
-        bool withResults = rec.charResults.size() == boxes.size();
         std::vector<bool> keep(boxes.size(), true);
         int kept = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -700,7 +705,7 @@ bool CheckBoxes(LineRecognition &rec) {
             bool bad = b.Width() < settings.minCharWidth || b.Height() < settings.minCharHeight ||
                        b.Width() > settings.maxCharWidth || b.Height() > settings.maxCharHeight ||
                        a < settings.minAspect || a > settings.maxAspect;
-            if (bad && withResults && rec.charResults[i].codes[0] == u' ') bad = false;
+            if (bad && rec.chars[i].candidates.codes[0] == u' ') bad = false;
             bool onlyTooWide = a > settings.maxAspect && b.Width() >= settings.minCharWidth &&
                                b.Height() >= settings.minCharHeight &&
                                b.Width() <= settings.maxCharWidth &&
@@ -713,7 +718,8 @@ bool CheckBoxes(LineRecognition &rec) {
             rec.ClearCharacters();
             return false;
         }
-        KeepBoxes(rec, keep);
+        KeepChars(rec, keep);
+        boxes = rec.CharBoxes();
     }
     // Word grouping is not asked for by any line setting; boxes stay as they are.
     const CRawImage &img = LineImageOf(rec);
@@ -729,33 +735,37 @@ bool CheckBoxes(LineRecognition &rec) {
             g.top = std::max(boxes[i].top - settings.expandBy, 0);
             g.bottom = std::min(boxes[i].bottom + settings.expandBy, img.height);
         }
-        boxes.swap(grown);
+        for (int i = 0; i < count; ++i) rec.chars[i].box = grown[i];
     }
     return true;
 }
 
 int RecognizeChars(LineRecognition &rec) {
     const LineSettings &settings = *rec.settings;
-    if (settings.recognizerSettings.empty()) return kRecogFailed;
-    if (settings.recognizerSettings.size() == 1 && settings.recognizerSettings[0].engineType == 2)
+    // A line nobody can read keeps no characters.
+    if (settings.recognizerSettings.empty()) {
+        rec.ClearCharacters();
+        return kRecogFailed;
+    }
+    if (settings.recognizerSettings.size() == 1 && settings.recognizerSettings[0].engineType == 2) {
+        rec.ClearCharacters();
         return kRecogSucceeded;
-    size_t n = rec.charBoxes.size();
-    rec.charResults.resize(n);
-    rec.charChoices.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (settings.recognizerSettings.size() == 1) rec.charChoices[i].setting = 0;
-        RecognizeCharWithSettings(rec, rec.charChoices[i], static_cast<int>(i), rec.charResults[i]);
+    }
+    for (size_t i = 0; i < rec.chars.size(); ++i) {
+        CharReading &c = rec.chars[i];
+        if (settings.recognizerSettings.size() == 1) c.choice.setting = 0;
+        RecognizeCharWithSettings(rec, c.choice, static_cast<int>(i), c.candidates);
     }
     return kRecogSucceeded;
 }
 
 int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out) {
-    if (box < 0 || box >= static_cast<int>(rec.charBoxes.size())) {
+    if (box < 0 || box >= static_cast<int>(rec.chars.size())) {
         out = CharResult{};
         choice = CharChoice{};
         return kRecogFailed;
     }
-    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out)
+    return RecognizeBoxWithSettings(rec, choice, rec.chars[static_cast<size_t>(box)].box, out)
                ? kRecogSucceeded
                : kRecogFailed;
 }
@@ -871,7 +881,7 @@ bool StandsOnBaseline(uint16_t c) {
 void PlaceSmallMarks(LineRecognition &rec, const std::vector<PixelRect> &ink, size_t n) {
     std::vector<int> tops, bottoms;
     for (size_t i = 0; i < n; ++i)
-        if (StandsOnBaseline(rec.charResults[i].codes[0])) {
+        if (StandsOnBaseline(rec.chars[i].candidates.codes[0])) {
             tops.push_back(ink[i].top);
             bottoms.push_back(ink[i].bottom);
         }
@@ -879,7 +889,7 @@ void PlaceSmallMarks(LineRecognition &rec, const std::vector<PixelRect> &ink, si
     int capTop = Median(tops), baseline = Median(bottoms), capH = baseline - capTop;
     if (capH < 6) return;
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         const PixelRect &b = ink[i];
         bool tiny = 4 * std::max(b.Width(), b.Height()) <= capH;
         if (!IsDotLike(c) || 5 * b.Height() > 2 * capH || 2 * b.Width() > capH) continue;
@@ -926,12 +936,12 @@ bool HasDotAbove(const CRawImage &binary, const PixelRect &box) {
 void ReadDottedStrokes(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes, size_t n) {
     std::vector<int> bottoms;
     for (size_t i = 0; i < n; ++i)
-        if (IsLetter(rec.charResults[i].codes[0]) || IsDigit(rec.charResults[i].codes[0]))
+        if (IsLetter(rec.chars[i].candidates.codes[0]) || IsDigit(rec.chars[i].candidates.codes[0]))
             bottoms.push_back(inkBoxes[i].bottom);
     if (bottoms.size() < 3) return;
     const int baseline = Median(bottoms);
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         if (c != 'l' && c != 'I' && c != '1' && c != '|' && c != '\'') continue;
         const PixelRect &ink = inkBoxes[i];
         // Narrow: a dotted stroke, not a letter with a dot beside it.
@@ -943,14 +953,14 @@ void ReadDottedStrokes(LineRecognition &rec, const std::vector<PixelRect> &inkBo
 }  // namespace
 
 void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes) {
-    size_t n = std::min(rec.charResults.size(), inkBoxes.size());
+    size_t n = std::min(rec.chars.size(), inkBoxes.size());
     if (n == 0) return;
     ReadDottedStrokes(rec, inkBoxes, n);
     // Reference heights: capitals, digits and ascenders stand at cap height;
     // a e m n r u at x-height.
     std::vector<int> capHeights, xHeights;
     for (size_t i = 0; i < n; ++i) {
-        uint16_t c = rec.charResults[i].codes[0];
+        uint16_t c = rec.chars[i].candidates.codes[0];
         int h = inkBoxes[i].Height();
         if (SizeOnlyCase(c)) continue;
         if (IsUpper(c) || IsDigit(c) || (c < 128 && std::strchr("bdfhklt", c) && c))
@@ -967,7 +977,7 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
         if (cap > x) {
             int threshold2 = cap + x;  // compare 2h with cap + x
             for (size_t i = 0; i < n; ++i) {
-                uint16_t &c = rec.charResults[i].codes[0];
+                uint16_t &c = rec.chars[i].candidates.codes[0];
                 if (!SizeOnlyCase(c)) continue;
                 bool upper = 2 * inkBoxes[i].Height() >= threshold2;
                 c = static_cast<uint16_t>(upper ? (c & ~0x20) : (c | 0x20));
@@ -977,7 +987,7 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
     PlaceSmallMarks(rec, inkBoxes, n);
     // A vertical stroke takes the case of its word (looking past other
     // strokes, as in "ll"): l among lower-case letters, I among capitals.
-    auto code = [&](size_t i) { return rec.charResults[i].codes[0]; };
+    auto code = [&](size_t i) { return rec.chars[i].candidates.codes[0]; };
     auto isStroke = [](uint16_t c) { return c == 'l' || c == 'I' || c == '|'; };
     for (size_t i = 0; i < n; ++i) {
         if (!isStroke(code(i))) continue;
@@ -994,13 +1004,13 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
             }
         bool lowerNear = IsLower(prev) || IsLower(next);
         bool upperNear = IsUpper(prev) || IsUpper(next);
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         if (lowerNear && !upperNear) c = 'l';
         else if (upperNear && !lowerNear && c == 'l') c = 'I';
     }
     // O and o, l and I among digits are digits: telephone numbers, postcodes.
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         if (c != 'O' && c != 'o' && c != 'l' && c != 'I') continue;
         uint16_t prev = i > 0 ? code(i - 1) : 0;
         uint16_t next = i + 1 < n ? code(i + 1) : 0;

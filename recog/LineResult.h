@@ -1,6 +1,6 @@
 // One text line being recognised: its place on the card, the settings it is
-// read with (shared, see recog/LineSettings.h), its line images and the
-// per-character boxes, results and choices (always edited together).
+// read with (shared, see recog/LineSettings.h), its line images and its
+// characters, each one record of box, candidates and choice.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,15 @@ struct CachedReading {
     CharResult result;
 };
 
+// One character of a line: where it is, what the recognisers read there and
+// which setting and rule gave the first candidate. Segmentation makes it
+// unread (no candidates, no choice); recognition fills in the rest.
+struct CharReading {
+    PixelRect box;          // line-image coordinates
+    CharResult candidates;  // best first; codes[0] is 0 while unread
+    CharChoice choice;
+};
+
 struct LineRecognition {
     // What the line is read with; never null.
     SharedLineSettings settings = DefaultLineSettings();
@@ -34,9 +43,7 @@ struct LineRecognition {
     CRawImage binaryLine;
     CRawImage workImage;
 
-    std::vector<PixelRect> charBoxes;     // line-image coordinates, left to right
-    std::vector<CharResult> charResults;  // one per box after recognition
-    std::vector<CharChoice> charChoices;  // one per box
+    std::vector<CharReading> chars;  // left to right
 
     // The recognisers the line was read with, lent by RecognizeLine's caller;
     // its boxes are read again with them. Null: every box reads as failed.
@@ -45,14 +52,15 @@ struct LineRecognition {
     std::vector<CachedReading> readings;
 
     void ClearCharacters();
+    // The characters' boxes, left to right.
+    [[nodiscard]] std::vector<PixelRect> CharBoxes() const;
+    // One unread character per box, in this order, in place of the characters.
+    void SetUnreadChars(const std::vector<PixelRect> &boxes);
 };
 
 // The layout fields (rectangle, fragments, polarity) come first, as found.
 struct LineResult : TextLine {
-    static constexpr int kTextUnits = 500;
-
     LineRecognition recognition;
-    KXChar text[kTextUnits] = {0};
     int assignedField = 18;
     int fieldScore = -1;
 

@@ -59,9 +59,9 @@ void RunLine(benchmark::State &state, const std::string &font, const std::string
     size_t chars = 0;
     for (auto _ : state) {
         RecognizeLine(recognizers, line, image);
-        chars += line.recognition.charBoxes.size();
+        chars += line.recognition.chars.size();
     }
-    state.counters["chars"] = static_cast<double>(line.recognition.charBoxes.size());
+    state.counters["chars"] = static_cast<double>(line.recognition.chars.size());
     state.counters["calls_per_char"] = static_cast<double>(recognizers.RecognitionCallCount()) /
                                        static_cast<double>(std::max<size_t>(chars, 1));
     state.SetItemsProcessed(static_cast<int64_t>(chars));
@@ -116,7 +116,7 @@ void BM_ScannedCardLines(benchmark::State &state) {
     for (auto _ : state)
         for (LineResult &l : work) {
             RecognizeLine(recognizers, l, recognitionImage);
-            chars += l.recognition.charBoxes.size();
+            chars += l.recognition.chars.size();
         }
     state.counters["lines"] = static_cast<double>(work.size());
     state.counters["calls_per_char"] = static_cast<double>(recognizers.RecognitionCallCount()) /

@@ -103,14 +103,6 @@ struct Candidate {
     int score;
 };
 
-// Copies the name's text into the line's text field, cut to fit.
-void SetLineText(LineResult &line) {
-    const KXString text = LineText(line.recognition);
-    const size_t n = std::min(text.size(), static_cast<size_t>(LineResult::kTextUnits - 1));
-    std::copy(text.begin(), text.begin() + static_cast<long>(n), line.text);
-    line.text[n] = 0;
-}
-
 }  // namespace
 
 NameSearch::NameSearch(int mode, const std::vector<LineResult> &lines,
@@ -413,7 +405,6 @@ bool FindNameLine(int mode, std::vector<LineResult> &lines,
     if (winner < 0) return false;
     LineResult named = std::move(records[static_cast<size_t>(winner)].secondaryLine);
     named.assignedField = kFieldName;
-    SetLineText(named);
     lines[static_cast<size_t>(lineOf[static_cast<size_t>(winner)])] = std::move(named);
     return true;
 }

@@ -71,10 +71,7 @@ LineCut SplitLineAt(std::vector<LineResult> &lines, int index, int x) {
         PixelRect box = CharBox(right.recognition, i);
         box.left -= x;
         box.right -= x;
-        SetChar(right.recognition, i, box, CharResultAt(right.recognition, i),
-                right.recognition.charChoices.size() > static_cast<size_t>(i)
-                    ? right.recognition.charChoices[static_cast<size_t>(i)]
-                    : CharChoice{});
+        SetCharBox(right.recognition, i, box);
     }
     CropColumns(right.recognition.grayLine, x, width);
     CropColumns(right.recognition.binaryLine, x, width);

@@ -100,14 +100,14 @@ TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
     LineResult line;
     CRawImage normal;
     Read(chinese_, "上海市浦东新区世纪大道", 40, 1, &line, &normal);
-    ASSERT_GE(line.recognition.charBoxes.size(), 5u);
+    ASSERT_GE(line.recognition.chars.size(), 5u);
     CRawImage turned = HalfTurn(normal);
     bool upsideDown = true;
     ASSERT_EQ(
-        IsUpsideDown(recognizers_, normal, turned, line.recognition.charBoxes, upsideDown), 0);
+        IsUpsideDown(recognizers_, normal, turned, line.recognition.CharBoxes(), upsideDown), 0);
     EXPECT_FALSE(upsideDown);
     std::vector<PixelRect> mirrored;
-    for (const PixelRect &b : line.recognition.charBoxes)
+    for (const PixelRect &b : line.recognition.CharBoxes())
         mirrored.push_back({normal.width - b.right, normal.height - b.bottom,
                             normal.width - b.left, normal.height - b.top});
     ASSERT_EQ(IsUpsideDown(recognizers_, turned, normal, mirrored, upsideDown), 0);
