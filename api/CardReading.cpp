@@ -41,8 +41,7 @@ bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
 
     out.lines.reserve(out.textLines.size());
     for (const TextLine &textLine : out.textLines) {
-        LineResult line = out.templ.generalLine;
-        line.AssignLayout(textLine);
+        LineResult line(textLine, out.templ.generalLine);
         RecognizeLine(recognizers, line, out.recognitionImage);
         out.lines.push_back(std::move(line));
     }

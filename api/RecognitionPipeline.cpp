@@ -99,8 +99,8 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
 
     AssignmentSettings settings;
     settings.fieldRecords = &reading.templ.fieldRecords;
-    settings.secondaryGeneralLine =
-        reading.templ.hasSecondaryGeneral ? &reading.templ.secondaryGeneralLine : nullptr;
+    if (reading.templ.hasSecondaryGeneral)
+        settings.secondaryGeneral = reading.templ.secondaryGeneralLine;
     settings.templateId = reading.templ.templateId;
     StoreFields(ReadFields(engine.recognizers, engine.AddressDictionary(), reading.lines, settings,
                            reading.recognitionImage),

@@ -37,16 +37,16 @@ long LeadingDistanceSum(const CharResult &r) {
 bool CodeFitsRule(uint16_t code, const CandidateRule &rule) {
     if (code == 0 || code == kRejectedCode) return false;
     switch (rule.kind) {
-        case 0: return true;
-        case 1: return IsIdeograph(code);
-        case 2: return IsDigit(code);
-        case 3: return IsUpper(code);
-        case 4: return IsLower(code);
-        case 5: return code <= 255;
-        case 6: return IsLetter(code);
-        case 10: return InRuleChars(code, rule);
-        default: return false;
+        case CandidateRule::kAnyCode: return true;
+        case CandidateRule::kIdeograph: return IsIdeograph(code);
+        case CandidateRule::kDigit: return IsDigit(code);
+        case CandidateRule::kUpperAscii: return IsUpper(code);
+        case CandidateRule::kLowerAscii: return IsLower(code);
+        case CandidateRule::kLatin1: return code <= 255;
+        case CandidateRule::kAsciiLetter: return IsLetter(code);
+        case CandidateRule::kListedChar: return InRuleChars(code, rule);
     }
+    return false;
 }
 
 int ApplyRules(CharResult &result, const std::vector<CandidateRule> &rules, int first, int last,
@@ -93,7 +93,7 @@ int CandidateConfidence(const CharResult &result, int i) {
 int ScoreCandidates(CharResult &result, const CandidateRule &rule) {
     long sum = LeadingDistanceSum(result);
     if (sum == 0) return 0;
-    bool forceOne = rule.kind == 10 && RuleCharCount(rule) == 1;
+    bool forceOne = rule.kind == CandidateRule::kListedChar && RuleCharCount(rule) == 1;
     for (int i = 0; i < 2 && result.codes[i] != 0; ++i) {
         if (result.codes[i] == kRejectedCode) continue;  // scores 0, never fits
         long c = (sum - result.distances[i]) * 100 / sum;

@@ -6,8 +6,8 @@
 
 #include "recog/RecogTypes.h"
 
-// Whether a code belongs to the character class of a rule (kind 10: one of
-// the rule's characters).
+// Whether a code belongs to the character class of a rule (kListedChar: one
+// of the rule's characters).
 bool CodeFitsRule(uint16_t code, const CandidateRule &rule);
 
 // Tries the first three candidates against rules[first, last) and moves the

@@ -43,13 +43,13 @@ const CRawImage &LineImageOf(const LineRecognition &rec) {
     return rec.grayLine.IsEmpty() ? rec.workImage : rec.grayLine;
 }
 
-void RemoveNoiseBoxes(LineRecognition &rec) {
-    int wLimit = rec.maxNoiseWidth, hLimit = rec.maxNoiseHeight;
-    if (rec.noiseCapFive) {
+void RemoveNoiseBoxes(const LineRecognition &rec, std::vector<PixelRect> &boxes) {
+    const LineSettings &settings = *rec.settings;
+    int wLimit = settings.maxNoiseWidth, hLimit = settings.maxNoiseHeight;
+    if (settings.noiseCapFive) {
         wLimit = std::min(wLimit, 5);
         hLimit = std::min(hLimit, 5);
     }
-    auto &boxes = rec.charBoxes;
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
                                [&](const PixelRect &b) {
                                    return b.Width() <= wLimit && b.Height() <= hLimit;
@@ -57,21 +57,15 @@ void RemoveNoiseBoxes(LineRecognition &rec) {
                 boxes.end());
 }
 
-// Keeps boxes, results and choices in step when boxes are removed.
-void KeepBoxes(LineRecognition &rec, const std::vector<bool> &keep) {
-    size_t n = rec.charBoxes.size();
-    bool withResults = rec.charResults.size() == n, withChoices = rec.charChoices.size() == n;
+// Keeps the characters marked in `keep` (one mark per character).
+void KeepChars(LineRecognition &rec, const std::vector<bool> &keep) {
     size_t out = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < rec.chars.size(); ++i) {
         if (!keep[i]) continue;
-        rec.charBoxes[out] = rec.charBoxes[i];
-        if (withResults) rec.charResults[out] = rec.charResults[i];
-        if (withChoices) rec.charChoices[out] = rec.charChoices[i];
+        if (out != i) rec.chars[out] = rec.chars[i];
         ++out;
     }
-    rec.charBoxes.resize(out);
-    if (withResults) rec.charResults.resize(out);
-    if (withChoices) rec.charChoices.resize(out);
+    rec.chars.resize(out);
 }
 
 int InkInColumn(const CRawImage &img, int x, int top, int bottom) {
@@ -98,10 +92,11 @@ PixelRect ClipTo(const PixelRect &box, int width, int height) {
 
 // Column at which to cut a box that holds more than one character.
 int FindCut(const LineRecognition &rec, const PixelRect &box) {
+    const LineSettings &settings = *rec.settings;
     const CRawImage &img = rec.workImage;
     int w = box.Width(), h = box.Height();
     int from = box.left + 2 * w / 7, to = box.left + 5 * w / 7, target = box.left + w / 2;
-    if (rec.splitWideAlt) {
+    if (settings.splitWideAlt) {
         // Characters of one line are about as wide as high: cut at the first
         // character pitch, where a run of touching square glyphs meets.
         int pieces = std::max(2, (w + h / 2) / std::max(h, 1));
@@ -126,6 +121,7 @@ int FindCut(const LineRecognition &rec, const PixelRect &box) {
 
 bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &boxes, int i, int j,
                      PixelRect &u, bool &scorable) {
+    const LineSettings &settings = *rec.settings;
     u = boxes[i];
     int gapSum = 0, gapMax = 0;
     for (int k = i + 1; k <= j; ++k) {
@@ -136,10 +132,11 @@ bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &b
     }
     int gaps = (j - i == 1) ? gapMax : gapSum;
     scorable = false;
-    if (u.Width() > rec.maxCharWidth || u.Height() > rec.maxCharHeight ||
-        Aspect(u) > rec.maxAspect || gaps > rec.maxGapSum)
+    if (u.Width() > settings.maxCharWidth || u.Height() > settings.maxCharHeight ||
+        Aspect(u) > settings.maxAspect || gaps > settings.maxGapSum)
         return false;
-    if (Aspect(u) < rec.minAspect || u.Width() < rec.minCharWidth || u.Height() < rec.minCharHeight)
+    if (Aspect(u) < settings.minAspect || u.Width() < settings.minCharWidth ||
+        u.Height() < settings.minCharHeight)
         return false;
     scorable = true;
     return true;
@@ -148,7 +145,8 @@ bool GroupGeometryOk(const LineRecognition &rec, const std::vector<PixelRect> &b
 // Shape-only score of a candidate character: near-square boxes of the
 // line's typical height whose parts nearly touch look like one character.
 int ShapeScore(const LineRecognition &rec, const PixelRect &u, int typicalHeight, int parts) {
-    if (parts == 1 && Aspect(u) >= rec.shapeAspect) return 100;
+    const LineSettings &settings = *rec.settings;
+    if (parts == 1 && Aspect(u) >= settings.shapeAspect) return 100;
     int a = Aspect(u);
     int aspectPenalty = std::abs(std::min(a, 100) - 100) / 2;
     int heightPenalty =
@@ -159,8 +157,9 @@ int ShapeScore(const LineRecognition &rec, const PixelRect &u, int typicalHeight
 // The first candidate and its distance when the line's settings read a box;
 // false when nothing reads it.
 bool ReadBox(LineRecognition &rec, const PixelRect &box, CharResult &result) {
+    const LineSettings &settings = *rec.settings;
     int imageHeight = LineImageOf(rec).height;
-    if (rec.settings.empty() || imageHeight <= 0) return false;
+    if (settings.recognizerSettings.empty() || imageHeight <= 0) return false;
     CharChoice choice;
     return RecognizeBoxWithSettings(rec, choice, HeightenBox(box, imageHeight), result) &&
            result.codes[0] != 0 && result.codes[0] != kRejectedCode;
@@ -178,17 +177,17 @@ bool IsSeparatorMark(uint16_t c) {
 // binarisation broke in two (the hairlines of serif o, n, e): neighbours that
 // nearly touch are joined when the whole reads as one letter, better than
 // either piece does.
-void JoinBrokenLetters(LineRecognition &rec) {
-    std::vector<PixelRect> &boxes = rec.charBoxes;
-    if (boxes.size() < 2 || rec.settings.empty()) return;
+void JoinBrokenLetters(LineRecognition &rec, std::vector<PixelRect> &boxes) {
+    const LineSettings &settings = *rec.settings;
+    if (boxes.size() < 2 || settings.recognizerSettings.empty()) return;
     int typical = MedianHeight(boxes);
     int nearGap = std::max(1, typical / 8);
-    int wideLimit = 2 * std::max(rec.maxAspect, 100);
+    int wideLimit = 2 * std::max(settings.maxAspect, 100);
     for (size_t i = 0; i + 1 < boxes.size();) {
         const PixelRect &a = boxes[i], &b = boxes[i + 1];
         PixelRect u = UnionOf(a, b);
-        bool candidate = b.left - a.right <= nearGap && u.Width() <= rec.maxCharWidth &&
-                         u.Height() <= rec.maxCharHeight && Aspect(u) <= wideLimit &&
+        bool candidate = b.left - a.right <= nearGap && u.Width() <= settings.maxCharWidth &&
+                         u.Height() <= settings.maxCharHeight && Aspect(u) <= wideLimit &&
                          2 * u.Height() >= typical;
         CharResult ra, rb, ru;
         // A dot, dash or '@' beside a letter is a character of its own, not
@@ -231,8 +230,10 @@ bool IsTrailingStop(const PixelRect &letter, const PixelRect &mark, int typical)
 // line's rules: such a box is neither cut nor dropped for being wide (m, w,
 // M, W and n are wider than many line settings allow a character to be).
 bool ReadsAsOneCharacter(LineRecognition &rec, const PixelRect &box) {
+    const LineSettings &settings = *rec.settings;
     // Two or more glyphs run together are far wider than any one letter.
-    if (rec.settings.empty() || Aspect(box) > 2 * std::max(rec.maxAspect, 100)) return false;
+    if (settings.recognizerSettings.empty() || Aspect(box) > 2 * std::max(settings.maxAspect, 100))
+        return false;
     int imageHeight = LineImageOf(rec).height;
     if (imageHeight <= 0) return false;
     CharChoice choice;
@@ -326,8 +327,8 @@ int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
     // Without the gray line nothing could be read.
     if (lineImage.bitsPerPixel == 8 && !rec.grayLine.CopyFrom(lineImage)) return kRecogFailed;
     int rc = SegmentLine(lineImage, rec);
-    std::vector<PixelRect> inkBoxes = rec.charBoxes;
-    for (PixelRect &box : rec.charBoxes) box = HeightenBox(box, lineImage.height);
+    std::vector<PixelRect> inkBoxes = rec.CharBoxes();
+    for (CharReading &c : rec.chars) c.box = HeightenBox(c.box, lineImage.height);
     RecognizeChars(rec);
     SplitTouchingLetters(rec, inkBoxes);
     ApplyLineContext(rec, inkBoxes);
@@ -335,96 +336,108 @@ int RecognizeLine(CRecognizerFacade &recognizers, LineResult &line,
 }
 
 int SegmentLine(const CRawImage &lineImage, LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     if (lineImage.IsEmpty()) {
         rec.ClearCharacters();
         return kRecogFailed;
     }
-    for (const SegmentStrategy &strategy : rec.strategies) {
+    for (const SegmentStrategy &strategy : settings.strategies) {
         if (!RunStrategySteps(strategy, lineImage, rec)) continue;
-        if (strategy.method == 1) {
-            if (!SegmentByComponents(rec)) continue;
-        } else if (strategy.method == 3) {
-            // Whole-line reading: every setting of the card road refuses it.
-            if (rec.settings.empty() || rec.settings[0].perCharOnly) continue;
-            continue;
-        } else if (strategy.method != 2) {
-            continue;
+        switch (strategy.method) {
+            case SegmentMethod::kComponents:
+                if (!SegmentByComponents(rec)) continue;
+                break;
+            case SegmentMethod::kKeepBoxes:
+                break;
+            case SegmentMethod::kWholeLine:
+                // Every setting of the card road reads box by box only.
+                continue;
         }
         if (!CheckBoxes(rec)) continue;
-        int n = static_cast<int>(rec.charBoxes.size());
-        bool done = rec.exactCount
-                        ? (n == rec.minChars || n == rec.maxChars)
-                        : (n >= rec.minChars && (rec.maxChars == -1 || n <= rec.maxChars));
+        int n = static_cast<int>(rec.chars.size());
+        const bool withinMax = settings.maxChars == -1 || n <= settings.maxChars;
+        bool done = settings.exactCount ? (n == settings.minChars || n == settings.maxChars)
+                                        : (n >= settings.minChars && withinMax);
         if (done) return kRecogSucceeded;
     }
-    int n = static_cast<int>(rec.charBoxes.size());
-    if (rec.maxChars == -1 || n <= rec.maxChars || n - rec.maxChars >= 4) {
+    int n = static_cast<int>(rec.chars.size());
+    if (settings.maxChars == -1 || n <= settings.maxChars || n - settings.maxChars >= 4) {
         rec.ClearCharacters();
         return kRecogFailed;
     }
     std::vector<bool> keep(static_cast<size_t>(n), true);
-    int excess = n - rec.maxChars;
-    for (int k = 0; k < excess; ++k) keep[rec.trimFromFront ? k : n - 1 - k] = false;
-    KeepBoxes(rec, keep);
+    int excess = n - settings.maxChars;
+    for (int k = 0; k < excess; ++k) keep[settings.trimFromFront ? k : n - 1 - k] = false;
+    KeepChars(rec, keep);
     return kRecogSucceeded;
 }
 
 bool SegmentByComponents(LineRecognition &rec) {
+    const LineSettings &settings = *rec.settings;
     rec.ClearCharacters();
     if (rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return false;
-    bool noiseFirst = rec.removeNoise && rec.removeNoiseFirst;
+    bool noiseFirst = settings.removeNoise && settings.removeNoiseFirst;
     ComponentLimits limits;
-    int c = noiseFirst ? std::max(rec.maxNoiseWidth, rec.maxNoiseHeight) : 1;
+    int c = noiseFirst ? std::max(settings.maxNoiseWidth, settings.maxNoiseHeight) : 1;
     limits.minSide = c / 2;
-    limits.minArea = noiseFirst ? rec.maxNoiseWidth * rec.maxNoiseHeight / 2 : 0;
+    limits.minArea = noiseFirst ? settings.maxNoiseWidth * settings.maxNoiseHeight / 2 : 0;
     // Lines without character size limits have no oversized components.
-    const int maxSide = 2 * std::max(rec.maxCharWidth, rec.maxCharHeight);
+    const int maxSide = 2 * std::max(settings.maxCharWidth, settings.maxCharHeight);
     limits.maxSide = maxSide > 0 ? maxSide : ComponentLimits::kNoSideLimit;
     limits.maxLabels = ComponentLimits::kNoLabelCap;
-    std::vector<PixelRect> oversized;
-    if (!ExtractLineComponents(rec.workImage, limits, rec.charBoxes, oversized)) return false;
-    int cap = rec.maxChars == -1 ? kUnlimitedBoxCap : 4 * rec.maxChars;
+    std::vector<PixelRect> boxes, oversized;
+    const bool extracted = ExtractLineComponents(rec.workImage, limits, boxes, oversized);
+    rec.SetUnreadChars(boxes);
+    if (!extracted) return false;
+    int cap = settings.maxChars == -1 ? kUnlimitedBoxCap : 4 * settings.maxChars;
     bool flatRule = oversized.size() == 1 && oversized[0].Width() > 5 * oversized[0].Height() &&
                     oversized[0].Height() < 20;
-    if (static_cast<int>(rec.charBoxes.size()) > cap || oversized.size() >= 2 ||
+    if (static_cast<int>(boxes.size()) > cap || oversized.size() >= 2 ||
         (oversized.size() == 1 && !flatRule)) {
-        rec.charBoxes.clear();
+        rec.ClearCharacters();
         return false;
     }
-    if (noiseFirst) RemoveNoiseBoxes(rec);
+    if (noiseFirst) {
+        RemoveNoiseBoxes(rec, boxes);
+        rec.SetUnreadChars(boxes);
+    }
     if (!RefineBoxes(rec)) {
         rec.ClearCharacters();
         return false;
     }
-    if (rec.removeNoise && !rec.removeNoiseFirst) {
-        RemoveNoiseBoxes(rec);
-        rec.charChoices.clear();
-        rec.charResults.clear();
+    if (settings.removeNoise && !settings.removeNoiseFirst) {
+        boxes = rec.CharBoxes();
+        RemoveNoiseBoxes(rec, boxes);
+        rec.SetUnreadChars(boxes);
     }
     return true;
 }
 
 bool RefineBoxes(LineRecognition &rec) {
-    int n = static_cast<int>(rec.charBoxes.size());
-    if (n == 0 || (n < rec.minChars / 2 && rec.minChars - n > 15)) return false;
+    const LineSettings &settings = *rec.settings;
+    int n = static_cast<int>(rec.chars.size());
+    if (n == 0 || (n < settings.minChars / 2 && settings.minChars - n > 15)) return false;
     MergeFragments(rec);
-    n = static_cast<int>(rec.charBoxes.size());
-    int limit = rec.maxChars == -1 ? 70
-                                   : std::max({70, rec.maxChars + 20, 2 * rec.maxChars});
+    n = static_cast<int>(rec.chars.size());
+    int limit = settings.maxChars == -1 ? 70
+                                   : std::max({70, settings.maxChars + 20, 2 * settings.maxChars});
     if (n >= limit) return false;
     int before = n;
     SplitWideBoxes(rec);
-    n = static_cast<int>(rec.charBoxes.size());
-    if (!rec.mergeByRecognition) {
-        if (HasSecondTextLine(rec.charBoxes)) return false;
+    n = static_cast<int>(rec.chars.size());
+    if (!settings.mergeByRecognition) {
+        if (HasSecondTextLine(rec.CharBoxes())) return false;
         if (before < 6 && n >= std::max(before + 4, static_cast<int>(1.8 * before))) return false;
     }
-    if ((rec.mergeByRecognition || rec.mergeByShape) && n > rec.minChars) BestPathMerge(rec);
+    if ((settings.mergeByRecognition || settings.mergeByShape) && n > settings.minChars)
+        BestPathMerge(rec);
     return true;
 }
 
-void MergeFragments(LineRecognition &rec) {
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+namespace {
+
+void MergeFragmentBoxes(LineRecognition &rec, std::vector<PixelRect> &boxes) {
+    const LineSettings &settings = *rec.settings;
     // Hairline boxes are noise, except the full-height strokes that light
     // type binarises to one pixel: l, i, I, 1.
     int typical = MedianHeight(boxes);
@@ -441,8 +454,8 @@ void MergeFragments(LineRecognition &rec) {
     // by side are left to the recognition-scored merge, which can tell a
     // split radical from two narrow characters.
     auto fits = [&](const PixelRect &u) {
-        return u.Width() <= rec.maxCharWidth && u.Height() <= rec.maxCharHeight &&
-               Aspect(u) <= rec.maxAspect;
+        return u.Width() <= settings.maxCharWidth && u.Height() <= settings.maxCharHeight &&
+               Aspect(u) <= settings.maxAspect;
     };
     bool merged = true;
     while (merged) {
@@ -464,8 +477,8 @@ void MergeFragments(LineRecognition &rec) {
             }
         }
     }
-    if (!rec.mergeByRecognition && !rec.mergeByShape) JoinBrokenLetters(rec);
-    if (!rec.noiseCapFive || boxes.size() < 3) return;
+    if (!settings.mergeByRecognition && !settings.mergeByShape) JoinBrokenLetters(rec, boxes);
+    if (!settings.noiseCapFive || boxes.size() < 3) return;
     // Small fragments (broken strokes of thin type) join the neighbour they
     // nearly touch, judged by the line's own height and spacing.
     typical = MedianHeight(boxes);
@@ -491,8 +504,17 @@ void MergeFragments(LineRecognition &rec) {
     }
 }
 
+}  // namespace
+
+void MergeFragments(LineRecognition &rec) {
+    std::vector<PixelRect> boxes = rec.CharBoxes();
+    MergeFragmentBoxes(rec, boxes);
+    rec.SetUnreadChars(boxes);
+}
+
 void SplitWideBoxes(LineRecognition &rec) {
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+    const LineSettings &settings = *rec.settings;
+    std::vector<PixelRect> boxes = rec.CharBoxes();
     if (boxes.empty() || rec.workImage.IsEmpty() || rec.workImage.bitsPerPixel != 1) return;
     long sumH = 0, count = 0;
     for (const PixelRect &b : boxes)
@@ -501,8 +523,8 @@ void SplitWideBoxes(LineRecognition &rec) {
             ++count;
         }
     int hm = count ? static_cast<int>(sumH / count) : MedianHeight(boxes);
-    int lowest = std::min(hm / 3, rec.minCharHeight + 15);
-    int aspectLimit = std::min(rec.splitAspect, rec.maxAspect);
+    int lowest = std::min(hm / 3, settings.minCharHeight + 15);
+    int aspectLimit = std::min(settings.splitAspect, settings.maxAspect);
     PixelRect bounds{0, 0, rec.workImage.width, rec.workImage.height};
     std::vector<PixelRect> out, pending(boxes.rbegin(), boxes.rend());
     // Every cut makes the pieces narrower, so this ends; the cap guards
@@ -512,10 +534,10 @@ void SplitWideBoxes(LineRecognition &rec) {
         PixelRect b = ClipTo(pending.back(), bounds.right, bounds.bottom);
         pending.pop_back();
         int w = b.Width(), h = b.Height(), a = Aspect(b);
-        bool cut = w >= 2 && h > 0 && w >= rec.minCharWidth && h >= lowest &&
-                   (w > rec.maxCharWidth ||
-                    (a > aspectLimit && a <= 4 * rec.maxAspect && w >= 2 * rec.minCharWidth));
-        if (cut && w <= rec.maxCharWidth && ReadsAsOneCharacter(rec, b)) cut = false;
+        bool cut = w >= 2 && h > 0 && w >= settings.minCharWidth && h >= lowest &&
+                   (w > settings.maxCharWidth || (a > aspectLimit && a <= 4 * settings.maxAspect &&
+                                                  w >= 2 * settings.minCharWidth));
+        if (cut && w <= settings.maxCharWidth && ReadsAsOneCharacter(rec, b)) cut = false;
         int x = (cut && budget > 0) ? FindCut(rec, b) : -1;
         if (x <= b.left || x >= b.right) {
             out.push_back(b);
@@ -527,7 +549,7 @@ void SplitWideBoxes(LineRecognition &rec) {
         pending.push_back(right);
         pending.push_back(left);
     }
-    boxes.swap(out);
+    rec.SetUnreadChars(out);
 }
 
 bool HasSecondTextLine(const std::vector<PixelRect> &boxes) {
@@ -549,11 +571,12 @@ bool HasSecondTextLine(const std::vector<PixelRect> &boxes) {
 }
 
 void BestPathMerge(LineRecognition &rec) {
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+    const LineSettings &settings = *rec.settings;
+    const std::vector<PixelRect> boxes = rec.CharBoxes();
     int n = static_cast<int>(boxes.size());
     if (n < 2) return;
     int imageHeight = LineImageOf(rec).height;
-    bool byRecognition = rec.mergeByRecognition;
+    bool byRecognition = settings.mergeByRecognition;
     int typical = MedianHeight(boxes);
 
     // Scores of single boxes and of groups i..i+len-1 (len 2..5).
@@ -563,9 +586,9 @@ void BestPathMerge(LineRecognition &rec) {
     std::vector<uint16_t> singleCode(n, 0);
     for (int i = 0; i < n; ++i) {
         const PixelRect &b = boxes[i];
-        bool ok = b.Width() >= rec.minCharWidth && b.Height() >= rec.minCharHeight &&
-                  Aspect(b) >= rec.minAspect;
-        if (ok && rec.mergeGap > 0 && i > 0 && b.left - boxes[i - 1].right < rec.mergeGap)
+        bool ok = b.Width() >= settings.minCharWidth && b.Height() >= settings.minCharHeight &&
+                  Aspect(b) >= settings.minAspect;
+        if (ok && settings.mergeGap > 0 && i > 0 && b.left - boxes[i - 1].right < settings.mergeGap)
             ok = false;
         single[i] = ok ? (byRecognition ? 100 : ShapeScore(rec, b, typical, 1)) : 0;
     }
@@ -623,7 +646,7 @@ void BestPathMerge(LineRecognition &rec) {
                 (isStop(j) && boxes[j].left >= boxes[j - 1].right - 1 && IsLetterOrDigit(singleCode[j - 1])))
                 group[at(i, len)] = 0;
             int lastGap = boxes[j].left - boxes[j - 1].right;
-            if (lastGap < (rec.mergeGap != 0 ? rec.mergeGap : 0)) zeroSingle[j] = true;
+            if (lastGap < (settings.mergeGap != 0 ? settings.mergeGap : 0)) zeroSingle[j] = true;
         }
     }
     for (int i = 0; i < n; ++i)
@@ -660,88 +683,97 @@ void BestPathMerge(LineRecognition &rec) {
     }
     std::reverse(merged.begin(), merged.end());
     std::reverse(choices.begin(), choices.end());
-    boxes.swap(merged);
-    rec.charResults.clear();
-    rec.charChoices = byRecognition ? choices : std::vector<CharChoice>();
+    rec.SetUnreadChars(merged);
+    if (byRecognition)
+        for (size_t i = 0; i < merged.size(); ++i) rec.chars[i].choice = choices[i];
 }
 
 bool CheckBoxes(LineRecognition &rec) {
-    std::vector<PixelRect> &boxes = rec.charBoxes;
+    const LineSettings &settings = *rec.settings;
+    std::vector<PixelRect> boxes = rec.CharBoxes();
     int n = static_cast<int>(boxes.size());
-    if (n < rec.minChars) return false;
-    if (n > rec.minChars) {
+    if (n < settings.minChars) return false;
+    if (n > settings.minChars) {
         int typical = MedianHeight(boxes);
-        int flatAspect = std::max(rec.maxAspect, 160);
-        bool withResults = rec.charResults.size() == boxes.size();
+        int flatAspect = std::max(settings.maxAspect, 160);
         std::vector<bool> keep(boxes.size(), true);
         int kept = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
             const PixelRect &b = boxes[i];
             int a = Aspect(b);
-            if (a > flatAspect && 2 * b.Height() < typical) a = rec.maxAspect;
-            bool bad = b.Width() < rec.minCharWidth || b.Height() < rec.minCharHeight ||
-                       b.Width() > rec.maxCharWidth || b.Height() > rec.maxCharHeight ||
-                       a < rec.minAspect || a > rec.maxAspect;
-            if (bad && withResults && rec.charResults[i].codes[0] == u' ') bad = false;
-            bool onlyTooWide = a > rec.maxAspect && b.Width() >= rec.minCharWidth &&
-                               b.Height() >= rec.minCharHeight && b.Width() <= rec.maxCharWidth &&
-                               b.Height() <= rec.maxCharHeight;
+            if (a > flatAspect && 2 * b.Height() < typical) a = settings.maxAspect;
+            bool bad = b.Width() < settings.minCharWidth || b.Height() < settings.minCharHeight ||
+                       b.Width() > settings.maxCharWidth || b.Height() > settings.maxCharHeight ||
+                       a < settings.minAspect || a > settings.maxAspect;
+            if (bad && rec.chars[i].candidates.codes[0] == u' ') bad = false;
+            bool onlyTooWide = a > settings.maxAspect && b.Width() >= settings.minCharWidth &&
+                               b.Height() >= settings.minCharHeight &&
+                               b.Width() <= settings.maxCharWidth &&
+                               b.Height() <= settings.maxCharHeight;
             if (bad && onlyTooWide && ReadsAsOneCharacter(rec, b)) bad = false;
             keep[i] = !bad;
             kept += bad ? 0 : 1;
         }
-        if (kept < rec.minChars) {
+        if (kept < settings.minChars) {
             rec.ClearCharacters();
             return false;
         }
-        KeepBoxes(rec, keep);
+        KeepChars(rec, keep);
+        boxes = rec.CharBoxes();
     }
     // Word grouping is not asked for by any line setting; boxes stay as they are.
     const CRawImage &img = LineImageOf(rec);
-    if (rec.expandBoxes && rec.expandMinHeight < img.height) {
+    if (settings.expandBoxes && settings.expandMinHeight < img.height) {
         int count = static_cast<int>(boxes.size());
         std::vector<PixelRect> grown = boxes;
         for (int i = 0; i < count; ++i) {
             PixelRect &g = grown[i];
             int leftLimit = i > 0 ? boxes[i - 1].right : 0;
             int rightLimit = i + 1 < count ? boxes[i + 1].left : img.width;
-            g.left = std::max({boxes[i].left - rec.expandBy, leftLimit, 0});
+            g.left = std::max({boxes[i].left - settings.expandBy, leftLimit, 0});
             g.right = std::min({boxes[i].right + 3, std::max(rightLimit, boxes[i].right), img.width});
-            g.top = std::max(boxes[i].top - rec.expandBy, 0);
-            g.bottom = std::min(boxes[i].bottom + rec.expandBy, img.height);
+            g.top = std::max(boxes[i].top - settings.expandBy, 0);
+            g.bottom = std::min(boxes[i].bottom + settings.expandBy, img.height);
         }
-        boxes.swap(grown);
+        for (int i = 0; i < count; ++i) rec.chars[i].box = grown[i];
     }
     return true;
 }
 
 int RecognizeChars(LineRecognition &rec) {
-    if (rec.settings.empty()) return kRecogFailed;
-    if (rec.settings.size() == 1 && rec.settings[0].engineType == 2) return kRecogSucceeded;
-    size_t n = rec.charBoxes.size();
-    rec.charResults.resize(n);
-    rec.charChoices.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (rec.settings.size() == 1) rec.charChoices[i].setting = 0;
-        RecognizeCharWithSettings(rec, rec.charChoices[i], static_cast<int>(i), rec.charResults[i]);
+    const LineSettings &settings = *rec.settings;
+    // A line nobody can read keeps no characters.
+    if (settings.recognizerSettings.empty()) {
+        rec.ClearCharacters();
+        return kRecogFailed;
+    }
+    if (settings.recognizerSettings.size() == 1 && settings.recognizerSettings[0].engineType == 2) {
+        rec.ClearCharacters();
+        return kRecogSucceeded;
+    }
+    for (size_t i = 0; i < rec.chars.size(); ++i) {
+        CharReading &c = rec.chars[i];
+        if (settings.recognizerSettings.size() == 1) c.choice.setting = 0;
+        RecognizeCharWithSettings(rec, c.choice, static_cast<int>(i), c.candidates);
     }
     return kRecogSucceeded;
 }
 
 int RecognizeCharWithSettings(LineRecognition &rec, CharChoice &choice, int box, CharResult &out) {
-    if (box < 0 || box >= static_cast<int>(rec.charBoxes.size())) {
+    if (box < 0 || box >= static_cast<int>(rec.chars.size())) {
         out = CharResult{};
         choice = CharChoice{};
         return kRecogFailed;
     }
-    return RecognizeBoxWithSettings(rec, choice, rec.charBoxes[static_cast<size_t>(box)], out)
+    return RecognizeBoxWithSettings(rec, choice, rec.chars[static_cast<size_t>(box)].box, out)
                ? kRecogSucceeded
                : kRecogFailed;
 }
 
 bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const PixelRect &box,
                               CharResult &out) {
-    int count = static_cast<int>(rec.settings.size());
+    const LineSettings &settings = *rec.settings;
+    int count = static_cast<int>(settings.recognizerSettings.size());
     int a = Aspect(box);
     int firstSetting = 0, lastSetting = count;
     if (choice.setting >= 0 && choice.setting < count && (count == 1 || (a >= 91 && a <= 199))) {
@@ -753,7 +785,8 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
     std::vector<int> ruleStart(static_cast<size_t>(count) + 1, 0);
     for (int s = 0; s < count; ++s) {
         ruleStart[s] = static_cast<int>(rules.size());
-        rules.insert(rules.end(), rec.settings[s].rules.begin(), rec.settings[s].rules.end());
+        const std::vector<CandidateRule> &own = settings.recognizerSettings[s].rules;
+        rules.insert(rules.end(), own.begin(), own.end());
     }
     ruleStart[count] = static_cast<int>(rules.size());
 
@@ -762,7 +795,7 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
     choice = CharChoice{};
     bool haveResult = false, matchedOnce = false;
     for (int s = firstSetting; s < lastSetting; ++s) {
-        RecognizerSetting &setting = rec.settings[s];
+        const RecognizerSetting &setting = settings.recognizerSettings[s];
         const CRawImage &source = setting.imageSelect == 1 ? rec.binaryLine : rec.grayLine;
         CharResult result;
         int rc = kRecogFailed;
@@ -774,7 +807,7 @@ bool RecognizeBoxWithSettings(LineRecognition &rec, CharChoice &choice, const Pi
             result = cached->result;
         } else if (rec.recognizers) {
             CRecognizerFacade &recognizers = *rec.recognizers;
-            recognizers.EnsureLoaded(setting);
+            recognizers.Load(setting.engineType, setting.subtype);
             recognizers.Apply(setting);
             RecogRequest request;
             request.box = box;
@@ -848,7 +881,7 @@ bool StandsOnBaseline(uint16_t c) {
 void PlaceSmallMarks(LineRecognition &rec, const std::vector<PixelRect> &ink, size_t n) {
     std::vector<int> tops, bottoms;
     for (size_t i = 0; i < n; ++i)
-        if (StandsOnBaseline(rec.charResults[i].codes[0])) {
+        if (StandsOnBaseline(rec.chars[i].candidates.codes[0])) {
             tops.push_back(ink[i].top);
             bottoms.push_back(ink[i].bottom);
         }
@@ -856,7 +889,7 @@ void PlaceSmallMarks(LineRecognition &rec, const std::vector<PixelRect> &ink, si
     int capTop = Median(tops), baseline = Median(bottoms), capH = baseline - capTop;
     if (capH < 6) return;
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         const PixelRect &b = ink[i];
         bool tiny = 4 * std::max(b.Width(), b.Height()) <= capH;
         if (!IsDotLike(c) || 5 * b.Height() > 2 * capH || 2 * b.Width() > capH) continue;
@@ -903,12 +936,12 @@ bool HasDotAbove(const CRawImage &binary, const PixelRect &box) {
 void ReadDottedStrokes(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes, size_t n) {
     std::vector<int> bottoms;
     for (size_t i = 0; i < n; ++i)
-        if (IsLetter(rec.charResults[i].codes[0]) || IsDigit(rec.charResults[i].codes[0]))
+        if (IsLetter(rec.chars[i].candidates.codes[0]) || IsDigit(rec.chars[i].candidates.codes[0]))
             bottoms.push_back(inkBoxes[i].bottom);
     if (bottoms.size() < 3) return;
     const int baseline = Median(bottoms);
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         if (c != 'l' && c != 'I' && c != '1' && c != '|' && c != '\'') continue;
         const PixelRect &ink = inkBoxes[i];
         // Narrow: a dotted stroke, not a letter with a dot beside it.
@@ -920,14 +953,14 @@ void ReadDottedStrokes(LineRecognition &rec, const std::vector<PixelRect> &inkBo
 }  // namespace
 
 void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBoxes) {
-    size_t n = std::min(rec.charResults.size(), inkBoxes.size());
+    size_t n = std::min(rec.chars.size(), inkBoxes.size());
     if (n == 0) return;
     ReadDottedStrokes(rec, inkBoxes, n);
     // Reference heights: capitals, digits and ascenders stand at cap height;
     // a e m n r u at x-height.
     std::vector<int> capHeights, xHeights;
     for (size_t i = 0; i < n; ++i) {
-        uint16_t c = rec.charResults[i].codes[0];
+        uint16_t c = rec.chars[i].candidates.codes[0];
         int h = inkBoxes[i].Height();
         if (SizeOnlyCase(c)) continue;
         if (IsUpper(c) || IsDigit(c) || (c < 128 && std::strchr("bdfhklt", c) && c))
@@ -944,7 +977,7 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
         if (cap > x) {
             int threshold2 = cap + x;  // compare 2h with cap + x
             for (size_t i = 0; i < n; ++i) {
-                uint16_t &c = rec.charResults[i].codes[0];
+                uint16_t &c = rec.chars[i].candidates.codes[0];
                 if (!SizeOnlyCase(c)) continue;
                 bool upper = 2 * inkBoxes[i].Height() >= threshold2;
                 c = static_cast<uint16_t>(upper ? (c & ~0x20) : (c | 0x20));
@@ -954,7 +987,7 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
     PlaceSmallMarks(rec, inkBoxes, n);
     // A vertical stroke takes the case of its word (looking past other
     // strokes, as in "ll"): l among lower-case letters, I among capitals.
-    auto code = [&](size_t i) { return rec.charResults[i].codes[0]; };
+    auto code = [&](size_t i) { return rec.chars[i].candidates.codes[0]; };
     auto isStroke = [](uint16_t c) { return c == 'l' || c == 'I' || c == '|'; };
     for (size_t i = 0; i < n; ++i) {
         if (!isStroke(code(i))) continue;
@@ -971,13 +1004,13 @@ void ApplyLineContext(LineRecognition &rec, const std::vector<PixelRect> &inkBox
             }
         bool lowerNear = IsLower(prev) || IsLower(next);
         bool upperNear = IsUpper(prev) || IsUpper(next);
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         if (lowerNear && !upperNear) c = 'l';
         else if (upperNear && !lowerNear && c == 'l') c = 'I';
     }
     // O and o, l and I among digits are digits: telephone numbers, postcodes.
     for (size_t i = 0; i < n; ++i) {
-        uint16_t &c = rec.charResults[i].codes[0];
+        uint16_t &c = rec.chars[i].candidates.codes[0];
         if (c != 'O' && c != 'o' && c != 'l' && c != 'I') continue;
         uint16_t prev = i > 0 ? code(i - 1) : 0;
         uint16_t next = i + 1 < n ? code(i + 1) : 0;

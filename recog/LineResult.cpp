@@ -1,31 +1,24 @@
 #include "recog/LineResult.h"
 
-namespace {
-int Scale(int value, int side) {
-    return static_cast<int>(static_cast<int64_t>(value) * side / 10000);
-}
-}  // namespace
+void LineRecognition::ClearCharacters() { chars.clear(); }
 
-void LineRecognition::ScaleToImage(int longSide, int shortSide) {
-    maxNoiseWidth = Scale(maxNoiseWidth, longSide);
-    minCharWidth = Scale(minCharWidth, longSide);
-    maxCharWidth = Scale(maxCharWidth, longSide);
-    mergeGap = Scale(mergeGap, longSide);
-    maxGapSum = Scale(maxGapSum, longSide);
-    maxNoiseHeight = Scale(maxNoiseHeight, shortSide);
-    minCharHeight = Scale(minCharHeight, shortSide);
-    maxCharHeight = Scale(maxCharHeight, shortSide);
+std::vector<PixelRect> LineRecognition::CharBoxes() const {
+    std::vector<PixelRect> boxes;
+    boxes.reserve(chars.size());
+    for (const CharReading &c : chars) boxes.push_back(c.box);
+    return boxes;
 }
 
-void LineRecognition::ClearCharacters() {
-    charBoxes.clear();
-    charResults.clear();
-    charChoices.clear();
+void LineRecognition::SetUnreadChars(const std::vector<PixelRect> &boxes) {
+    chars.assign(boxes.size(), CharReading{});
+    for (size_t i = 0; i < boxes.size(); ++i) chars[i].box = boxes[i];
 }
 
 KXString LineResult::Text() const {
     KXString text;
-    for (const CharResult &r : recognition.charResults)
-        if (r.codes[0] != 0 && r.codes[0] != kRejectedCode) text.push_back(r.codes[0]);
+    for (const CharReading &c : recognition.chars) {
+        const uint16_t code = c.candidates.codes[0];
+        if (code != 0 && code != kRejectedCode) text.push_back(code);
+    }
     return text;
 }

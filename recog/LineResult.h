@@ -1,25 +1,18 @@
-// One text line being recognised: its place on the card, the settings that
-// say how to segment and read it, its line images and the per-character
-// boxes, results and choices (always edited together).
+// One text line being recognised: its place on the card, the settings it is
+// read with (shared, see recog/LineSettings.h), its line images and its
+// characters, each one record of box, candidates and choice.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "image/RawImage.h"
-#include "image/steps/ProcessStep.h"
 #include "layout/TextLine.h"
+#include "recog/LineSettings.h"
 #include "recog/RecogTypes.h"
 
 class CRecognizerFacade;
-
-// method: 1 component segmentation, 2 keep the boxes already present,
-// 3 whole-line recognition.
-struct SegmentStrategy {
-    int method = 1;
-    uint8_t flag = 1;
-    ProcessStepList steps;  // copied deeply
-};
 
 // Raw recogniser output for one box and setting, kept while a line is being
 // recognised so that a box read during merging is not read again.
@@ -30,7 +23,19 @@ struct CachedReading {
     CharResult result;
 };
 
+// One character of a line: where it is, what the recognisers read there and
+// which setting and rule gave the first candidate. Segmentation makes it
+// unread (no candidates, no choice); recognition fills in the rest.
+struct CharReading {
+    PixelRect box;          // line-image coordinates
+    CharResult candidates;  // best first; codes[0] is 0 while unread
+    CharChoice choice;
+};
+
 struct LineRecognition {
+    // What the line is read with; never null.
+    SharedLineSettings settings = DefaultLineSettings();
+
     // The part of the line rectangle that lies on the recognition image; the
     // line images are cut from it and the boxes are relative to its corner.
     PixelRect lineRect;
@@ -38,36 +43,7 @@ struct LineRecognition {
     CRawImage binaryLine;
     CRawImage workImage;
 
-    // Segmentation settings; lengths in pixels once the template is scaled.
-    bool noiseCapFive = false;
-    bool removeNoiseFirst = false;
-    bool removeNoise = false;
-    int maxNoiseWidth = 0, maxNoiseHeight = 0;
-    bool exactCount = false;
-    int minChars = 2, maxChars = 150;  // maxChars -1: no limit
-    int minCharWidth = 0, maxCharWidth = 0;
-    int minCharHeight = 0, maxCharHeight = 0;
-    int mergeGap = 0;
-    int maxGapSum = 0;
-    int minAspect = 10, maxAspect = 180;
-    int unusedA = 0, unusedB = 0;
-    bool splitWords = false;
-    bool expandBoxes = false;
-    int expandMinHeight = 0, expandBy = 0;
-    bool trimFromFront = false;
-    bool splitWideAlt = false;
-    int splitAspect = 160;
-    bool mergeByRecognition = false;
-    bool mergeByShape = false;
-    bool reRecognizeGroups = false;
-    int shapeAspect = 180;
-    int unusedC = 0;
-
-    std::vector<SegmentStrategy> strategies;
-    std::vector<PixelRect> charBoxes;     // line-image coordinates, left to right
-    std::vector<CharResult> charResults;  // one per box after recognition
-    std::vector<RecognizerSetting> settings;
-    std::vector<CharChoice> charChoices;  // one per box
+    std::vector<CharReading> chars;  // left to right
 
     // The recognisers the line was read with, lent by RecognizeLine's caller;
     // its boxes are read again with them. Null: every box reads as failed.
@@ -75,23 +51,27 @@ struct LineRecognition {
     // Readings of the current line images; cleared whenever they change.
     std::vector<CachedReading> readings;
 
-    // Scales the eight length settings from per ten thousand of a side.
-    void ScaleToImage(int longSide, int shortSide);
     void ClearCharacters();
+    // The characters' boxes, left to right.
+    [[nodiscard]] std::vector<PixelRect> CharBoxes() const;
+    // One unread character per box, in this order, in place of the characters.
+    void SetUnreadChars(const std::vector<PixelRect> &boxes);
 };
 
 // The layout fields (rectangle, fragments, polarity) come first, as found.
 struct LineResult : TextLine {
-    static constexpr int kTextUnits = 500;
-
     LineRecognition recognition;
-    bool flagA = false, flagB = false;
-    KXChar text[kTextUnits] = {0};
     int assignedField = 18;
     int fieldScore = -1;
 
     LineResult() = default;
     explicit LineResult(const TextLine &line) : TextLine(line) {}
+    // A line at `line`'s place, to be read with `settings`.
+    LineResult(const TextLine &line, SharedLineSettings settings) : TextLine(line) {
+        recognition.settings = std::move(settings);
+    }
+    // The layout fields: rectangle, fragments, polarity.
+    const TextLine &Layout() const { return *this; }
     // Takes the layout fields of `line`, keeping the settings.
     void AssignLayout(const TextLine &line) { static_cast<TextLine &>(*this) = line; }
     // The line's reading: the first candidate of every character.

@@ -1,6 +1,6 @@
 #include "recog/RecogTypes.h"
 
-CandidateRule MakeRule(int kind, int aspect, const char *charsUtf8) {
+CandidateRule MakeRule(CandidateRule::Kind kind, int aspect, const char *charsUtf8) {
     CandidateRule rule;
     rule.kind = kind;
     rule.aspect = aspect;

@@ -15,16 +15,27 @@ constexpr int kRecogSucceeded = 0;
 constexpr int kRecogFailed = 1;
 constexpr uint16_t kRejectedCode = 0xFFFF;
 
-// kind: 0 any, 1 CJK ideograph, 2 digit, 3 upper-case ASCII, 4 lower-case
-// ASCII, 5 code up to 255, 6 ASCII letter, 10 one of `chars`.
+// Which candidates a rule accepts, and the box shape it expects of them.
 struct CandidateRule {
     static constexpr int kCharsUnits = 20;
-    int kind = 0;
+    // The character class a rule accepts (the values are those of the
+    // template listings).
+    enum Kind {
+        kAnyCode = 0,      // any code but the rejection
+        kIdeograph = 1,    // a CJK ideograph (platform/CharClasses.h)
+        kDigit = 2,        // an ASCII digit
+        kUpperAscii = 3,   // an upper-case ASCII letter
+        kLowerAscii = 4,   // a lower-case ASCII letter
+        kLatin1 = 5,       // a code up to 255: ASCII and the Latin-1 supplement
+        kAsciiLetter = 6,  // an ASCII letter of either case
+        kListedChar = 10,  // one of `chars`; a rule of one character names it outright
+    };
+    Kind kind = kAnyCode;
     int aspect = 0;  // expected 100 * width / height
-    KXChar chars[kCharsUnits] = {0};
+    KXChar chars[kCharsUnits] = {0};  // for kListedChar
 };
 
-CandidateRule MakeRule(int kind, int aspect, const char *charsUtf8 = "");
+CandidateRule MakeRule(CandidateRule::Kind kind, int aspect, const char *charsUtf8 = "");
 
 struct RecognizerSetting {
     static constexpr int kCharListUnits = 500;

@@ -134,8 +134,8 @@ std::vector<Piece> ReadAsLetters(LineRecognition &rec, const CRawImage &binary, 
 // The nearest character on side `step` that is a letter, a digit or an
 // ideograph (marks are looked past); 0 at the end of the line.
 uint16_t NeighbourCode(const LineRecognition &rec, size_t i, int step) {
-    for (long k = static_cast<long>(i) + step; k >= 0 && k < static_cast<long>(rec.charResults.size()); k += step) {
-        const uint16_t c = rec.charResults[static_cast<size_t>(k)].codes[0];
+    for (long k = static_cast<long>(i) + step; k >= 0 && k < static_cast<long>(rec.chars.size()); k += step) {
+        const uint16_t c = rec.chars[static_cast<size_t>(k)].candidates.codes[0];
         if (IsLetterOrDigit(c) || IsIdeograph(c)) return c;
     }
     return 0;
@@ -146,23 +146,22 @@ uint16_t NeighbourCode(const LineRecognition &rec, size_t i, int step) {
 int SplitTouchingLetters(LineRecognition &rec, std::vector<PixelRect> &inkBoxes) {
     const CRawImage &binary = rec.binaryLine;
     if (binary.IsEmpty() || binary.bitsPerPixel != 1) return 0;
-    const size_t n = rec.charResults.size();
-    if (n < 2 || rec.charBoxes.size() != n || inkBoxes.size() != n || rec.charChoices.size() != n)
-        return 0;
+    const size_t n = rec.chars.size();
+    if (n < 2 || inkBoxes.size() != n) return 0;
     // The height of the line's tall letters and digits (capitals, ascenders).
     std::vector<int> heights;
     for (size_t i = 0; i < n; ++i)
-        if (IsLetterOrDigit(rec.charResults[i].codes[0])) heights.push_back(inkBoxes[i].Height());
+        if (IsLetterOrDigit(rec.chars[i].candidates.codes[0]))
+            heights.push_back(inkBoxes[i].Height());
     if (heights.size() < 3) return 0;
     std::sort(heights.begin(), heights.end());
     const int letterHeight = heights[heights.size() * 3 / 4];
 
-    std::vector<PixelRect> boxes, inks;
-    std::vector<CharResult> results;
-    std::vector<CharChoice> choices;
+    std::vector<CharReading> chars;
+    std::vector<PixelRect> inks;
     int changed = 0;
     for (size_t i = 0; i < n; ++i) {
-        const CharResult &whole = rec.charResults[i];
+        const CharResult &whole = rec.chars[i].candidates;
         const PixelRect &ink = inkBoxes[i];
         const uint16_t left = NeighbourCode(rec, i, -1), right = NeighbourCode(rec, i, +1);
         // An ideograph among letters on both sides (or at the line's end),
@@ -179,26 +178,20 @@ int SplitTouchingLetters(LineRecognition &rec, std::vector<PixelRect> &inkBoxes)
         // whole box matches its ideograph.
         if (!letters.empty() && 5 * mean < 4 * static_cast<long>(whole.distances[0])) {
             for (const Piece &p : letters) {
-                boxes.push_back(HeightenBox(p.ink, binary.height));
+                chars.push_back(CharReading{HeightenBox(p.ink, binary.height), p.result, p.choice});
                 inks.push_back(p.ink);
-                results.push_back(p.result);
-                choices.push_back(p.choice);
             }
             ++changed;
             continue;
         }
-        boxes.push_back(rec.charBoxes[i]);
+        chars.push_back(rec.chars[i]);
         inks.push_back(ink);
-        results.push_back(whole);
-        choices.push_back(rec.charChoices[i]);
         // One letter read as a look-alike ideograph (T as 丁): a letter
         // among the next candidates nearly as close takes its place.
-        if (suspect && TakeLetterCandidate(results.back())) ++changed;
+        if (suspect && TakeLetterCandidate(chars.back().candidates)) ++changed;
     }
     if (changed == 0) return 0;
-    rec.charBoxes.swap(boxes);
+    rec.chars.swap(chars);
     inkBoxes.swap(inks);
-    rec.charResults.swap(results);
-    rec.charChoices.swap(choices);
     return changed;
 }

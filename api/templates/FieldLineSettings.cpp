@@ -114,7 +114,7 @@ const Value kSegmentation[kSettingCount][kLineKindCount] = {
      kAsMaxAspect, PO(175, 40), kAsMaxAspect, kAsMaxAspect},
 };
 
-int *IntSetting(LineRecognition &r, int setting) {
+int *IntSetting(LineSettings &r, int setting) {
     switch (setting) {
         case kMaxNoiseWidth: return &r.maxNoiseWidth;
         case kMaxNoiseHeight: return &r.maxNoiseHeight;
@@ -134,7 +134,7 @@ int *IntSetting(LineRecognition &r, int setting) {
     }
 }
 
-bool *BoolSetting(LineRecognition &r, int setting) {
+bool *BoolSetting(LineSettings &r, int setting) {
     switch (setting) {
         case kNoiseCapFive: return &r.noiseCapFive;
         case kRemoveNoiseFirst: return &r.removeNoiseFirst;
@@ -146,7 +146,7 @@ bool *BoolSetting(LineRecognition &r, int setting) {
     }
 }
 
-void WriteSegmentation(LineKind kind, bool primary, int mode, LineRecognition &r) {
+void WriteSegmentation(LineKind kind, bool primary, int mode, LineSettings &r) {
     const bool chinese = mode != 3;
     const bool chineseFirst = primary && chinese;
     for (int s = 0; s < kSettingCount; ++s) {
@@ -169,12 +169,10 @@ void WriteSegmentation(LineKind kind, bool primary, int mode, LineRecognition &r
     }
     // Written as zero by every operation.
     r.exactCount = false;
-    r.unusedA = r.unusedB = 0;
     r.splitWords = false;
     r.expandBoxes = false;
     r.trimFromFront = false;
     r.mergeByShape = false;
-    r.unusedC = 0;
 }
 
 // ---- Segmentation strategies -----------------------------------------------
@@ -239,8 +237,7 @@ const StrategyRow kPhoneCameraStrategies[kLineKindCount] = {
 
 SegmentStrategy MakeStrategy(const Passes &passes) {
     SegmentStrategy s;
-    s.method = 1;  // component segmentation
-    s.flag = 1;
+    s.method = SegmentMethod::kComponents;
     if (passes.empty()) {
         s.steps.Append(kStepNoProcess);
     } else {
@@ -252,7 +249,7 @@ SegmentStrategy MakeStrategy(const Passes &passes) {
     return s;
 }
 
-void WriteStrategies(LineKind kind, StrategySet set, LineRecognition &r) {
+void WriteStrategies(LineKind kind, StrategySet set, LineSettings &r) {
     const StrategyRow *table = set == StrategySet::Scanner         ? kScannerStrategies
                                : set == StrategySet::DesktopCamera ? kDesktopCameraStrategies
                                                                    : kPhoneCameraStrategies;
@@ -264,12 +261,25 @@ void WriteStrategies(LineKind kind, StrategySet set, LineRecognition &r) {
 
 // ---- Recogniser settings ---------------------------------------------------
 
+// A rule: the class of candidates it accepts and the box shape (100 *
+// width / height) it expects of them.
 struct RuleSpec {
-    int kind;
+    CandidateRule::Kind kind;
     int aspect;
     const char *chars;
 };
 using Rules = std::vector<RuleSpec>;
+
+constexpr RuleSpec Ideographs(int aspect) { return {CandidateRule::kIdeograph, aspect, ""}; }
+constexpr RuleSpec Digits(int aspect) { return {CandidateRule::kDigit, aspect, ""}; }
+constexpr RuleSpec Capitals(int aspect) { return {CandidateRule::kUpperAscii, aspect, ""}; }
+constexpr RuleSpec Letters(int aspect) { return {CandidateRule::kAsciiLetter, aspect, ""}; }
+// ASCII and the Latin-1 supplement.
+constexpr RuleSpec Latin1(int aspect) { return {CandidateRule::kLatin1, aspect, ""}; }
+// One of the listed characters; a list of one names the character outright.
+constexpr RuleSpec OneOf(int aspect, const char *chars) {
+    return {CandidateRule::kListedChar, aspect, chars};
+}
 
 constexpr int kSubtypeGeneral = 12;   // CGrayGeneralKX
 constexpr int kSubtypeXingkai = 13;   // CGrayXingkai
@@ -284,44 +294,37 @@ struct RecognizerPlan {
     Rules rules;
 };
 
-const Rules kGeneralChinese = {{1, 100, ""}, {5, 50, ""}, {10, 200, "-"}, {10, 100, "mwWM"},
-                               {10, 40, "()/:、《》"}};
-const Rules kGeneralLatin = {{5, 50, ""}, {10, 200, "-"}, {10, 100, "mwWM"}};
-const Rules kNameChinese = {{1, 107, ""}, {10, 300, "一"}};
-const Rules kLetters = {{6, 40, ""}};
-const Rules kAddressChinese = {{1, 100, ""},         {2, 20, ""},
-                               {3, 30, ""},          {10, 30, ",#/+.、<>"},
-                               {10, 200, "-一二"},   {10, 25, "1l:()[]"}};
-const Rules kAddressLatin = {{5, 30, ""}, {10, 200, "-"}};
-const Rules kTitleChinese = {{1, 110, ""},         {3, 50, ""},         {2, 50, ""},
-                             {10, 40, "()/\\Il,&"}, {10, 80, "、《》"}, {10, 200, "-工"}};
-const Rules kTitleChineseBrackets = {{1, 110, ""},           {3, 50, ""},
-                                     {2, 50, ""},            {10, 40, "()/\\Il,&[]"},
-                                     {10, 80, "、《》"},     {10, 200, "-工"}};
-const Rules kPhoneChineseFirst = {{1, 100, ""}, {5, 50, ""}, {10, 60, ":/+、"}, {10, 200, "-"}};
-const Rules kLatin30 = {{5, 30, ""}};
-const Rules kPhoneSecond = {{2, 40, ""},
-                            {10, 200, "-"},
-                            {10, 100, "转分机直线拨办宅车专至内或号几"},
-                            {10, 50, "Eext()/-#;*:+、,"}};
-const Rules kChineseAndLatin = {{1, 100, ""}, {5, 50, ""}};
-const Rules kMobileSecond = {{2, 40, ""}, {10, 200, "-"}, {10, 30, "-:+"}, {10, 40, "()+"}};
-const Rules kFaxLatinFirst = {{2, 30, ""}, {10, 30, "()/#+"}, {10, 200, "-"}};
-const Rules kFaxSecond = {{2, 40, ""},
-                          {10, 200, "-"},
-                          {10, 100, "转分机直线拨办宅车专至或号"},
-                          {10, 40, "Eext()/-#;*:+"}};
-const Rules kWebsiteChineseFirst = {{1, 100, ""}, {6, 40, ""}, {2, 40, ""}, {10, 120, "-_"},
-                                    {10, 110, "mwMW."}};
-const Rules kWebsiteLatin = {{6, 40, ""}, {2, 40, ""}, {10, 120, "-_"}, {10, 110, "mwMW."},
-                             {10, 40, ";:/"}};
-const Rules kCompanyChinese = {{1, 110, ""}, {3, 30, ""}, {2, 30, ""}, {10, 30, "()/、《》,"}};
-const Rules kEmailChineseFirst = {{6, 40, ""}, {2, 40, ""}, {10, 110, "电子邮箱件信"},
-                                  {10, 40, ";/:"}};
-const Rules kEmailLatin = {{6, 50, ""},          {2, 50, ""},         {10, 90, "acenorsuvxz.@:"},
-                           {10, 20, "ilI1"},     {10, 120, "mwMW"}, {10, 200, "-_"}};
-const Rules kPostcodeChineseFirst = {{1, 110, ""}, {5, 50, ""}};
-const Rules kPostcodeSecond = {{2, 40, ""}, {10, 40, ":()"}};
+const Rules kGeneralChinese = {Ideographs(100), Latin1(50), OneOf(200, "-"), OneOf(100, "mwWM"),
+                               OneOf(40, "()/:、《》")};
+const Rules kGeneralLatin = {Latin1(50), OneOf(200, "-"), OneOf(100, "mwWM")};
+const Rules kNameChinese = {Ideographs(107), OneOf(300, "一")};
+const Rules kLetters = {Letters(40)};
+const Rules kAddressChinese = {Ideographs(100), Digits(20), Capitals(30), OneOf(30, ",#/+.、<>"),
+                               OneOf(200, "-一二"), OneOf(25, "1l:()[]")};
+const Rules kAddressLatin = {Latin1(30), OneOf(200, "-")};
+const Rules kTitleChinese = {Ideographs(110), Capitals(50), Digits(50), OneOf(40, "()/\\Il,&"),
+                             OneOf(80, "、《》"), OneOf(200, "-工")};
+const Rules kTitleChineseBrackets = {Ideographs(110), Capitals(50), Digits(50),
+                                     OneOf(40, "()/\\Il,&[]"), OneOf(80, "、《》"), OneOf(200, "-工")};
+const Rules kPhoneChineseFirst = {Ideographs(100), Latin1(50), OneOf(60, ":/+、"), OneOf(200, "-")};
+const Rules kLatin30 = {Latin1(30)};
+const Rules kPhoneSecond = {Digits(40), OneOf(200, "-"), OneOf(100, "转分机直线拨办宅车专至内或号几"),
+                            OneOf(50, "Eext()/-#;*:+、,")};
+const Rules kChineseAndLatin = {Ideographs(100), Latin1(50)};
+const Rules kMobileSecond = {Digits(40), OneOf(200, "-"), OneOf(30, "-:+"), OneOf(40, "()+")};
+const Rules kFaxLatinFirst = {Digits(30), OneOf(30, "()/#+"), OneOf(200, "-")};
+const Rules kFaxSecond = {Digits(40), OneOf(200, "-"), OneOf(100, "转分机直线拨办宅车专至或号"),
+                          OneOf(40, "Eext()/-#;*:+")};
+const Rules kWebsiteChineseFirst = {Ideographs(100), Letters(40), Digits(40), OneOf(120, "-_"),
+                                    OneOf(110, "mwMW.")};
+const Rules kWebsiteLatin = {Letters(40), Digits(40), OneOf(120, "-_"), OneOf(110, "mwMW."),
+                             OneOf(40, ";:/")};
+const Rules kCompanyChinese = {Ideographs(110), Capitals(30), Digits(30), OneOf(30, "()/、《》,")};
+const Rules kEmailChineseFirst = {Letters(40), Digits(40), OneOf(110, "电子邮箱件信"), OneOf(40, ";/:")};
+const Rules kEmailLatin = {Letters(50), Digits(50), OneOf(90, "acenorsuvxz.@:"), OneOf(20, "ilI1"),
+                           OneOf(120, "mwMW"), OneOf(200, "-_")};
+const Rules kPostcodeChineseFirst = {Ideographs(110), Latin1(50)};
+const Rules kPostcodeSecond = {Digits(40), OneOf(40, ":()")};
 const Rules kOtherChinese = kGeneralChinese;
 const Rules kOtherLatin = kGeneralLatin;
 
@@ -393,18 +396,17 @@ RecognizerSetting MakeSetting(int subtype, const RecognizerPlan &plan) {
 
 }  // namespace
 
-void WriteLineSettings(LineKind kind, StrategySet set, bool primary, int mode, LineResult &line,
-                       const LineVariant &variant) {
-    LineRecognition &r = line.recognition;
-    r.strategies.clear();
-    WriteSegmentation(kind, primary, mode, r);
+void WriteLineSettings(LineKind kind, StrategySet set, bool primary, int mode,
+                       LineSettings &settings, const LineVariant &variant) {
+    settings.strategies.clear();
+    WriteSegmentation(kind, primary, mode, settings);
     if (kind == LineKind::Mobile && variant.desktopMobileAspect && !(primary && mode != 3))
-        r.maxAspect = r.shapeAspect = 105;
-    WriteStrategies(kind, set, r);
-    r.charBoxes.clear();
+        settings.maxAspect = settings.shapeAspect = 105;
+    WriteStrategies(kind, set, settings);
 
-    r.settings.clear();
+    settings.recognizerSettings.clear();
     const RecognizerPlan plan = PlanFor(kind, primary, mode, variant);
-    r.settings.push_back(MakeSetting(kSubtypeGeneral, plan));
-    if (plan.secondSubtype != 0) r.settings.push_back(MakeSetting(plan.secondSubtype, plan));
+    settings.recognizerSettings.push_back(MakeSetting(kSubtypeGeneral, plan));
+    if (plan.secondSubtype != 0)
+        settings.recognizerSettings.push_back(MakeSetting(plan.secondSubtype, plan));
 }

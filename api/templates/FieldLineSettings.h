@@ -1,10 +1,10 @@
-// The recognition settings that the template builders write into a line
-// record for each kind of line: segmentation limits, segmentation strategies
-// with their binarisation steps, and recogniser settings with candidate rules.
-// Lengths are per ten thousand of the card's long or short side.
+// The recognition settings that the template builders write for each kind of
+// line: segmentation limits, segmentation strategies with their binarisation
+// steps, and recogniser settings with candidate rules. Lengths are per ten
+// thousand of the card's long or short side.
 #pragma once
 
-#include "recog/LineResult.h"
+#include "recog/LineSettings.h"
 
 // The kinds of line a builder has an operation for.
 enum class LineKind {
@@ -33,8 +33,9 @@ struct LineVariant {
     bool bracketTitleRule = false;     // title rule also accepts '[' and ']'
 };
 
-// Replaces the settings part of `line` (strategies, boxes, recogniser
-// settings; segmentation values where the kind writes them). `primary` is
-// the first reading of a field; mode 3 is English, others Chinese.
+// Replaces the strategies and recogniser settings of `settings`, and its
+// segmentation values where the kind writes them (the others keep what they
+// held). `primary` is the first reading of a field; mode 3 is English,
+// others Chinese.
 void WriteLineSettings(LineKind kind, StrategySet set, bool primary, int mode,
-                       LineResult &line, const LineVariant &variant = LineVariant());
+                       LineSettings &settings, const LineVariant &variant = LineVariant());

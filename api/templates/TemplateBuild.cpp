@@ -2,18 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "fields/analysers/FieldBase.h"
-
-namespace {
-
-// Empties the text a builder is about to write settings for.
-void ClearLineText(LineResult &line) {
-    line.flagB = false;
-    std::fill(std::begin(line.text), std::end(line.text), KXChar(0));
-}
-
-}  // namespace
 
 int CreateTemplatesForSource(int captureSource, std::vector<TemplateRecord> &templates) {
     templates.clear();
@@ -36,12 +27,13 @@ void BuildTemplateRecord(TemplateRecord &record, CTemplateBuilder &builder, int 
     record.maxResultFields = TemplateRecord::kResultFields;
     record.scaled = false;
     builder.BuildTemplate(record, templateId);
-    ClearLineText(record.generalLine);
-    ApplyFieldStrategy(record.generalLine, builder, true, templateId, kFieldNone);
-    if (record.hasSecondaryGeneral) {
-        ClearLineText(record.secondaryGeneralLine);
-        builder.SetGeneralLine(true, 3, record.secondaryGeneralLine);
-    }
+    record.generalLine = Edited(record.generalLine, [&](LineSettings &s) {
+        ApplyFieldStrategy(s, builder, true, templateId, kFieldNone);
+    });
+    if (record.hasSecondaryGeneral)
+        record.secondaryGeneralLine = Edited(record.secondaryGeneralLine, [&](LineSettings &s) {
+            builder.SetGeneralLine(true, 3, s);
+        });
     BuildFieldRecords(templateId, builder, record);
 }
 
@@ -56,39 +48,42 @@ void BuildFieldRecords(int templateId, CTemplateBuilder &builder, TemplateRecord
         if (!field) continue;
         field->InitFieldRecord(scratch);
         field.reset();
-        ClearLineText(scratch.primaryLine);
-        ApplyFieldStrategy(scratch.primaryLine, builder, true, templateId, type);
-        ClearLineText(scratch.secondaryLine);
-        ApplyFieldStrategy(scratch.secondaryLine, builder, false, templateId, type);
+        for (const bool primary : {true, false}) {
+            SharedLineSettings &settings =
+                (primary ? scratch.primaryLine : scratch.secondaryLine).recognition.settings;
+            settings = Edited(settings, [&](LineSettings &s) {
+                ApplyFieldStrategy(s, builder, primary, templateId, type);
+            });
+        }
         record.fieldRecords.push_back(scratch);
     }
 }
 
-void ApplyFieldStrategy(LineResult &line, CTemplateBuilder &builder, bool primary,
+void ApplyFieldStrategy(LineSettings &settings, CTemplateBuilder &builder, bool primary,
                         int templateId, int fieldType) {
     const int idOr1 = templateId == 0 ? 1 : templateId;
     CTemplateBuilder &b = builder;
     switch (fieldType) {
-        case kFieldName: b.SetNameLine(primary, 1, line); break;
-        case kFieldTitle: b.SetTitleLine(primary, 1, line); break;
-        case kFieldMobile: b.SetMobileLine(primary, idOr1, line); break;
-        case kFieldCompany: b.SetCompanyLine(primary, 1, line); break;
-        case kFieldAddress: b.SetAddressLine(primary, 1, line); break;
-        case kFieldPhone: b.SetPhoneLine(primary, idOr1, line); break;
-        case kFieldFax: b.SetFaxLine(primary, idOr1, line); break;
-        case kFieldEmail: b.SetEmailLine(primary, idOr1, line); break;
-        case kFieldWebsite: b.SetWebsiteLine(primary, idOr1, line); break;
-        case kFieldPostcode: b.SetPostcodeLine(primary, templateId, line); break;
-        case kFieldDepartment: b.SetDepartmentLine(primary, 1, line); break;
-        case kFieldDepartmentOrCompany: b.SetDepartmentOrCompanyLine(primary, 1, line); break;
-        case kFieldOther: b.SetOtherLine(primary, templateId, line); break;
+        case kFieldName: b.SetNameLine(primary, 1, settings); break;
+        case kFieldTitle: b.SetTitleLine(primary, 1, settings); break;
+        case kFieldMobile: b.SetMobileLine(primary, idOr1, settings); break;
+        case kFieldCompany: b.SetCompanyLine(primary, 1, settings); break;
+        case kFieldAddress: b.SetAddressLine(primary, 1, settings); break;
+        case kFieldPhone: b.SetPhoneLine(primary, idOr1, settings); break;
+        case kFieldFax: b.SetFaxLine(primary, idOr1, settings); break;
+        case kFieldEmail: b.SetEmailLine(primary, idOr1, settings); break;
+        case kFieldWebsite: b.SetWebsiteLine(primary, idOr1, settings); break;
+        case kFieldPostcode: b.SetPostcodeLine(primary, templateId, settings); break;
+        case kFieldDepartment: b.SetDepartmentLine(primary, 1, settings); break;
+        case kFieldDepartmentOrCompany: b.SetDepartmentOrCompanyLine(primary, 1, settings); break;
+        case kFieldOther: b.SetOtherLine(primary, templateId, settings); break;
         // English fields: both readings with the second-pass flag.
-        case kFieldNameEN: b.SetNameLine(false, 3, line); break;
-        case kFieldCompanyEN: b.SetCompanyLine(false, 3, line); break;
-        case kFieldAddressEN: b.SetAddressLine(false, 3, line); break;
-        case kFieldTitleEN: b.SetTitleLine(false, 3, line); break;
-        case kFieldDepartmentEN: b.SetDepartmentLine(false, 3, line); break;
-        case kFieldNone: b.SetGeneralLine(primary, idOr1, line); break;
+        case kFieldNameEN: b.SetNameLine(false, 3, settings); break;
+        case kFieldCompanyEN: b.SetCompanyLine(false, 3, settings); break;
+        case kFieldAddressEN: b.SetAddressLine(false, 3, settings); break;
+        case kFieldTitleEN: b.SetTitleLine(false, 3, settings); break;
+        case kFieldDepartmentEN: b.SetDepartmentLine(false, 3, settings); break;
+        case kFieldNone: b.SetGeneralLine(primary, idOr1, settings); break;
         default: break;
     }
 }
@@ -99,12 +94,14 @@ void ScaleTemplate(TemplateRecord &record, int longSide, int shortSide) {
     // result as for the landscape one.
     const int longer = std::max(longSide, shortSide), shorter = std::min(longSide, shortSide);
     ScaleLayoutConfig(record.layout, longer, shorter);
-    record.generalLine.recognition.ScaleToImage(longer, shorter);
-    if (record.hasSecondaryGeneral)
-        record.secondaryGeneralLine.recognition.ScaleToImage(longer, shorter);
+    const auto scale = [&](SharedLineSettings &settings) {
+        settings = Edited(settings, [&](LineSettings &s) { s.ScaleToImage(longer, shorter); });
+    };
+    scale(record.generalLine);
+    if (record.hasSecondaryGeneral) scale(record.secondaryGeneralLine);
     for (FieldRecord &field : record.fieldRecords) {
-        field.primaryLine.recognition.ScaleToImage(longer, shorter);
-        field.secondaryLine.recognition.ScaleToImage(longer, shorter);
+        scale(field.primaryLine.recognition.settings);
+        scale(field.secondaryLine.recognition.settings);
     }
     record.scaled = true;
 }

@@ -21,8 +21,8 @@ void BuildTemplateRecord(TemplateRecord &record, CTemplateBuilder &builder, int 
 void BuildFieldRecords(int templateId, CTemplateBuilder &builder, TemplateRecord &record);
 
 // Writes the builder's settings for a field type (18: the general line) into
-// `line`, with the language mode the field is read in.
-void ApplyFieldStrategy(LineResult &line, CTemplateBuilder &builder, bool primary,
+// `settings`, with the language mode the field is read in.
+void ApplyFieldStrategy(LineSettings &settings, CTemplateBuilder &builder, bool primary,
                         int templateId, int fieldType);
 
 // Turns the template's lengths into pixels for an image with these sides

@@ -82,8 +82,7 @@ void StepList(std::string &out, const std::string &prefix, const ProcessStepList
     if (steps.empty()) out += prefix + " (empty)\n";
 }
 
-void LineSettings(std::string &out, const std::string &p, const LineResult &line) {
-    const LineRecognition &r = line.recognition;
+void SettingsOfLine(std::string &out, const std::string &p, const LineSettings &r) {
     auto put = [&](const char *name, long long v) {
         out += p + "." + name + " " + std::to_string(v) + "\n";
     };
@@ -103,8 +102,6 @@ void LineSettings(std::string &out, const std::string &p, const LineResult &line
     put("maxGapSum", r.maxGapSum);
     put("minAspect", r.minAspect);
     put("maxAspect", r.maxAspect);
-    put("unusedA", r.unusedA);
-    put("unusedB", r.unusedB);
     put("splitWords", r.splitWords);
     put("expandBoxes", r.expandBoxes);
     put("expandMinHeight", r.expandMinHeight);
@@ -116,17 +113,14 @@ void LineSettings(std::string &out, const std::string &p, const LineResult &line
     put("mergeByShape", r.mergeByShape);
     put("reRecognizeGroups", r.reRecognizeGroups);
     put("shapeAspect", r.shapeAspect);
-    put("unusedC", r.unusedC);
     for (size_t i = 0; i < r.strategies.size(); ++i) {
         const SegmentStrategy &s = r.strategies[i];
         const std::string sp = p + ".strategy[" + std::to_string(i) + "]";
-        out += sp + " method=" + std::to_string(s.method) + " flag=" + std::to_string(s.flag) +
-               "\n";
+        out += sp + " method=" + std::to_string(static_cast<int>(s.method)) + "\n";
         StepList(out, sp + ".step", s.steps);
     }
-    put("charBoxes", static_cast<long long>(r.charBoxes.size()));
-    for (size_t i = 0; i < r.settings.size(); ++i) {
-        const RecognizerSetting &s = r.settings[i];
+    for (size_t i = 0; i < r.recognizerSettings.size(); ++i) {
+        const RecognizerSetting &s = r.recognizerSettings[i];
         const std::string sp = p + ".setting[" + std::to_string(i) + "]";
         out += sp + " loaded=" + std::to_string(s.loaded) + " engineType=" +
                std::to_string(s.engineType) + " subtype=" + std::to_string(s.subtype) +
@@ -136,14 +130,10 @@ void LineSettings(std::string &out, const std::string &p, const LineResult &line
                " imageSelect=" + std::to_string(s.imageSelect) + "\n";
         for (size_t k = 0; k < s.rules.size(); ++k)
             out += sp + ".rule[" + std::to_string(k) + "] kind=" +
-                   std::to_string(s.rules[k].kind) + " aspect=" +
+                   std::to_string(static_cast<int>(s.rules[k].kind)) + " aspect=" +
                    std::to_string(s.rules[k].aspect) + " chars=" +
                    Quoted(s.rules[k].chars, CandidateRule::kCharsUnits) + "\n";
     }
-    out += p + ".text " + Quoted(line.text, LineResult::kTextUnits) + " flag=" +
-           std::to_string(line.flagB) + "\n";
-    put("assignedField", line.assignedField);
-    put("fieldScore", line.fieldScore);
 }
 
 void Field(std::string &out, const std::string &p, const FieldRecord &f) {
@@ -159,15 +149,15 @@ void Field(std::string &out, const std::string &p, const FieldRecord &f) {
                " order=" + std::to_string(e.order) + "\n";
     }
     out += p + ".keywords " + std::to_string(f.keywords.size()) + "\n";
-    out += DumpLine(f.primaryLine, p + ".primary");
-    out += DumpLine(f.secondaryLine, p + ".secondary");
+    out += DumpLineSettings(*f.primaryLine.recognition.settings, p + ".primary");
+    out += DumpLineSettings(*f.secondaryLine.recognition.settings, p + ".secondary");
 }
 
 }  // namespace
 
-std::string DumpLine(const LineResult &line, const std::string &prefix) {
+std::string DumpLineSettings(const LineSettings &settings, const std::string &prefix) {
     std::string out;
-    LineSettings(out, prefix, line);
+    SettingsOfLine(out, prefix, settings);
     return out;
 }
 
@@ -206,8 +196,9 @@ std::string DumpTemplate(const TemplateRecord &t, const std::string &p) {
         StepList(out, mp + ".invertedSteps", l.methods[i].invertedSteps);
     }
 
-    out += DumpLine(t.generalLine, p + "general");
-    if (t.hasSecondaryGeneral) out += DumpLine(t.secondaryGeneralLine, p + "secondaryGeneral");
+    out += DumpLineSettings(*t.generalLine, p + "general");
+    if (t.hasSecondaryGeneral)
+        out += DumpLineSettings(*t.secondaryGeneralLine, p + "secondaryGeneral");
     out += p + "fieldRecords " + std::to_string(t.fieldRecords.size()) + "\n";
     for (size_t i = 0; i < t.fieldRecords.size(); ++i)
         Field(out, p + "field[" + std::to_string(i) + "]", t.fieldRecords[i]);

@@ -10,8 +10,8 @@
 // unknown source.
 std::string DumpTemplates(int captureSource);
 
-// The settings and text of one line record, every line starting with `prefix`.
-std::string DumpLine(const LineResult &line, const std::string &prefix);
+// The settings of one kind of line, every line starting with `prefix`.
+std::string DumpLineSettings(const LineSettings &settings, const std::string &prefix);
 
 // One template; every line starts with `prefix`.
 std::string DumpTemplate(const TemplateRecord &record, const std::string &prefix);

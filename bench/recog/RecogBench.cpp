@@ -38,9 +38,9 @@ bool UseShippedDictionaries(benchmark::State &state) {
 LineResult GeneralLine(int source, int mode) {
     TemplateRecord tpl;
     BuildTemplateFor(source, mode == 0 ? 1 : mode, tpl);
-    LineResult line = tpl.generalLine;
-    line.recognition.ScaleToImage(1063, 638);  // a 300-dpi card
-    return line;
+    // Scaled for a 300-dpi card.
+    return LineResult(TextLine(),
+                      Edited(tpl.generalLine, [](LineSettings &s) { s.ScaleToImage(1063, 638); }));
 }
 
 void RunLine(benchmark::State &state, const std::string &font, const std::string &text,
@@ -59,9 +59,9 @@ void RunLine(benchmark::State &state, const std::string &font, const std::string
     size_t chars = 0;
     for (auto _ : state) {
         RecognizeLine(recognizers, line, image);
-        chars += line.recognition.charBoxes.size();
+        chars += line.recognition.chars.size();
     }
-    state.counters["chars"] = static_cast<double>(line.recognition.charBoxes.size());
+    state.counters["chars"] = static_cast<double>(line.recognition.chars.size());
     state.counters["calls_per_char"] = static_cast<double>(recognizers.RecognitionCallCount()) /
                                        static_cast<double>(std::max<size_t>(chars, 1));
     state.SetItemsProcessed(static_cast<int64_t>(chars));
@@ -105,10 +105,10 @@ void BM_ScannedCardLines(benchmark::State &state) {
     LayoutTextLines(columns, card, 1, recognitionImage, config, lines);
     TemplateRecord tpl;
     BuildTemplateFor(0, 1, tpl);
-    LineResult general = tpl.generalLine;
-    general.recognition.ScaleToImage(longSide, shortSide);
-    std::vector<LineResult> work(lines.size(), general);
-    for (size_t i = 0; i < lines.size(); ++i) work[i].AssignLayout(lines[i]);
+    const SharedLineSettings general = Edited(
+        tpl.generalLine, [&](LineSettings &s) { s.ScaleToImage(longSide, shortSide); });
+    std::vector<LineResult> work;
+    for (const TextLine &line : lines) work.emplace_back(line, general);
     CRecognizerFacade &recognizers = Recognizers();
     for (LineResult &l : work) RecognizeLine(recognizers, l, recognitionImage);
     recognizers.ResetRecognitionCallCount();
@@ -116,7 +116,7 @@ void BM_ScannedCardLines(benchmark::State &state) {
     for (auto _ : state)
         for (LineResult &l : work) {
             RecognizeLine(recognizers, l, recognitionImage);
-            chars += l.recognition.charBoxes.size();
+            chars += l.recognition.chars.size();
         }
     state.counters["lines"] = static_cast<double>(work.size());
     state.counters["calls_per_char"] = static_cast<double>(recognizers.RecognitionCallCount()) /

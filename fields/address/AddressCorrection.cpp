@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fields/base/LineChars.h"
 #include "recog/LineResult.h"
 
 namespace {
@@ -600,36 +601,27 @@ void CorrectAddressChars(const CAddressDictionary &dict, std::vector<AddressChar
     AddressCorrector(dict, chars).Run();
 }
 
-// The one place that reads and writes the line's character lists.
+// The one place that reads and writes the line's characters.
 void CorrectAddressByDictionary(const CAddressDictionary &dict, LineRecognition &line) {
     if (dict.Empty()) return;
-    std::vector<CharResult> &results = line.charResults;
-    std::vector<AddressChar> chars(results.size());
-    for (size_t i = 0; i < results.size(); ++i) {
-        for (int k = 0; k < AddressChar::kCandidates && results[i].codes[k] != 0; ++k) {
-            chars[i].codes[k] = results[i].codes[k];
-        }
-        chars[i].origin = int(i);
+    const int n = CharCount(line);
+    std::vector<AddressChar> chars(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CharResult candidates = CharResultAt(line, i);
+        AddressChar &c = chars[static_cast<size_t>(i)];
+        for (int k = 0; k < AddressChar::kCandidates && candidates.codes[k] != 0; ++k)
+            c.codes[k] = candidates.codes[k];
+        c.origin = i;
     }
     CorrectAddressChars(dict, chars);
 
-    std::vector<bool> kept(results.size(), false);
+    std::vector<bool> kept(static_cast<size_t>(n), false);
     for (const AddressChar &c : chars) {
-        results[size_t(c.origin)].codes[0] = c.codes[0];
+        SetFirstCode(line, c.origin, c.codes[0]);
         kept[size_t(c.origin)] = true;
     }
-    if (chars.size() == results.size()) return;
-    // A deleted character loses its result, box and choice together.
-    auto dropDeleted = [&kept](auto &list) {
-        size_t out = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (i < kept.size() && !kept[i]) continue;
-            if (out != i) list[out] = std::move(list[i]);
-            ++out;
-        }
-        list.resize(out);
-    };
-    dropDeleted(results);
-    dropDeleted(line.charBoxes);
-    dropDeleted(line.charChoices);
+    // A deleted character goes with its box and choice; from the back, so
+    // that the places of those before it stay.
+    for (int i = n - 1; i >= 0; --i)
+        if (!kept[static_cast<size_t>(i)]) EraseChars(line, i, 1);
 }

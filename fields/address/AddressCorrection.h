@@ -41,7 +41,7 @@ struct AddressChain {
 // Does nothing with an empty dictionary.
 void CorrectAddressChars(const CAddressDictionary &dict, std::vector<AddressChar> &chars);
 
-// The same on a recognised line: the codes written become the characters'
-// first candidates, and a deleted character loses its result, box and choice
-// together.
+// The same on a recognised line, through its characters' records: the codes
+// written become the characters' first candidates, and a deleted character
+// goes with its box and choice.
 void CorrectAddressByDictionary(const CAddressDictionary &dict, LineRecognition &line);

@@ -409,7 +409,8 @@ FieldCleanup CCompany::PostProcessField(RecordSpan records, int first, int last)
         return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) < record.secondaryLine.recognition.minChars) return FieldCleanup::Drop();
+    if (CharCount(line) < record.secondaryLine.recognition.settings->minChars)
+        return FieldCleanup::Drop();
     if (languageMode == 3) {
         NormaliseLatinCase(line);
         return FieldCleanup::Keep();

@@ -76,7 +76,7 @@ FieldCleanup CFieldBase::PostProcessField(RecordSpan records, int first, int las
         return FieldCleanup::Drop();
     for (int i = first; i <= last; ++i) {
         const FieldRecord &r = records[static_cast<size_t>(i)];
-        if (CharCount(r.secondaryLine.recognition) < r.primaryLine.recognition.minChars)
+        if (CharCount(r.secondaryLine.recognition) < r.primaryLine.recognition.settings->minChars)
             return FieldCleanup::Drop();
     }
     return FieldCleanup::Keep();
@@ -110,7 +110,7 @@ int CFieldBase::CharConfidence(const LineRecognition &line, int charIndex) {
 bool FillEdgesForLabel(FieldRecord &record, const LineRecognition &line) {
     const CharCodes chars(line);
     const int n = chars.size();
-    const int minChars = record.primaryLine.recognition.minChars;
+    const int minChars = record.primaryLine.recognition.settings->minChars;
     int set = 0;
     for (const FieldKeyword &keyword : record.keywords) {
         if (keyword.edgeRules.empty()) continue;

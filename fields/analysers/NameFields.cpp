@@ -261,7 +261,7 @@ FieldCleanup CName::PostProcessField(RecordSpan records, int first, int last) {
     if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
         return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
-    const LineRecognition &settings = record.primaryLine.recognition;
+    const LineSettings &settings = *record.primaryLine.recognition.settings;
     const int count = CharCount(record.secondaryLine.recognition);
     if (count < settings.minChars || (settings.maxChars >= 0 && count > settings.maxChars))
         return FieldCleanup::Drop();

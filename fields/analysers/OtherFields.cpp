@@ -67,6 +67,17 @@ const DigitRepairRules kPostcodeRepair = {
     /*resumeBeforeSplit=*/true,
 };
 
+// A postcode cut off an address keeps the address's readings; the limits
+// its record is checked with ask for six characters and nothing else.
+const SharedLineSettings &PostcodeLimits() {
+    static const SharedLineSettings limits = [] {
+        LineSettings s;
+        s.minChars = kPostcodeDigits;
+        return Share(s);
+    }();
+    return limits;
+}
+
 // What may stand in front of a postcode written at the end of an address.
 bool OpensPostcode(uint16_t c) { return c == u'(' || c == u',' || c == u'（' || c == u'，'; }
 bool ClosesPostcode(uint16_t c) { return c == u')' || c == u'）'; }
@@ -154,7 +165,7 @@ void CPostcode::SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates) {
 
         FieldRecord postcode;
         InitFieldRecord(postcode);
-        postcode.primaryLine.recognition.minChars = kPostcodeDigits;
+        postcode.primaryLine.recognition.settings = PostcodeLimits();
         const int from = CharBox(address.recognition, start).left;
         postcode.secondaryLine = address;
         KeepColumns(postcode.secondaryLine, from, LineWidth(address.recognition));

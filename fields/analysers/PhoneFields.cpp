@@ -925,8 +925,11 @@ int FormatOneLandline(LineRecognition &line, int start, int end, int W) {
 void FormatLandline(LineRecognition &line) {
     const int W = AverageCharSize(line).first;
     if (CharCount(line) > kSeveralNumbersLength) SeparateAtWideGaps(line, W);
+    // Every pass moves on past one number; the cap only guards against a
+    // pass that would not.
+    constexpr int kMaxPasses = 500;
     int start = 0;
-    for (int guard = 0; start < CharCount(line) && guard < LineResult::kTextUnits; ++guard) {
+    for (int guard = 0; start < CharCount(line) && guard < kMaxPasses; ++guard) {
         int end = start;
         while (end < CharCount(line) && Code(line, end) != u' ') ++end;
         end = FormatOneLandline(line, start, end, W);

@@ -1192,7 +1192,7 @@ void CEmail::StripEmailLabel(FieldRecord &record) {
     LineRecognition &line = record.secondaryLine.recognition;
     if (StripLabel(record, record.secondaryLine)) return;
     const int n = CharCount(line);
-    if (n <= line.minChars + 5) return;
+    if (n <= line.settings->minChars + 5) return;
     const auto size = AverageCharSize(line);
     const auto gaps = CharGaps(line);
     const int W = size.first, H = size.second, g = gaps.first, G = gaps.second;
@@ -1237,7 +1237,7 @@ FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
         return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) < line.minChars) return FieldCleanup::Drop();
+    if (CharCount(line) < line.settings->minChars) return FieldCleanup::Drop();
     // A line that scored as much for website as for e-mail and was given to
     // e-mail: without any '@' but with the shape of a website it is read as
     // the website it is.
@@ -1290,7 +1290,7 @@ FieldCleanup CWebsite::PostProcessField(RecordSpan records, int first, int last)
         return FieldCleanup::Drop();
     FieldRecord &record = records[static_cast<size_t>(first)];
     LineRecognition &line = record.secondaryLine.recognition;
-    if (CharCount(line) < line.minChars) return FieldCleanup::Drop();
+    if (CharCount(line) < line.settings->minChars) return FieldCleanup::Drop();
     if (!TextStartSet(record)) StripLabel(record, record.secondaryLine);
     RepairLocatorText(line, LocatorForm::kWebsite);
     CollapseDotRuns(line);

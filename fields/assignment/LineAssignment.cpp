@@ -82,10 +82,10 @@ public:
     explicit FieldTable(const std::vector<FieldRecord> &records) : records_(records) {}
     int Threshold(int t) const { return records_[static_cast<size_t>(t)].scoreThreshold; }
     int MinChars(int t) const {
-        return records_[static_cast<size_t>(t)].primaryLine.recognition.minChars;
+        return records_[static_cast<size_t>(t)].primaryLine.recognition.settings->minChars;
     }
     int MaxChars(int t) const {
-        const int m = records_[static_cast<size_t>(t)].primaryLine.recognition.maxChars;
+        const int m = records_[static_cast<size_t>(t)].primaryLine.recognition.settings->maxChars;
         return m < 0 ? kNoCharLimit : m;
     }
     bool CountFits(int t, int count) const { return count >= MinChars(t) && count <= MaxChars(t); }
@@ -382,11 +382,9 @@ private:
     // reaches a field's threshold; it gives a tentative mark when it only
     // scores above the line's own best score `lineBest`.
     EnglishLook LookAgainInEnglish(LineResult &line, int lineBest) {
-        if (!settings_.secondaryGeneralLine || CharCount(line.recognition) < kMinCharsForSecondLook)
+        if (!settings_.secondaryGeneral || CharCount(line.recognition) < kMinCharsForSecondLook)
             return EnglishLook::kNothing;
-        LineResult english = *settings_.secondaryGeneralLine;
-        english.AssignLayout(line);
-        english.recognition.charBoxes = line.recognition.charBoxes;
+        LineResult english(line.Layout(), settings_.secondaryGeneral);
         RecognizeLine(recognizers_, english, image_);
         std::vector<int> scores;
         if (!ScoreLine(english, records_, scores)) return EnglishLook::kNothing;

@@ -15,7 +15,7 @@ struct AssignmentSettings {
     const std::vector<FieldRecord> *fieldRecords = nullptr;  // one per field type 0..17
     // English general settings for a second look at unassigned lines; null
     // when the template has none.
-    const LineResult *secondaryGeneralLine = nullptr;
+    SharedLineSettings secondaryGeneral;
     int templateId = 1;
 };
 

@@ -84,7 +84,7 @@ bool HasLatinReading(const LineResult &line) {
 // nothing but marks, or characters without ink.
 bool CouldBeName(const LineResult &line, const FieldRecord &nameRecord) {
     const LineRecognition &rec = line.recognition;
-    const LineRecognition &limits = nameRecord.primaryLine.recognition;
+    const LineSettings &limits = *nameRecord.primaryLine.recognition.settings;
     const int n = CharCount(rec);
     if (n < std::max(2, limits.minChars) || (limits.maxChars >= 0 && n > limits.maxChars))
         return false;
@@ -105,14 +105,6 @@ struct Candidate {
     int line;
     int score;
 };
-
-// Copies the name's text into the line's text field, cut to fit.
-void SetLineText(LineResult &line) {
-    const KXString text = LineText(line.recognition);
-    const size_t n = std::min(text.size(), static_cast<size_t>(LineResult::kTextUnits - 1));
-    std::copy(text.begin(), text.begin() + static_cast<long>(n), line.text);
-    line.text[n] = 0;
-}
 
 // Mean height of the lines a field took; 0 when none did.
 long AssignedLineHeight(const std::vector<LineResult> &lines) {
@@ -483,7 +475,6 @@ bool FindNameLine(int mode, std::vector<LineResult> &lines,
     if (winner < 0) return false;
     LineResult named = std::move(records[static_cast<size_t>(winner)].secondaryLine);
     named.assignedField = kFieldName;
-    SetLineText(named);
     lines[static_cast<size_t>(lineOf[static_cast<size_t>(winner)])] = std::move(named);
     return true;
 }

@@ -248,7 +248,7 @@ bool TrySplitChar(LineRecognition &line, int i, PieceJudge &judge) {
     const int w = box.right - box.left;
     if (w < 2) return false;
     const int cut = ThinnestColumnCut(line, box);
-    const int minWidth = std::max(line.minCharWidth, 1);
+    const int minWidth = std::max(line.settings->minCharWidth, 1);
     std::vector<PixelRect> pieces;
     for (const PixelRect &p : {PixelRect{box.left, box.top, cut, box.bottom},
                                 PixelRect{cut, box.top, box.right, box.bottom}})

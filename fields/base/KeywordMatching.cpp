@@ -150,7 +150,7 @@ bool ScoreLine(const CharCodes &chars, const std::vector<FieldRecord> &records,
     for (size_t r = 0; r < records.size(); ++r) {
         const FieldRecord &record = records[r];
         if (record.keywords.empty()) continue;
-        if (chars.size() < record.primaryLine.recognition.minChars) continue;
+        if (chars.size() < record.primaryLine.recognition.settings->minChars) continue;
         int previousGroup = -1, previousScore = 0, total = 0;
         for (const FieldKeyword &keyword : record.keywords) {
             if (keyword.score <= 0) continue;

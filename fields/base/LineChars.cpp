@@ -6,7 +6,7 @@ CharCodes::CharCodes(const LineRecognition &rec) {
     const int n = CharCount(rec);
     codes_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const CharResult &r = rec.charResults[static_cast<size_t>(i)];
+        const CharResult &r = rec.chars[static_cast<size_t>(i)].candidates;
         for (int k = 0; k < kMatchCandidates; ++k) {
             codes_[i][k] = r.codes[k];
             if (r.codes[k] == 0) {
@@ -33,88 +33,72 @@ CharCodes CharCodes::FromCandidates(const std::vector<KXString> &candidates) {
     return c;
 }
 
-int CharCount(const LineRecognition &rec) {
-    return static_cast<int>(std::min(rec.charBoxes.size(), rec.charResults.size()));
-}
+int CharCount(const LineRecognition &rec) { return static_cast<int>(rec.chars.size()); }
+
+namespace {
+
+bool InRange(const LineRecognition &rec, int i) { return i >= 0 && i < CharCount(rec); }
+
+}  // namespace
 
 uint16_t FirstCode(const LineRecognition &rec, int i) {
-    return (i >= 0 && i < CharCount(rec)) ? rec.charResults[static_cast<size_t>(i)].codes[0] : 0;
+    return InRange(rec, i) ? rec.chars[static_cast<size_t>(i)].candidates.codes[0] : 0;
 }
 
 PixelRect CharBox(const LineRecognition &rec, int i) {
-    return (i >= 0 && i < CharCount(rec)) ? rec.charBoxes[static_cast<size_t>(i)] : PixelRect{};
+    return InRange(rec, i) ? rec.chars[static_cast<size_t>(i)].box : PixelRect{};
 }
 
 CharResult CharResultAt(const LineRecognition &rec, int i) {
-    return (i >= 0 && i < CharCount(rec)) ? rec.charResults[static_cast<size_t>(i)] : CharResult{};
+    return InRange(rec, i) ? rec.chars[static_cast<size_t>(i)].candidates : CharResult{};
 }
 
 void SetChar(LineRecognition &rec, int i, const PixelRect &box, const CharResult &result,
              const CharChoice &choice) {
-    if (i < 0 || i >= CharCount(rec)) return;
-    rec.charBoxes[static_cast<size_t>(i)] = box;
-    rec.charResults[static_cast<size_t>(i)] = result;
-    if (static_cast<int>(rec.charChoices.size()) > i) rec.charChoices[static_cast<size_t>(i)] = choice;
+    if (InRange(rec, i)) rec.chars[static_cast<size_t>(i)] = CharReading{box, result, choice};
 }
 
 void InsertChar(LineRecognition &rec, int at, const PixelRect &box, const CharResult &result,
                 const CharChoice &choice) {
-    const int n = CharCount(rec);
-    if (at < 0 || at > n) return;
-    const bool withChoices = static_cast<int>(rec.charChoices.size()) >= n;
-    rec.charBoxes.insert(rec.charBoxes.begin() + at, box);
-    rec.charResults.insert(rec.charResults.begin() + at, result);
-    if (withChoices) rec.charChoices.insert(rec.charChoices.begin() + at, choice);
+    if (at < 0 || at > CharCount(rec)) return;
+    rec.chars.insert(rec.chars.begin() + at, CharReading{box, result, choice});
 }
 
 void EraseChars(LineRecognition &rec, int first, int count) {
-    const int n = CharCount(rec);
     first = std::max(first, 0);
-    const int last = std::min(n, first + std::max(count, 0));
+    const int last = std::min(CharCount(rec), first + std::max(count, 0));
     if (first >= last) return;
-    rec.charBoxes.erase(rec.charBoxes.begin() + first, rec.charBoxes.begin() + last);
-    rec.charResults.erase(rec.charResults.begin() + first, rec.charResults.begin() + last);
-    if (static_cast<int>(rec.charChoices.size()) >= last)
-        rec.charChoices.erase(rec.charChoices.begin() + first, rec.charChoices.begin() + last);
+    rec.chars.erase(rec.chars.begin() + first, rec.chars.begin() + last);
 }
 
 void InsertCharCopy(LineRecognition &rec, int at, int from) {
     const int n = CharCount(rec);
     if (from < 0 || from >= n || at < 0 || at > n) return;
-    const PixelRect box = rec.charBoxes[static_cast<size_t>(from)];
-    const CharResult result = rec.charResults[static_cast<size_t>(from)];
-    rec.charBoxes.insert(rec.charBoxes.begin() + at, box);
-    rec.charResults.insert(rec.charResults.begin() + at, result);
-    if (static_cast<int>(rec.charChoices.size()) >= n) {
-        const CharChoice choice = rec.charChoices[static_cast<size_t>(from)];
-        rec.charChoices.insert(rec.charChoices.begin() + at, choice);
-    }
+    const CharReading copy = rec.chars[static_cast<size_t>(from)];
+    rec.chars.insert(rec.chars.begin() + at, copy);
 }
 
 void SetFirstCode(LineRecognition &rec, int i, uint16_t code) {
-    if (i >= 0 && i < CharCount(rec)) rec.charResults[static_cast<size_t>(i)].codes[0] = code;
+    if (InRange(rec, i)) rec.chars[static_cast<size_t>(i)].candidates.codes[0] = code;
 }
 
 KXString LineText(const LineRecognition &rec) {
     KXString text;
-    const int n = CharCount(rec);
-    for (int i = 0; i < n; ++i) {
-        const uint16_t c = rec.charResults[static_cast<size_t>(i)].codes[0];
-        if (c != 0 && c != kRejectedCode) text.push_back(static_cast<KXChar>(c));
+    for (const CharReading &c : rec.chars) {
+        const uint16_t code = c.candidates.codes[0];
+        if (code != 0 && code != kRejectedCode) text.push_back(static_cast<KXChar>(code));
     }
     return text;
 }
 
 void SetCharResult(LineRecognition &rec, int i, const CharResult &result) {
-    if (i >= 0 && i < CharCount(rec)) rec.charResults[static_cast<size_t>(i)] = result;
+    if (InRange(rec, i)) rec.chars[static_cast<size_t>(i)].candidates = result;
 }
 
 CharChoice CharChoiceAt(const LineRecognition &rec, int i) {
-    return (i >= 0 && i < CharCount(rec) && static_cast<int>(rec.charChoices.size()) > i)
-               ? rec.charChoices[static_cast<size_t>(i)]
-               : CharChoice{};
+    return InRange(rec, i) ? rec.chars[static_cast<size_t>(i)].choice : CharChoice{};
 }
 
 void SetCharBox(LineRecognition &rec, int i, const PixelRect &box) {
-    if (i >= 0 && i < CharCount(rec)) rec.charBoxes[static_cast<size_t>(i)] = box;
+    if (InRange(rec, i)) rec.chars[static_cast<size_t>(i)].box = box;
 }

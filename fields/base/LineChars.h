@@ -1,7 +1,8 @@
 // The characters of a recognised line as field analysis sees them: the
 // candidate codes that keyword matching compares, and the few edits analysers
-// make (remove, insert, copy), which keep a character's box, result and
-// choice together.
+// make (remove, insert, copy) to the line's CharReading records (box,
+// candidates and choice of one character). Field code reaches a line's
+// characters through here only.
 #pragma once
 
 #include <array>

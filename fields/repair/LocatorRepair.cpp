@@ -173,7 +173,7 @@ private:
     // Labels, bullets and marks in front of the locator.
     void TrimStart() {
         const int n = Count();
-        if (n < 2 || n < line_.minChars) return;
+        if (n < 2 || n < line_.settings->minChars) return;
         const uint16_t c0 = Code(0);
         // A separator bar between label and locator: set off by the line's
         // widest gap, or a stroke standing far taller than the letters of
@@ -194,7 +194,7 @@ private:
         for (int i = 0; i <= std::min(4, n - 1); ++i) {
             // In a website the colon of "http:" is no label's end.
             const bool protocol = form_ == LocatorForm::kWebsite && Code(i + 1) == u'/';
-            if (Code(i) == u':' && !protocol && n - i >= line_.minChars) {
+            if (Code(i) == u':' && !protocol && n - i >= line_.settings->minChars) {
                 Erase(0, i + 1);
                 return;
             }
@@ -390,8 +390,8 @@ private:
         if (IsDashLike(next)) return false;
         const PixelRect joined = Union(Box(i), Box(i + 1));
         const int jr = Ratio(joined);
-        if (Width(joined) > line_.maxCharWidth || Height(joined) > line_.maxCharHeight ||
-            jr > line_.maxAspect)
+        if (Width(joined) > line_.settings->maxCharWidth ||
+            Height(joined) > line_.settings->maxCharHeight || jr > line_.settings->maxAspect)
             return false;
         if (next == u'.' && c != u'@') return false;
         const bool hasAt = c == u'@' || next == u'@';
@@ -505,7 +505,7 @@ private:
         const int w = Width(box);
         if (w < 2) return false;
         const int cut = ThinnestColumnCut(line_, box);
-        const int minWidth = std::max(line_.minCharWidth, 1);
+        const int minWidth = std::max(line_.settings->minCharWidth, 1);
         const PixelRect a{box.left, box.top, cut, box.bottom}, b{cut, box.top, box.right, box.bottom};
         if (Width(a) < minWidth || Width(b) < minWidth) return false;
         if (!Read(a, left) || !Read(b, right)) return false;

@@ -108,47 +108,29 @@ TEST_F(AddressCorrection, EmptyDictionaryChangesNothing) {
 
 // On a recognised line a deleted character takes its box and choice along;
 // the written codes become the first candidates.
-TEST_F(AddressCorrection, LineKeepsItsListsInStep) {
+TEST_F(AddressCorrection, LineKeepsEachCharacterWhole) {
     LineRecognition line;
     const KXString text = KxFromUtf8("·北京市海淀叹学院路");
     for (size_t i = 0; i < text.size(); ++i) {
-        CharResult r;
-        r.codes[0] = text[i];
-        r.codes[1] = KX_TEXT('X');
-        r.box.left = int32_t(10 * i);
-        line.charResults.push_back(r);
-        line.charBoxes.push_back(PixelRect{int(10 * i), 0, int(10 * i + 9), 9});
-        CharChoice choice;
-        choice.score = int(i);
-        line.charChoices.push_back(choice);
+        CharReading c;
+        c.candidates.codes[0] = text[i];
+        c.candidates.codes[1] = KX_TEXT('X');
+        c.candidates.box.left = int32_t(10 * i);
+        c.box = PixelRect{int(10 * i), 0, int(10 * i + 9), 9};
+        c.choice.score = int(i);
+        line.chars.push_back(c);
     }
     CorrectAddressByDictionary(*dict_, line);
-    ASSERT_EQ(line.charResults.size(), text.size() - 1);
-    ASSERT_EQ(line.charBoxes.size(), text.size() - 1);
-    ASSERT_EQ(line.charChoices.size(), text.size() - 1);
+    ASSERT_EQ(line.chars.size(), text.size() - 1);
     KXString after;
-    for (const CharResult &r : line.charResults) after.push_back(r.codes[0]);
+    for (const CharReading &c : line.chars) after.push_back(c.candidates.codes[0]);
     EXPECT_EQ(KxToUtf8(after), "北京市海淀区学院路");
-    for (size_t i = 0; i < line.charResults.size(); ++i) {
-        EXPECT_EQ(line.charResults[i].box.left, int32_t(10 * (i + 1)));
-        EXPECT_EQ(line.charBoxes[i].left, int(10 * (i + 1)));
-        EXPECT_EQ(line.charChoices[i].score, int(i + 1));
-        EXPECT_EQ(line.charResults[i].codes[1], KX_TEXT('X'));
+    for (size_t i = 0; i < line.chars.size(); ++i) {
+        EXPECT_EQ(line.chars[i].candidates.box.left, int32_t(10 * (i + 1)));
+        EXPECT_EQ(line.chars[i].box.left, int(10 * (i + 1)));
+        EXPECT_EQ(line.chars[i].choice.score, int(i + 1));
+        EXPECT_EQ(line.chars[i].candidates.codes[1], KX_TEXT('X'));
     }
-}
-
-TEST_F(AddressCorrection, LineWithUnevenListsIsSafe) {
-    LineRecognition line;
-    for (KXChar c : KxFromUtf8("·北京市海淀区")) {
-        CharResult r;
-        r.codes[0] = c;
-        line.charResults.push_back(r);
-    }
-    line.charBoxes.resize(2);  // fewer boxes than results
-    CorrectAddressByDictionary(*dict_, line);
-    EXPECT_EQ(line.charResults.size(), 6u);
-    EXPECT_EQ(line.charBoxes.size(), 1u);
-    EXPECT_TRUE(line.charChoices.empty());
 }
 
 // The built dictionary on addresses of the sample cards.

@@ -125,15 +125,12 @@ TEST(InitKarvexAddressDeathTest, AnyDataDirectoryInitialises) {
             EXPECT_EQ(ExportedDictionary().Regions().size(), c.regions);
             LineRecognition line;
             for (KXChar code : KxFromUtf8("中国·江苏省苏州市吴中叹人民路1号")) {
-                CharResult r;
-                r.codes[0] = code;
-                line.charResults.push_back(r);
-                line.charBoxes.emplace_back();
-                line.charChoices.emplace_back();
+                CharReading c;
+                c.candidates.codes[0] = code;
+                line.chars.push_back(c);
             }
             CorrectAddressByDictionary(ExportedDictionary(), line);
-            EXPECT_LE(line.charResults.size(), 18u);
-            EXPECT_EQ(line.charBoxes.size(), line.charResults.size());
+            EXPECT_LE(line.chars.size(), 18u);
             FreeKarvex();
         });
     }

@@ -467,7 +467,7 @@ protected:
             x += c.width + 4;
         }
         LineResult line = GlyphLine(glyphs);
-        recogtest::SetUpTestLine(line.recognition, 1, {MakeRule(0, 60)});
+        recogtest::SetUpTestLine(line.recognition, 1, {MakeRule(CandidateRule::kAnyCode, 60)});
         line.recognition.grayLine = recogtest::DrawBoxes(std::max(x, 1), 30, ink);
         line.recognition.recognizers = &recognizers_;
         return line;

@@ -27,9 +27,9 @@ FieldRecord Candidate(int type, const LineResult &line) {
     FieldRecord record = fieldtest::TemplateFieldRecords()[static_cast<size_t>(type)];
     record.primaryLine.AssignLayout(line);
     record.secondaryLine.AssignLayout(line);
-    const int minChars = record.secondaryLine.recognition.minChars;
+    const int minChars = record.secondaryLine.recognition.settings->minChars;
     record.secondaryLine.recognition = line.recognition;
-    record.secondaryLine.recognition.minChars = minChars;
+    fieldtest::SetMinChars(record.secondaryLine, minChars);
     return record;
 }
 

@@ -118,7 +118,7 @@ TEST(Scoring, DecisiveKeywordAndGroups) {
         // Same group: count once at their best; another group restarts.
         {kFieldTitle, {Keyword("经理", 7, 3, 1), Keyword("总经理", 7, 5, 1), Keyword("总", 7, 2, 2)}},
     });
-    records[kFieldFax].primaryLine.recognition.minChars = 2;
+    fieldtest::SetMinChars(records[kFieldFax].primaryLine, 2);
     std::vector<int> scores;
     EXPECT_TRUE(ScoreLine(MakeLine("传真:0510"), records, scores));
     EXPECT_EQ(scores[kFieldFax], 100);
@@ -235,7 +235,7 @@ TEST(Labels, StripLabelCutsUpToTheTextStart) {
     LabelledField analyser;
     FieldRecord record;
     analyser.InitFieldRecord(record);
-    record.primaryLine.recognition.minChars = 2;
+    fieldtest::SetMinChars(record.primaryLine, 2);
     record.keywords = {Keyword("电话:", FieldKeyword::kAtStart, 0, 0, 1, 0, 0, "1:2")};
     LineResult line = MakeLine("电话:)0510");
     EXPECT_TRUE(analyser.StripLabel(record, line));

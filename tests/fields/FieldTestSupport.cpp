@@ -46,4 +46,14 @@ std::vector<FieldRecord> TemplateFieldRecords(int source, int templateId) {
     return t.fieldRecords;
 }
 
+void SetMinChars(LineResult &line, int minChars) {
+    line.recognition.settings =
+        Edited(line.recognition.settings, [&](LineSettings &s) { s.minChars = minChars; });
+}
+
+void SetMaxChars(LineResult &line, int maxChars) {
+    line.recognition.settings =
+        Edited(line.recognition.settings, [&](LineSettings &s) { s.maxChars = maxChars; });
+}
+
 }  // namespace fieldtest

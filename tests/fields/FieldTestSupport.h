@@ -23,6 +23,12 @@ LineResult MakeLineWithCandidates(const std::vector<std::string> &candidates, in
 // The line's first candidates as UTF-8.
 std::string Text(const LineRecognition &line);
 
+// Gives `line` its own copy of its settings, asking for at least `minChars`
+// characters (the settings are shared with the template and stay as they are).
+void SetMinChars(LineResult &line, int minChars);
+// The same for at most `maxChars` characters (-1: any number).
+void SetMaxChars(LineResult &line, int maxChars);
+
 // The template's 18 field records as a template of this source and id has them.
 std::vector<FieldRecord> TemplateFieldRecords(int source = 0, int templateId = 1);
 

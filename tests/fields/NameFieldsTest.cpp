@@ -440,16 +440,17 @@ TEST_F(NameFinding, BadLinesStayUnassigned) {
     EXPECT_FALSE(FindNameLine(1, lines, {}, BuildNeighbourLists(lines), 1000, 600));
 }
 
-// Names longer than the line's text field are cut to fit.
-TEST_F(NameFinding, LongNameTextIsCutToTheTextField) {
-    records[kFieldName].primaryLine.recognition.maxChars = -1;  // names of any length
+// A name line longer than any text field is still found whole (the
+// field's result text is cut when it is stored).
+TEST_F(NameFinding, LongNameLineIsFound) {
+    fieldtest::SetMaxChars(records[kFieldName].primaryLine, -1);  // names of any length
     Add("经理", 100, 140, kFieldTitle);
     Add(std::string(600, 'x'), 100, 100, kFieldNone, 1, 30, 0);
     EXPECT_TRUE(Find());
     EXPECT_EQ(FieldOf(std::string(600, 'x')), kFieldName);
     for (const LineResult &line : lines) {
         if (line.assignedField == kFieldName) {
-            EXPECT_EQ(KxLength(line.text, LineResult::kTextUnits), LineResult::kTextUnits - 1u);
+            EXPECT_EQ(CharCount(line.recognition), 600);
         }
     }
 }

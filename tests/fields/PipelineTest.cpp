@@ -174,7 +174,7 @@ TEST(Distribution, EnglishTypesReportUnderChineseFieldsAndDepartmentsNot) {
         Candidate(t, kFieldDepartment, "Sales Department", 100, 300)};
     // English lines are read again on the (here blank) card: keep them even
     // when nothing is read, to see where they are stored.
-    for (FieldRecord &c : candidates) c.primaryLine.recognition.minChars = 0;
+    for (FieldRecord &c : candidates) fieldtest::SetMinChars(c.primaryLine, 0);
     Distribute(results, t, WhiteCard(), candidates);
     EXPECT_EQ(results[kFieldName].rects.size(), 1u);
     EXPECT_EQ(results[kFieldTitle].rects.size(), 1u);
@@ -187,7 +187,7 @@ TEST(Distribution, TooShortRunsAreDroppedAndLongTextsCut) {
     const TemplateRecord t = Template();
     std::vector<FieldResult> results = EmptyResults(t);
     FieldRecord shortName = Candidate(t, kFieldName, "王", 300, 100);
-    shortName.primaryLine.recognition.minChars = 2;
+    fieldtest::SetMinChars(shortName.primaryLine, 2);
     std::vector<FieldRecord> candidates = {
         shortName, Candidate(t, kFieldCompany, std::string(600, 'x'), 0, 10, 1),
         Candidate(t, kFieldTitle, "总经理", 300, 200)};

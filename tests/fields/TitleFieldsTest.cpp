@@ -166,7 +166,7 @@ TEST_F(TitleCleaning, BadRecordsAndLines) {
     EXPECT_EQ(analyser.PostProcessField(two, 0, 1).verdict, FieldVerdict::kDrop);
     EXPECT_EQ(analyser.PostProcessField(two, 5, 5).verdict, FieldVerdict::kDrop);
     std::vector<FieldRecord> empty{records[kFieldTitle]};
-    empty[0].primaryLine.recognition.minChars = 0;
+    fieldtest::SetMinChars(empty[0].primaryLine, 0);
     EXPECT_EQ(analyser.PostProcessField(empty, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(CharCount(empty[0].secondaryLine.recognition), 0);
     // Marks only, and a long line.

@@ -18,11 +18,13 @@ CharResult Result(std::initializer_list<std::pair<char16_t, int>> cands, int w =
 }
 
 const std::vector<CandidateRule> kChineseRules = {
-    MakeRule(1, 100), MakeRule(5, 50), MakeRule(10, 200, "-"), MakeRule(10, 100, "mwWM"),
-    MakeRule(10, 40, "()/:、《》")};
+    MakeRule(CandidateRule::kIdeograph, 100), MakeRule(CandidateRule::kLatin1, 50),
+    MakeRule(CandidateRule::kListedChar, 200, "-"),
+    MakeRule(CandidateRule::kListedChar, 100, "mwWM"),
+    MakeRule(CandidateRule::kListedChar, 40, "()/:、《》")};
 
 TEST(ApplyRulesTest, SingleRuleMatchesWithoutTesting) {
-    std::vector<CandidateRule> rules = {MakeRule(6, 40)};
+    std::vector<CandidateRule> rules = {MakeRule(CandidateRule::kAsciiLetter, 40)};
     CharResult r = Result({{u'中', 100}, {u'国', 200}});
     int matched = -2;
     EXPECT_EQ(ApplyRules(r, rules, 0, 1, matched), 0);
@@ -31,7 +33,8 @@ TEST(ApplyRulesTest, SingleRuleMatchesWithoutTesting) {
 }
 
 TEST(ApplyRulesTest, LaterCandidateAcceptedMovesToTheFront) {
-    std::vector<CandidateRule> rules = {MakeRule(2, 40), MakeRule(10, 200, "-")};
+    std::vector<CandidateRule> rules = {MakeRule(CandidateRule::kDigit, 40),
+                                        MakeRule(CandidateRule::kListedChar, 200, "-")};
     CharResult r = Result({{u'中', 100}, {u'国', 200}, {u'7', 300}, {u'8', 400}});
     int matched = -1;
     EXPECT_EQ(ApplyRules(r, rules, 0, 2, matched), 0);
@@ -46,7 +49,9 @@ TEST(ApplyRulesTest, LaterCandidateAcceptedMovesToTheFront) {
 
 TEST(ApplyRulesTest, OnlyTheFirstThreeCandidatesAndTheSettingsOwnRules) {
     CharResult r = Result({{u'中', 100}, {u'国', 200}, {u'人', 300}, {u'7', 400}});
-    std::vector<CandidateRule> rules = {MakeRule(1, 100), MakeRule(2, 40), MakeRule(3, 40)};
+    std::vector<CandidateRule> rules = {MakeRule(CandidateRule::kIdeograph, 100),
+                                        MakeRule(CandidateRule::kDigit, 40),
+                                        MakeRule(CandidateRule::kUpperAscii, 40)};
     int matched = 0;
     EXPECT_NE(ApplyRules(r, rules, 1, 3, matched), 0);  // 7 is fourth: not tried
     EXPECT_EQ(matched, -1);
@@ -77,22 +82,24 @@ TEST(ScoreCandidatesTest, Table) {
         char16_t first;
     } cases[] = {
         // S = 100 + 300 + 600 = 1000; c = 90 for the first.
-        {"fitting first", Result({{u'中', 100}, {u'国', 300}, {u'人', 600}}), MakeRule(1, 100), 90,
-         u'中'},
+        {"fitting first", Result({{u'中', 100}, {u'国', 300}, {u'人', 600}}),
+         MakeRule(CandidateRule::kIdeograph, 100), 90, u'中'},
         {"shape off by 61", Result({{u'中', 100}, {u'国', 300}, {u'人', 600}}, 33, 20),
-         MakeRule(1, 100), 81, u'中'},
+         MakeRule(CandidateRule::kIdeograph, 100), 81, u'中'},
         {"second fits: swapped", Result({{u'中', 100}, {u'7', 300}, {u'人', 600}}, 8, 20),
-         MakeRule(2, 40), 70, u'7'},
+         MakeRule(CandidateRule::kDigit, 40), 70, u'7'},
         {"neither of two fits", Result({{u'中', 100}, {u'国', 300}, {u'7', 600}}),
-         MakeRule(2, 40), 0, u'中'},
-        {"rejected", Result({{0xFFFF, 100}, {u'7', 300}}), MakeRule(2, 40), 0, 0xFFFF},
-        {"no candidates", Result({}), MakeRule(0, 100), 0, 0},
-        {"zero distances", Result({{u'7', 0}, {u'1', 0}}), MakeRule(2, 40), 0, u'7'},
+         MakeRule(CandidateRule::kDigit, 40), 0, u'中'},
+        {"rejected", Result({{0xFFFF, 100}, {u'7', 300}}), MakeRule(CandidateRule::kDigit, 40), 0,
+         0xFFFF},
+        {"no candidates", Result({}), MakeRule(CandidateRule::kAnyCode, 100), 0, 0},
+        {"zero distances", Result({{u'7', 0}, {u'1', 0}}), MakeRule(CandidateRule::kDigit, 40), 0,
+         u'7'},
         {"one-character rule forces", Result({{u'一', 100}, {u'二', 900}}, 40, 8),
-         MakeRule(10, 200, "-"), 90, u'-'},
+         MakeRule(CandidateRule::kListedChar, 200, "-"), 90, u'-'},
         // A small flat box counts as the rule's shape when both are wide.
-        {"flat small box", Result({{u'-', 100}, {u'_', 900}}, 60, 4), MakeRule(10, 200, "-_"), 90,
-         u'-'},
+        {"flat small box", Result({{u'-', 100}, {u'_', 900}}, 60, 4),
+         MakeRule(CandidateRule::kListedChar, 200, "-_"), 90, u'-'},
     };
     for (auto &c : cases) {
         CharResult r = c.result;

@@ -16,12 +16,14 @@ class LineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         recogtest::UseFakeRecognizers(recognizers_);
-        recogtest::SetUpTestLine(line_.recognition, 1,
-                                 {MakeRule(1, 100), MakeRule(5, 50), MakeRule(10, 200, "-")});
+        settings_ = recogtest::TestLineSettings(
+            1, {MakeRule(CandidateRule::kIdeograph, 100), MakeRule(CandidateRule::kLatin1, 50),
+                MakeRule(CandidateRule::kListedChar, 200, "-")});
+        line_.recognition.settings = recogtest::Borrowed(settings_);
     }
     // Latin letters and digits only (the stand-in reads o and 1).
     void SetUpLatinLine() {
-        recogtest::SetUpTestLine(line_.recognition, 256, {MakeRule(5, 50)});
+        settings_ = recogtest::TestLineSettings(256, {MakeRule(CandidateRule::kLatin1, 50)});
     }
     // Places the line over the whole image and recognises it.
     int Recognize(const CRawImage &card) {
@@ -29,6 +31,7 @@ protected:
         return RecognizeLine(recognizers_, line_, card);
     }
     CRecognizerFacade recognizers_;
+    LineSettings settings_;  // what line_ is read with, changed in place by the tests
     LineResult line_;
 };
 
@@ -38,17 +41,17 @@ TEST_F(LineFixture, SplitCharacterIsMergedByRecognition) {
         120, 30, {{5, 5, 25, 25}, {35, 5, 43, 25}, {47, 5, 55, 25}, {65, 5, 85, 25}});
     ASSERT_EQ(Recognize(card), 0);
     const LineRecognition &rec = line_.recognition;
-    ASSERT_EQ(rec.charBoxes.size(), 3u);
-    EXPECT_EQ(rec.charBoxes[1].left, 35);
-    EXPECT_EQ(rec.charBoxes[1].right, 55);
+    ASSERT_EQ(rec.chars.size(), 3u);
+    EXPECT_EQ(rec.chars[1].box.left, 35);
+    EXPECT_EQ(rec.chars[1].box.right, 55);
     EXPECT_EQ(line_.Text(), KXString(3, kSquare));
-    ASSERT_EQ(rec.charChoices.size(), 3u);
-    EXPECT_EQ(rec.charChoices[1].setting, 0);
-    EXPECT_EQ(rec.charChoices[1].rule, 0);
-    EXPECT_GT(rec.charChoices[1].score, 90);
+    ASSERT_EQ(rec.chars.size(), 3u);
+    EXPECT_EQ(rec.chars[1].choice.setting, 0);
+    EXPECT_EQ(rec.chars[1].choice.rule, 0);
+    EXPECT_GT(rec.chars[1].choice.score, 90);
     // Boxes were heightened for reading (top - 1, bottom + 2).
-    EXPECT_EQ(rec.charBoxes[0].top, 4);
-    EXPECT_EQ(rec.charBoxes[0].bottom, 27);
+    EXPECT_EQ(rec.chars[0].box.top, 4);
+    EXPECT_EQ(rec.chars[0].box.bottom, 27);
 }
 
 // Blur makes the dot of an i faint: the stroke alone reads as l or 1, but a
@@ -69,7 +72,7 @@ TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
     CRawImage card = recogtest::DrawBoxes(640, 30, ink);
     recognizers_.ResetRecognitionCallCount();
     ASSERT_EQ(Recognize(card), 0);
-    ASSERT_EQ(line_.recognition.charBoxes.size(), 21u);
+    ASSERT_EQ(line_.recognition.chars.size(), 21u);
     // 22 pieces, one pair read as a group: merging readings are reused when
     // the characters are read.
     EXPECT_LE(recognizers_.RecognitionCallCount(), 23);
@@ -78,8 +81,8 @@ TEST_F(LineFixture, EveryBoxIsReadAboutOnce) {
 TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
     LineRecognition &rec = line_.recognition;
     rec.recognizers = &recognizers_;
-    RecognizerSetting second = rec.settings[0];
-    rec.settings.push_back(second);
+    RecognizerSetting second = settings_.recognizerSettings[0];
+    settings_.recognizerSettings.push_back(second);
     rec.grayLine = recogtest::DrawBoxes(100, 30, {{5, 5, 25, 25}, {40, 5, 80, 25}});
     struct Case {
         PixelRect box;
@@ -87,7 +90,7 @@ TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
     } cases[] = {{{5, 5, 25, 25}, 1}, {{40, 5, 80, 25}, 2}};
     for (const Case &c : cases) {
         rec.readings.clear();
-        rec.charBoxes = {c.box};
+        rec.SetUnreadChars({c.box});
         CharChoice choice{1, 0, 50};
         CharResult out;
         recognizers_.ResetRecognitionCallCount();
@@ -99,14 +102,15 @@ TEST_F(LineFixture, EarlierChoiceLimitsTheSettingsOfSquareBoxesOnly) {
 TEST_F(LineFixture, SecondSettingWinsOnlyWithAHigherScore) {
     LineRecognition &rec = line_.recognition;
     // English range sees only Latin classes: the square reads as 'o'.
-    RecognizerSetting latin = rec.settings[0];
+    RecognizerSetting latin = settings_.recognizerSettings[0];
     latin.range = 256;
-    latin.rules = {MakeRule(4, 100), MakeRule(10, 200, "-")};
-    rec.settings.push_back(latin);
+    latin.rules = {MakeRule(CandidateRule::kLowerAscii, 100),
+                   MakeRule(CandidateRule::kListedChar, 200, "-")};
+    settings_.recognizerSettings.push_back(latin);
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     ASSERT_EQ(Recognize(card), 0);
-    ASSERT_EQ(rec.charChoices.size(), 2u);
-    for (const CharChoice &c : rec.charChoices) EXPECT_GE(c.setting, 0);
+    ASSERT_EQ(rec.chars.size(), 2u);
+    for (const CharReading &c : rec.chars) EXPECT_GE(c.choice.setting, 0);
     EXPECT_EQ(line_.Text().size(), 2u);
 }
 
@@ -134,11 +138,10 @@ TEST_F(LineFixture, BoxesAreReadAgainWithTheRecognizersThatReadTheLine) {
 TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
     CRawImage empty;
     EXPECT_NE(Recognize(empty), 0);
-    EXPECT_TRUE(line_.recognition.charBoxes.empty());
+    EXPECT_TRUE(line_.recognition.chars.empty());
 
     CRawImage dot = recogtest::DrawBoxes(1, 1, {{0, 0, 1, 1}});
     Recognize(dot);
-    EXPECT_TRUE(line_.recognition.charResults.size() == line_.recognition.charBoxes.size());
 
     // Line rectangles outside the image or inverted.
     CRawImage card = recogtest::DrawBoxes(50, 20, {{5, 5, 15, 15}, {25, 5, 35, 15}});
@@ -146,7 +149,6 @@ TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
                         PixelRect{-10, -10, 1000, 1000}}) {
         line_.rect = r;
         RecognizeLine(recognizers_, line_, card);
-        EXPECT_EQ(line_.recognition.charResults.size(), line_.recognition.charBoxes.size());
     }
 
     // Pure noise and a line of 400 boxes: refused, not recognised.
@@ -158,11 +160,11 @@ TEST_F(LineFixture, BadLinesEndEmptyOrPartialWithoutHarm) {
     }
     recognizers_.ResetRecognitionCallCount();
     Recognize(recogtest::DrawBoxes(1600, 30, specks));
-    EXPECT_TRUE(line_.recognition.charBoxes.empty());
+    EXPECT_TRUE(line_.recognition.chars.empty());
     std::vector<PixelRect> many;
     for (int i = 0; i < 400; ++i) many.push_back({2 + i * 4, 5, 4 + i * 4, 25});
     Recognize(recogtest::DrawBoxes(1610, 30, many));
-    EXPECT_TRUE(line_.recognition.charBoxes.empty());
+    EXPECT_TRUE(line_.recognition.chars.empty());
     EXPECT_EQ(recognizers_.RecognitionCallCount(), 0);
 }
 
@@ -172,20 +174,19 @@ TEST_F(LineFixture, MissingClassifierLeavesBoxesWithoutCandidates) {
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     EXPECT_EQ(Recognize(card), 0);
     const LineRecognition &rec = line_.recognition;
-    ASSERT_EQ(rec.charBoxes.size(), 2u);
-    ASSERT_EQ(rec.charResults.size(), 2u);
+    ASSERT_EQ(rec.chars.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(rec.charResults[i].codes[0], 0);
-        EXPECT_EQ(rec.charChoices[i].setting, -1);
+        EXPECT_EQ(rec.chars[i].candidates.codes[0], 0);
+        EXPECT_EQ(rec.chars[i].choice.setting, -1);
     }
     EXPECT_TRUE(line_.Text().empty());
 }
 
 TEST_F(LineFixture, NoSettingsMeansNoReading) {
-    line_.recognition.settings.clear();
+    settings_.recognizerSettings.clear();
     CRawImage card = recogtest::DrawBoxes(60, 30, {{5, 5, 25, 25}, {35, 5, 55, 25}});
     Recognize(card);
-    EXPECT_TRUE(line_.recognition.charResults.empty());
+    EXPECT_TRUE(line_.recognition.chars.empty());
 }
 
 }  // namespace

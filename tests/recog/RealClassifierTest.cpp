@@ -61,8 +61,9 @@ protected:
         EXPECT_TRUE(RenderTextLine(font, text, px, 6, img));
         TemplateRecord tpl;
         EXPECT_TRUE(BuildTemplateFor(0, mode == 0 ? 1 : mode, tpl));
-        LineResult line = tpl.generalLine;
-        line.recognition.ScaleToImage(1063, 638);
+        // Scaled for a 300-dpi card.
+        LineResult line(TextLine(), Edited(tpl.generalLine,
+                                           [](LineSettings &s) { s.ScaleToImage(1063, 638); }));
         line.rect = PixelRect{0, 0, img.width, img.height};
         RecognizeLine(recognizers_, line, img);
         if (out) *out = line;
@@ -99,14 +100,14 @@ TEST_F(RealClassifierTest, HalfTurnedLineIsFoundUpsideDown) {
     LineResult line;
     CRawImage normal;
     Read(chinese_, "上海市浦东新区世纪大道", 40, 1, &line, &normal);
-    ASSERT_GE(line.recognition.charBoxes.size(), 5u);
+    ASSERT_GE(line.recognition.chars.size(), 5u);
     CRawImage turned = HalfTurn(normal);
     bool upsideDown = true;
     ASSERT_EQ(
-        IsUpsideDown(recognizers_, normal, turned, line.recognition.charBoxes, upsideDown), 0);
+        IsUpsideDown(recognizers_, normal, turned, line.recognition.CharBoxes(), upsideDown), 0);
     EXPECT_FALSE(upsideDown);
     std::vector<PixelRect> mirrored;
-    for (const PixelRect &b : line.recognition.charBoxes)
+    for (const PixelRect &b : line.recognition.CharBoxes())
         mirrored.push_back({normal.width - b.right, normal.height - b.bottom,
                             normal.width - b.left, normal.height - b.top});
     ASSERT_EQ(IsUpsideDown(recognizers_, turned, normal, mirrored, upsideDown), 0);
@@ -132,8 +133,9 @@ TEST_F(RealClassifierTest, LettersRunTogetherAreNotReadAsIdeographs) {
                 thick.rows[y][x] = std::min({img.rows[y][x - 1], img.rows[y][x], img.rows[y][x + 1]});
         TemplateRecord tpl;
         ASSERT_TRUE(BuildTemplateFor(0, 1, tpl));
-        LineResult line = tpl.generalLine;
-        line.recognition.ScaleToImage(1063, 638);
+        // Scaled for a 300-dpi card.
+        LineResult line(TextLine(), Edited(tpl.generalLine,
+                                           [](LineSettings &s) { s.ScaleToImage(1063, 638); }));
         line.rect = PixelRect{0, 0, thick.width, thick.height};
         RecognizeLine(recognizers_, line, thick);
         const KXString got = line.Text();

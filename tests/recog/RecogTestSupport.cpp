@@ -75,29 +75,34 @@ int CThresholdStep::Process(CRawImage &image) {
     return 1;
 }
 
-void SetUpTestLine(LineRecognition &rec, int range, std::vector<CandidateRule> rules) {
-    rec.minChars = 1;
-    rec.maxChars = 150;
-    rec.minCharWidth = 1;
-    rec.maxCharWidth = 200;
-    rec.minCharHeight = 1;
-    rec.maxCharHeight = 200;
-    rec.maxGapSum = 20;
-    rec.minAspect = 5;
-    rec.maxAspect = 180;
-    rec.splitAspect = 160;
-    rec.shapeAspect = 180;
-    rec.mergeByRecognition = true;
-    rec.strategies.clear();
-    SegmentStrategy s;
-    s.method = 1;
-    s.steps.emplace_back(kStepGrayToBinary, std::make_unique<CThresholdStep>());
-    rec.strategies.push_back(std::move(s));
+LineSettings TestLineSettings(int range, std::vector<CandidateRule> rules) {
+    LineSettings s;
+    s.minChars = 1;
+    s.maxChars = 150;
+    s.minCharWidth = 1;
+    s.maxCharWidth = 200;
+    s.minCharHeight = 1;
+    s.maxCharHeight = 200;
+    s.maxGapSum = 20;
+    s.minAspect = 5;
+    s.maxAspect = 180;
+    s.splitAspect = 160;
+    s.shapeAspect = 180;
+    s.mergeByRecognition = true;
+    SegmentStrategy strategy;
+    strategy.method = SegmentMethod::kComponents;
+    strategy.steps.emplace_back(kStepGrayToBinary, std::make_unique<CThresholdStep>());
+    s.strategies.push_back(std::move(strategy));
     RecognizerSetting setting;
     setting.subtype = 12;
     setting.range = range;
     setting.rules = std::move(rules);
-    rec.settings = {setting};
+    s.recognizerSettings = {setting};
+    return s;
+}
+
+void SetUpTestLine(LineRecognition &rec, int range, std::vector<CandidateRule> rules) {
+    rec.settings = Share(TestLineSettings(range, std::move(rules)));
 }
 
 }  // namespace recogtest

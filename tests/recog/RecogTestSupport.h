@@ -33,8 +33,17 @@ public:
     int Process(CRawImage &image) override;
 };
 
-// A line whose only strategy is the fixed threshold, read with one setting of
-// subtype 12 and the given rules and range; lengths in pixels.
+// Settings whose only strategy is the fixed threshold, read with one setting
+// of subtype 12 and the given rules and range; lengths in pixels.
+LineSettings TestLineSettings(int range, std::vector<CandidateRule> rules);
+
+// `settings` to be read by a line without being owned by it: the line sees
+// every change the test makes to them in place (they must outlive the line).
+inline SharedLineSettings Borrowed(const LineSettings &settings) {
+    return SharedLineSettings(SharedLineSettings(), &settings);
+}
+
+// Gives `rec` shared TestLineSettings(range, rules).
 void SetUpTestLine(LineRecognition &rec, int range, std::vector<CandidateRule> rules);
 
 }  // namespace recogtest

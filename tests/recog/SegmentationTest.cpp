@@ -48,63 +48,65 @@ TEST(LineComponentsTest, LimitsAndOversized) {
 class SegmentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        recogtest::SetUpTestLine(rec_, 1, {MakeRule(0, 100)});
-        rec_.mergeByRecognition = false;
+        settings_ = recogtest::TestLineSettings(1, {MakeRule(CandidateRule::kAnyCode, 100)});
+        settings_.mergeByRecognition = false;
+        rec_.settings = recogtest::Borrowed(settings_);
     }
+    LineSettings settings_;  // changed in place by the tests
     LineRecognition rec_;
 };
 
 TEST_F(SegmentFixture, StackedPiecesJoinSideBySidePiecesDoNot) {
     // 二 as two bars over each other; a narrow pair side by side; a dot over a
     // stem (i).
-    rec_.charBoxes = {{0, 2, 20, 5},   {1, 15, 19, 18},  {30, 0, 36, 20},
-                      {38, 0, 44, 20}, {50, 2, 53, 5},   {50, 8, 53, 20}};
+    rec_.SetUnreadChars({{0, 2, 20, 5},   {1, 15, 19, 18}, {30, 0, 36, 20},
+                         {38, 0, 44, 20}, {50, 2, 53, 5},  {50, 8, 53, 20}});
     MergeFragments(rec_);
-    ASSERT_EQ(rec_.charBoxes.size(), 4u);
-    EXPECT_EQ(rec_.charBoxes[0].bottom, 18);
-    EXPECT_EQ(rec_.charBoxes[1].left, 30);
-    EXPECT_EQ(rec_.charBoxes[2].left, 38);
-    EXPECT_EQ(rec_.charBoxes[3].top, 2);
-    EXPECT_EQ(rec_.charBoxes[3].bottom, 20);
+    ASSERT_EQ(rec_.chars.size(), 4u);
+    EXPECT_EQ(rec_.chars[0].box.bottom, 18);
+    EXPECT_EQ(rec_.chars[1].box.left, 30);
+    EXPECT_EQ(rec_.chars[2].box.left, 38);
+    EXPECT_EQ(rec_.chars[3].box.top, 2);
+    EXPECT_EQ(rec_.chars[3].box.bottom, 20);
 }
 
 TEST_F(SegmentFixture, FullStopUnderALettersOverhangStaysApart) {
     // "b." in a serif face: the stop shares the last columns of the b.
-    rec_.charBoxes = {{0, 2, 20, 30}, {16, 26, 19, 30}, {30, 2, 50, 30}};
+    rec_.SetUnreadChars({{0, 2, 20, 30}, {16, 26, 19, 30}, {30, 2, 50, 30}});
     MergeFragments(rec_);
-    ASSERT_EQ(rec_.charBoxes.size(), 3u);
-    EXPECT_EQ(rec_.charBoxes[1].left, 16);
+    ASSERT_EQ(rec_.chars.size(), 3u);
+    EXPECT_EQ(rec_.chars[1].box.left, 16);
 }
 
 TEST_F(SegmentFixture, JoinsRespectSizeLimitsAndDegenerateBoxesGo) {
-    rec_.maxCharHeight = 15;
-    rec_.charBoxes = {{0, 2, 20, 7}, {1, 12, 19, 18},  // union 16 tall: too tall
-                      {30, 10, 31, 13},               // one pixel wide and short
-                      {34, 2, 35, 18},                // a one-pixel stroke stays
-                      {40, 0, 48, 4}};                // flat speck in the top rows
+    settings_.maxCharHeight = 15;
+    rec_.SetUnreadChars({{0, 2, 20, 7}, {1, 12, 19, 18},  // union 16 tall: too tall
+                         {30, 10, 31, 13},               // one pixel wide and short
+                         {34, 2, 35, 18},                // a one-pixel stroke stays
+                         {40, 0, 48, 4}});               // flat speck in the top rows
     MergeFragments(rec_);
-    ASSERT_EQ(rec_.charBoxes.size(), 3u);
-    EXPECT_EQ(rec_.charBoxes[0].bottom, 7);
-    EXPECT_EQ(rec_.charBoxes[2].left, 34);
+    ASSERT_EQ(rec_.chars.size(), 3u);
+    EXPECT_EQ(rec_.chars[0].box.bottom, 7);
+    EXPECT_EQ(rec_.chars[2].box.left, 34);
 }
 
 TEST_F(SegmentFixture, WideBoxIsCutAtItsThinnestColumn) {
     // Two 20x20 squares joined by a thin bridge at x 20..22.
     rec_.workImage = Binary(60, 24, {{0, 2, 20, 22}, {20, 11, 23, 12}, {23, 2, 43, 22}});
-    rec_.charBoxes = {{0, 2, 43, 22}};
+    rec_.SetUnreadChars({{0, 2, 43, 22}});
     SplitWideBoxes(rec_);
-    ASSERT_EQ(rec_.charBoxes.size(), 2u);
-    EXPECT_LE(rec_.charBoxes[0].right, 23);
-    EXPECT_GE(rec_.charBoxes[1].left, 20);
-    EXPECT_EQ(rec_.charBoxes[1].right, 43);
+    ASSERT_EQ(rec_.chars.size(), 2u);
+    EXPECT_LE(rec_.chars[0].box.right, 23);
+    EXPECT_GE(rec_.chars[1].box.left, 20);
+    EXPECT_EQ(rec_.chars[1].box.right, 43);
 }
 
 TEST_F(SegmentFixture, NarrowOrLowBoxesAreNotCut) {
     rec_.workImage = Binary(100, 30, {{0, 0, 90, 3}});
-    rec_.charBoxes = {{0, 0, 90, 3}, {0, 10, 10, 30}};
-    rec_.minCharHeight = 5;
+    rec_.SetUnreadChars({{0, 0, 90, 3}, {0, 10, 10, 30}});
+    settings_.minCharHeight = 5;
     SplitWideBoxes(rec_);
-    EXPECT_EQ(rec_.charBoxes.size(), 2u);
+    EXPECT_EQ(rec_.chars.size(), 2u);
 }
 
 TEST(SecondLineTest, StackedRowsAreFound) {
@@ -123,13 +125,14 @@ TEST(SecondLineTest, StackedRowsAreFound) {
 class CountFixture : public SegmentFixture {
 protected:
     int Segment(int boxes) {
-        rec_.strategies.clear();
+        settings_.strategies.clear();
         SegmentStrategy keep;
-        keep.method = 2;
-        rec_.strategies.push_back(std::move(keep));
-        rec_.minChars = 2;
-        rec_.charBoxes.clear();
-        for (int i = 0; i < boxes; ++i) rec_.charBoxes.push_back({i * 4, 0, i * 4 + 3, 8});
+        keep.method = SegmentMethod::kKeepBoxes;
+        settings_.strategies.push_back(std::move(keep));
+        settings_.minChars = 2;
+        std::vector<PixelRect> present;
+        for (int i = 0; i < boxes; ++i) present.push_back({i * 4, 0, i * 4 + 3, 8});
+        rec_.SetUnreadChars(present);
         CRawImage line = recogtest::DrawBoxes(boxes * 4 + 4, 10, {});
         return SegmentLine(line, rec_);
     }
@@ -152,34 +155,34 @@ TEST_F(CountFixture, BoxCountRules) {
         {300, -1, false, 0, 300, 0},   // no limit
     };
     for (const Case &c : cases) {
-        rec_.maxChars = c.maxChars;
-        rec_.trimFromFront = c.trimFromFront;
+        settings_.maxChars = c.maxChars;
+        settings_.trimFromFront = c.trimFromFront;
         EXPECT_EQ(Segment(c.boxes), c.rc) << c.boxes;
-        ASSERT_EQ(rec_.charBoxes.size(), c.kept) << c.boxes;
+        ASSERT_EQ(rec_.chars.size(), c.kept) << c.boxes;
         if (c.kept) {
-            EXPECT_EQ(rec_.charBoxes[0].left, c.firstLeft) << c.boxes;
+            EXPECT_EQ(rec_.chars[0].box.left, c.firstLeft) << c.boxes;
         }
     }
 }
 
 TEST_F(CountFixture, ExactCountNeedsOneOfTheLimits) {
-    rec_.exactCount = true;
-    rec_.maxChars = 5;
+    settings_.exactCount = true;
+    settings_.maxChars = 5;
     EXPECT_EQ(Segment(5), 0);
     EXPECT_EQ(Segment(2), 0);
     EXPECT_EQ(Segment(3), 1);
-    EXPECT_TRUE(rec_.charBoxes.empty());
+    EXPECT_TRUE(rec_.chars.empty());
 }
 
 TEST_F(CountFixture, CheckDropsBoxesOutsideTheLimitsUnlessTooFewRemain) {
-    rec_.minChars = 2;
-    rec_.minCharHeight = 10;
-    rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 12}, {24, 0, 34, 5}};
+    settings_.minChars = 2;
+    settings_.minCharHeight = 10;
+    rec_.SetUnreadChars({{0, 0, 10, 12}, {12, 0, 22, 12}, {24, 0, 34, 5}});
     EXPECT_TRUE(CheckBoxes(rec_));
-    EXPECT_EQ(rec_.charBoxes.size(), 2u);
-    rec_.charBoxes = {{0, 0, 10, 12}, {12, 0, 22, 5}, {24, 0, 34, 5}};
+    EXPECT_EQ(rec_.chars.size(), 2u);
+    rec_.SetUnreadChars({{0, 0, 10, 12}, {12, 0, 22, 5}, {24, 0, 34, 5}});
     EXPECT_FALSE(CheckBoxes(rec_));
-    EXPECT_TRUE(rec_.charBoxes.empty());
+    EXPECT_TRUE(rec_.chars.empty());
 }
 
 TEST(HeightenBoxTest, GrowsTallBoxesWithinTheImage) {

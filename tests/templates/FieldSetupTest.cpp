@@ -100,7 +100,7 @@ TEST(FieldRecord, FreshRecordDefaults) {
     for (const LineResult *line : {&r.primaryLine, &r.secondaryLine}) {
         EXPECT_EQ(line->assignedField, 18);
         EXPECT_EQ(line->fieldScore, -1);
-        EXPECT_EQ(line->text[0], 0);
+        EXPECT_TRUE(line->recognition.chars.empty());
     }
 }
 

@@ -25,7 +25,7 @@ TEST(ScaleTemplate, LayoutAndLineLengthsBySide) {
     EXPECT_EQ(t.layout.minLineCount, 5);      // counts stay
     EXPECT_EQ(t.layout.maxLineCount, 15);
 
-    const LineRecognition &g = t.generalLine.recognition;
+    const LineSettings &g = *t.generalLine;
     EXPECT_EQ(g.maxNoiseWidth, 10);    // 50 long
     EXPECT_EQ(g.maxNoiseHeight, 6);    // 50 short
     EXPECT_EQ(g.maxCharWidth, 200);    // 1000 long
@@ -35,12 +35,12 @@ TEST(ScaleTemplate, LayoutAndLineLengthsBySide) {
     EXPECT_EQ(g.maxAspect, 180);       // not a length
 
     // Negative lengths truncate towards zero; both lines of a field scale.
-    const LineRecognition &title = t.fieldRecords[kFieldTitle].primaryLine.recognition;
+    const LineSettings &title = *t.fieldRecords[kFieldTitle].primaryLine.recognition.settings;
     EXPECT_EQ(title.mergeGap, -6);     // -30 long
-    const LineRecognition &email = t.fieldRecords[kFieldEmail].secondaryLine.recognition;
+    const LineSettings &email = *t.fieldRecords[kFieldEmail].secondaryLine.recognition.settings;
     EXPECT_EQ(email.mergeGap, 0);      // 1 long: 0.2 pixels
     EXPECT_EQ(email.maxCharWidth, 84); // 420 long
-    const LineRecognition &secondary = t.secondaryGeneralLine.recognition;
+    const LineSettings &secondary = *t.secondaryGeneralLine;
     EXPECT_EQ(secondary.minCharHeight, 1);  // 10 short
 }
 
@@ -59,8 +59,9 @@ TEST(ScaleTemplate, EnglishTemplateLeavesItsUnusedSecondaryAlone) {
     const TemplateRecord &stored = TemplatesOf(0)[3];
     ASSERT_FALSE(stored.hasSecondaryGeneral);
     const TemplateRecord t = Scaled(0, 3, 2000, 1200);
-    EXPECT_EQ(DumpLine(t.secondaryGeneralLine, ""), DumpLine(stored.secondaryGeneralLine, ""));
-    EXPECT_NE(DumpLine(t.generalLine, ""), DumpLine(stored.generalLine, ""));
+    EXPECT_EQ(DumpLineSettings(*t.secondaryGeneralLine, ""),
+              DumpLineSettings(*stored.secondaryGeneralLine, ""));
+    EXPECT_NE(DumpLineSettings(*t.generalLine, ""), DumpLineSettings(*stored.generalLine, ""));
 }
 
 TEST(ScaleTemplate, UnusableSidesLeaveTheTemplateUnscaled) {
@@ -76,7 +77,7 @@ TEST(ScaleTemplate, UnusableSidesLeaveTheTemplateUnscaled) {
 TEST(ScaleTemplate, HugeSidesDoNotOverflow) {
     const TemplateRecord t = Scaled(0, 1, 2000000000, 1000000000);
     EXPECT_EQ(t.layout.maxLineWidth, 1820000000);  // 9100 / 10000 of 2e9
-    EXPECT_GT(t.generalLine.recognition.maxCharHeight, 0);
+    EXPECT_GT(t.generalLine->maxCharHeight, 0);
 }
 
 TEST(StoredTemplates, ScalingACopyLeavesTheStoredTemplate) {
@@ -85,9 +86,10 @@ TEST(StoredTemplates, ScalingACopyLeavesTheStoredTemplate) {
     EXPECT_EQ(DumpTemplate(TemplatesOf(11)[1], ""), before);
 }
 
-// Copies own their step objects: the source can go away and the copy's steps
-// still run (ASan reports any step shared between the two).
-TEST(TemplateCopy, CopyOwnsEveryStep) {
+// Copies own the steps of the chain and the layout; the line settings are
+// shared, and live on with the copy: the source can go away and the copy's
+// steps still run (ASan reports a step freed with the source).
+TEST(TemplateCopy, CopyOwnsOrSharesEveryStep) {
     TemplateRecord copy;
     {
         std::vector<TemplateRecord> source;
@@ -96,15 +98,15 @@ TEST(TemplateCopy, CopyOwnsEveryStep) {
         EXPECT_NE(copy.steps[0].second.get(), source[1].steps[0].second.get());
         EXPECT_NE(copy.layout.methods[0].normalSteps[0].second.get(),
                   source[1].layout.methods[0].normalSteps[0].second.get());
-        EXPECT_NE(copy.fieldRecords[5].primaryLine.recognition.strategies[1].steps[0].second.get(),
-                  source[1].fieldRecords[5].primaryLine.recognition.strategies[1].steps[0].second.get());
+        EXPECT_EQ(copy.fieldRecords[5].primaryLine.recognition.settings,
+                  source[1].fieldRecords[5].primaryLine.recognition.settings);
     }
     CRawImage image;
     ASSERT_EQ(image.Create(64, 32, 24, 300), 1);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width * 3; ++x) image.rows[y][x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
     CRawImage line(image);
-    copy.fieldRecords[5].primaryLine.recognition.strategies[1].steps.Run(line, nullptr);
+    copy.fieldRecords[5].primaryLine.recognition.settings->strategies[1].steps.Run(line, nullptr);
     EXPECT_EQ(line.bitsPerPixel, 1);  // gray then binary
     CRawImage layoutCopy(image);
     ASSERT_TRUE(ColorToGrayInPlace(layoutCopy, kGrayDropRedStamps));

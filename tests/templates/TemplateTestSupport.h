@@ -22,9 +22,10 @@ inline const std::vector<TemplateRecord> &TemplatesOf(int source) {
     return it->second;
 }
 
-inline const LineRecognition &Primary(int source, int id, int fieldType) {
-    return TemplatesOf(source)[id].fieldRecords[fieldType].primaryLine.recognition;
+// The settings a field's first (primary) or second reading is made with.
+inline const LineSettings &Primary(int source, int id, int fieldType) {
+    return *TemplatesOf(source)[id].fieldRecords[fieldType].primaryLine.recognition.settings;
 }
-inline const LineRecognition &Secondary(int source, int id, int fieldType) {
-    return TemplatesOf(source)[id].fieldRecords[fieldType].secondaryLine.recognition;
+inline const LineSettings &Secondary(int source, int id, int fieldType) {
+    return *TemplatesOf(source)[id].fieldRecords[fieldType].secondaryLine.recognition.settings;
 }

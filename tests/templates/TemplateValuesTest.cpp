@@ -11,9 +11,9 @@
 
 namespace {
 
-std::vector<int> Subtypes(const LineRecognition &r) {
+std::vector<int> Subtypes(const LineSettings &r) {
     std::vector<int> s;
-    for (const RecognizerSetting &setting : r.settings) s.push_back(setting.subtype);
+    for (const RecognizerSetting &setting : r.recognizerSettings) s.push_back(setting.subtype);
     return s;
 }
 
@@ -81,9 +81,11 @@ TEST(FieldLines, EnglishNameLineDoesNotFollowTheTemplateId) {
         for (int id = 0; id < 4; ++id) {
             SCOPED_TRACE("source " + std::to_string(source) + " id " + std::to_string(id));
             const FieldRecord &f = TemplatesOf(source)[id].fieldRecords[kFieldNameEN];
-            EXPECT_EQ(DumpLine(f.primaryLine, ""), DumpLine(first.primaryLine, ""));
-            EXPECT_EQ(DumpLine(f.secondaryLine, ""), DumpLine(first.secondaryLine, ""));
-            for (const RecognizerSetting &s : f.primaryLine.recognition.settings)
+            EXPECT_EQ(DumpLineSettings(*f.primaryLine.recognition.settings, ""),
+                      DumpLineSettings(*first.primaryLine.recognition.settings, ""));
+            EXPECT_EQ(DumpLineSettings(*f.secondaryLine.recognition.settings, ""),
+                      DumpLineSettings(*first.secondaryLine.recognition.settings, ""));
+            for (const RecognizerSetting &s : Primary(source, id, kFieldNameEN).recognizerSettings)
                 EXPECT_EQ(s.range, 256);
         }
     }
@@ -94,7 +96,8 @@ TEST(FieldLines, OnlyChineseNameAndCompanyUseTwoRecognisers) {
         for (int id = 0; id < 4; ++id)
             for (int f = 0; f < 18; ++f)
                 for (bool primary : {true, false}) {
-                    const LineRecognition &r = primary ? Primary(source, id, f) : Secondary(source, id, f);
+                    const LineSettings &r =
+                        primary ? Primary(source, id, f) : Secondary(source, id, f);
                     std::vector<int> expected = {12};
                     if (f == kFieldName) expected = {12, 13};
                     if (f == kFieldCompany || f == kFieldDepartment || f == kFieldDepartmentOrCompany)
@@ -134,17 +137,17 @@ TEST(FieldLines, RecogniserRangeFollowsModeAndPass) {
     for (const RangeCase &c : cases)
         for (int source : AllSources())
             for (int id = 0; id < 4; ++id) {
-                const LineRecognition &r =
+                const LineSettings &r =
                     c.primary ? Primary(source, id, c.fieldType) : Secondary(source, id, c.fieldType);
-                ASSERT_FALSE(r.settings.empty());
-                EXPECT_EQ(r.settings[0].range, c.range[id])
+                ASSERT_FALSE(r.recognizerSettings.empty());
+                EXPECT_EQ(r.recognizerSettings[0].range, c.range[id])
                     << c.what << ": source " << source << " id " << id;
             }
     for (int source : AllSources()) {
-        EXPECT_EQ(TemplatesOf(source)[0].generalLine.recognition.settings[0].range, 1);
-        EXPECT_EQ(TemplatesOf(source)[2].generalLine.recognition.settings[0].range, 2);
-        EXPECT_EQ(TemplatesOf(source)[3].generalLine.recognition.settings[0].range, 256);
-        EXPECT_EQ(TemplatesOf(source)[0].secondaryGeneralLine.recognition.settings[0].range, 256);
+        EXPECT_EQ(TemplatesOf(source)[0].generalLine->recognizerSettings[0].range, 1);
+        EXPECT_EQ(TemplatesOf(source)[2].generalLine->recognizerSettings[0].range, 2);
+        EXPECT_EQ(TemplatesOf(source)[3].generalLine->recognizerSettings[0].range, 256);
+        EXPECT_EQ(TemplatesOf(source)[0].secondaryGeneralLine->recognizerSettings[0].range, 256);
     }
 }
 
@@ -155,10 +158,12 @@ TEST(FieldLines, DepartmentLinesCopyCompanyLines) {
             for (auto pair : {std::make_pair(kFieldDepartment, kFieldCompany),
                               std::make_pair(kFieldDepartmentOrCompany, kFieldCompany),
                               std::make_pair(kFieldDepartmentEN, kFieldCompanyEN)}) {
-                EXPECT_EQ(DumpLine(f[pair.first].primaryLine, ""), DumpLine(f[pair.second].primaryLine, ""))
+                const FieldRecord &department = f[pair.first], &company = f[pair.second];
+                EXPECT_EQ(DumpLineSettings(*department.primaryLine.recognition.settings, ""),
+                          DumpLineSettings(*company.primaryLine.recognition.settings, ""))
                     << "source " << source << " id " << id << " field " << pair.first;
-                EXPECT_EQ(DumpLine(f[pair.first].secondaryLine, ""),
-                          DumpLine(f[pair.second].secondaryLine, ""))
+                EXPECT_EQ(DumpLineSettings(*department.secondaryLine.recognition.settings, ""),
+                          DumpLineSettings(*company.secondaryLine.recognition.settings, ""))
                     << "source " << source << " id " << id << " field " << pair.first;
             }
         }
@@ -170,50 +175,50 @@ struct CarryCase {
     const char *what;
     int fieldType;
     bool primary;
-    int LineRecognition::*intSetting;
-    bool LineRecognition::*boolSetting;
+    int LineSettings::*intSetting;
+    bool LineSettings::*boolSetting;
     int expected;
 };
 
 TEST(FieldLines, UnwrittenSettingsCarryOverInFieldTypeOrder) {
     const CarryCase cases[] = {
         {"English company keeps English name's splitAspect", kFieldCompanyEN, false,
-         &LineRecognition::splitAspect, nullptr, 100},
+         &LineSettings::splitAspect, nullptr, 100},
         {"English company keeps English name's splitWideAlt", kFieldCompanyEN, true, nullptr,
-         &LineRecognition::splitWideAlt, 0},
+         &LineSettings::splitWideAlt, 0},
         {"English department keeps English title's splitAspect", kFieldDepartmentEN, true,
-         &LineRecognition::splitAspect, nullptr, 100},
+         &LineSettings::splitAspect, nullptr, 100},
         {"English department keeps English title's splitWideAlt", kFieldDepartmentEN, false,
-         nullptr, &LineRecognition::splitWideAlt, 0},
+         nullptr, &LineSettings::splitWideAlt, 0},
         {"Chinese company writes its own splitAspect", kFieldCompany, true,
-         &LineRecognition::splitAspect, nullptr, 165},
+         &LineSettings::splitAspect, nullptr, 165},
         {"name keeps the fresh removeNoiseFirst", kFieldName, true, nullptr,
-         &LineRecognition::removeNoiseFirst, 0},
+         &LineSettings::removeNoiseFirst, 0},
         {"title keeps name's removeNoiseFirst", kFieldTitle, false, nullptr,
-         &LineRecognition::removeNoiseFirst, 0},
+         &LineSettings::removeNoiseFirst, 0},
         {"e-mail keeps fax's removeNoiseFirst", kFieldEmail, true, nullptr,
-         &LineRecognition::removeNoiseFirst, 1},
+         &LineSettings::removeNoiseFirst, 1},
         {"website keeps it further", kFieldWebsite, false, nullptr,
-         &LineRecognition::removeNoiseFirst, 1},
+         &LineSettings::removeNoiseFirst, 1},
         {"other keeps department-or-company's", kFieldOther, true, nullptr,
-         &LineRecognition::removeNoiseFirst, 1},
+         &LineSettings::removeNoiseFirst, 1},
         {"English name keeps other's", kFieldNameEN, false, nullptr,
-         &LineRecognition::removeNoiseFirst, 1},
+         &LineSettings::removeNoiseFirst, 1},
         {"English title keeps English address's 0", kFieldTitleEN, true, nullptr,
-         &LineRecognition::removeNoiseFirst, 0},
+         &LineSettings::removeNoiseFirst, 0},
         {"Chinese address second pass re-recognises groups", kFieldAddress, false, nullptr,
-         &LineRecognition::reRecognizeGroups, 1},
+         &LineSettings::reRecognizeGroups, 1},
         {"English address second pass does not", kFieldAddressEN, false, nullptr,
-         &LineRecognition::reRecognizeGroups, 0},
+         &LineSettings::reRecognizeGroups, 0},
         {"Chinese address second pass cuts at 160", kFieldAddress, false,
-         &LineRecognition::splitAspect, nullptr, 160},
+         &LineSettings::splitAspect, nullptr, 160},
         {"Chinese address first pass cuts at 100", kFieldAddress, true,
-         &LineRecognition::splitAspect, nullptr, 100},
+         &LineSettings::splitAspect, nullptr, 100},
     };
     for (const CarryCase &c : cases)
         for (int source : AllSources())
             for (int id = 0; id < 4; ++id) {
-                const LineRecognition &r =
+                const LineSettings &r =
                     c.primary ? Primary(source, id, c.fieldType) : Secondary(source, id, c.fieldType);
                 const int got = c.intSetting ? r.*c.intSetting : static_cast<int>(r.*c.boolSetting);
                 EXPECT_EQ(got, c.expected) << c.what << ": source " << source << " id " << id;
@@ -222,11 +227,8 @@ TEST(FieldLines, UnwrittenSettingsCarryOverInFieldTypeOrder) {
 
 TEST(FieldLines, GeneralLineNeverWritesRemoveNoiseFirst) {
     for (int source : AllSources())
-        for (const TemplateRecord &t : TemplatesOf(source)) {
-            EXPECT_FALSE(t.generalLine.recognition.removeNoiseFirst);
-            EXPECT_EQ(t.generalLine.assignedField, 18);
-            EXPECT_EQ(t.generalLine.fieldScore, -1);
-        }
+        for (const TemplateRecord &t : TemplatesOf(source))
+            EXPECT_FALSE(t.generalLine->removeNoiseFirst);
 }
 
 TEST(FieldLines, DesktopCameraMobileSecondPassAspect) {
@@ -242,8 +244,8 @@ TEST(FieldLines, DesktopCameraMobileSecondPassAspect) {
 }
 
 TEST(Builders, ScannerAndDesktopCameraReadMobileLinesDifferently) {
-    const LineRecognition &scanner = Primary(0, 1, kFieldMobile);
-    const LineRecognition &grab = Primary(1, 1, kFieldMobile);
+    const LineSettings &scanner = Primary(0, 1, kFieldMobile);
+    const LineSettings &grab = Primary(1, 1, kFieldMobile);
     ASSERT_EQ(scanner.strategies.size(), 3u);
     ASSERT_EQ(grab.strategies.size(), 3u);
     EXPECT_EQ(scanner.strategies[0].steps.size(), 2u);  // gray + binary
@@ -261,11 +263,13 @@ TEST(Builders, ScannerAndDesktopCameraReadMobileLinesDifferently) {
 std::string FieldSettings(int source) {
     std::string out;
     for (const TemplateRecord &t : TemplatesOf(source)) {
-        out += DumpLine(t.generalLine, "general");
-        if (t.hasSecondaryGeneral) out += DumpLine(t.secondaryGeneralLine, "secondary");
+        out += DumpLineSettings(*t.generalLine, "general");
+        if (t.hasSecondaryGeneral) out += DumpLineSettings(*t.secondaryGeneralLine, "secondary");
         for (size_t i = 0; i < t.fieldRecords.size(); ++i) {
-            out += DumpLine(t.fieldRecords[i].primaryLine, "f" + std::to_string(i) + ".primary");
-            out += DumpLine(t.fieldRecords[i].secondaryLine, "f" + std::to_string(i) + ".secondary");
+            const FieldRecord &f = t.fieldRecords[i];
+            const std::string p = "f" + std::to_string(i);
+            out += DumpLineSettings(*f.primaryLine.recognition.settings, p + ".primary");
+            out += DumpLineSettings(*f.secondaryLine.recognition.settings, p + ".secondary");
         }
     }
     return out;

@@ -63,10 +63,9 @@ int Ocr(cli::Options &o) {
         const LineRecognition &rec = line.recognition;
         std::string text = Utf8(line.Text());
         std::string chars;
-        for (size_t k = 0; k < rec.charBoxes.size() && k < rec.charResults.size(); ++k) {
-            const PixelRect &b = rec.charBoxes[k];
-            const CharResult &r = rec.charResults[k];
-            const PixelRect onCard = b.Shifted(rec.lineRect.left, rec.lineRect.top);
+        for (size_t k = 0; k < rec.chars.size(); ++k) {
+            const CharResult &r = rec.chars[k].candidates;
+            const PixelRect onCard = rec.chars[k].box.Shifted(rec.lineRect.left, rec.lineRect.top);
             std::string c = (r.codes[0] && r.codes[0] != kRejectedCode)
                                 ? Utf8(KXString(1, static_cast<KXChar>(r.codes[0])))
                                 : std::string();
