@@ -9,7 +9,7 @@
 #include "layout/LayoutTextLines.h"
 #include "recog/LineRecognizer.h"
 
-bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
+bool ReadCard(const TemplateRecord &stored, CLineReader &reader,
               const OrientationJudge *judge, ReadingStage stage, CardReading &out) {
     out.templ = stored;
     out.recognitionImage.Release();
@@ -37,12 +37,13 @@ bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
     LayoutTextLines(columns, image, out.templ.templateId, out.recognitionImage, out.templ.layout,
                     out.textLines);
     if (out.recognitionImage.IsEmpty() && !out.recognitionImage.CopyFrom(image)) return false;
+    reader.StartCard(out.recognitionImage);
     if (stage == ReadingStage::kLaidOut) return true;
 
     out.lines.reserve(out.textLines.size());
     for (const TextLine &textLine : out.textLines) {
         LineResult line(textLine, out.templ.generalLine);
-        RecognizeLine(recognizers, line, out.recognitionImage);
+        reader.Read(line);
         out.lines.push_back(std::move(line));
     }
     return true;

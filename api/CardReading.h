@@ -10,6 +10,7 @@
 #include "image/RawImage.h"
 #include "image/steps/ProcessStep.h"
 #include "layout/TextLine.h"
+#include "recog/LineReader.h"
 #include "recog/LineResult.h"
 
 // How far ReadCard goes.
@@ -30,10 +31,11 @@ struct CardReading {
 // Reads the card image that `reading.card` holds, with a copy of `stored`,
 // up to `stage`; the other members are replaced. The steps are scaled to the
 // card as given, the rest of the copy to the card after the steps. Steps that
-// may turn the card ask `judge` (null: no turn); lines are read with
-// `recognizers`, which the lines keep for reading their boxes again. Returns
-// false when the chain left no image that layout can work on (the reading
-// then holds what was done so far).
-[[nodiscard]] bool ReadCard(const TemplateRecord &stored, CRecognizerFacade &recognizers,
+// may turn the card ask `judge` (null: no turn). From layout on, `reader` is
+// started on the card's recognition image, and the lines are read by it: the
+// field stage goes on reading with the same reader, which keeps what it read.
+// Returns false when the chain left no image that layout can work on (the
+// reading then holds what was done so far).
+[[nodiscard]] bool ReadCard(const TemplateRecord &stored, CLineReader &reader,
                             const OrientationJudge *judge, ReadingStage stage,
                             CardReading &reading);

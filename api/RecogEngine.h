@@ -1,16 +1,14 @@
 // The engine behind the exports. It owns what a recognition run reads with
 // and what it leaves behind, and lends them to the layers below by
 // reference; nothing below reaches for them:
-//   recognizers        the character recognisers, loaded on first use from
-//                      the data folder (the one place it is kept)
+//   recognizers        the character recognisers and the Latin line reader,
+//                      loaded on first use from the data folder (the one
+//                      place it is kept); each run reads its card's lines
+//                      through a CLineReader over them
 //   AddressDictionary  the divisions Chinese addresses are aligned with
 //   orientationJudge   the orientation tests the camera chains ask
 //   sideLine           the side-line detector of the camera road
 //   results            the result store the Obtain exports answer from
-// A reader added later (a line reader with its own model, say) is owned the
-// same way: a member beside `recognizers`, loaded by Init from the data
-// folder, freed by Close, handed to ReadCard and the field stage by
-// reference.
 //
 // Sessions: InitKarvex opens one and FreeKarvex closes it; outside a session
 // the exports answer as without an engine. The engine itself outlives its

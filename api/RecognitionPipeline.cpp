@@ -92,7 +92,8 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
 
     CardReading reading;
     reading.card.TakePixels(card);
-    const bool read = ReadCard(*stored, engine.recognizers, engine.orientationJudge.get(),
+    CLineReader reader(engine.recognizers);
+    const bool read = ReadCard(*stored, reader, engine.orientationJudge.get(),
                                ReadingStage::kRecognised, reading);
     PrepareResults(engine, reading.templ);
     if (!read) return kRunCompleted;
@@ -102,9 +103,7 @@ int RecognizeCard(CRecogEngine &engine, CRawImage &card, int templateId) {
     if (reading.templ.hasSecondaryGeneral)
         settings.secondaryGeneral = reading.templ.secondaryGeneralLine;
     settings.templateId = reading.templ.templateId;
-    StoreFields(ReadFields(engine.recognizers, engine.AddressDictionary(), reading.lines, settings,
-                           reading.recognitionImage),
-                engine.results);
+    StoreFields(ReadFields(reader, engine.AddressDictionary(), reading.lines, settings), engine.results);
     return kRunCompleted;
 }
 

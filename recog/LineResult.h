@@ -26,10 +26,17 @@ struct CachedReading {
 // One character of a line: where it is, what the recognisers read there and
 // which setting and rule gave the first candidate. Segmentation makes it
 // unread (no candidates, no choice); recognition fills in the rest.
+// Which reader made a character: repairs that judge a character by its box's
+// shape were made for the glyph classifier's boxes, which hold exactly the
+// character's ink; the line reader reads a character in the context of its
+// line and needs fewer of them.
+enum class CharSource : uint8_t { kGlyphClassifier, kLineReader };
+
 struct CharReading {
     PixelRect box;          // line-image coordinates
     CharResult candidates;  // best first; codes[0] is 0 while unread
     CharChoice choice;
+    CharSource source = CharSource::kGlyphClassifier;
 };
 
 struct LineRecognition {

@@ -201,11 +201,11 @@ std::vector<MergedChar> MergeReadings(const std::vector<LatinChar> &latin,
         if (item.kind == Item::Kind::kSpace) {
             if (!options.keepSpaces) continue;
             const PixelRect gap{from, 0, std::max(from, to), lineHeight};
-            out.push_back({gap, LatinCharResult(c, gap), -1});
+            out.push_back({gap, LatinCharResult(c, gap), -1, true});
             continue;
         }
         PixelRect box = ink.Tighten(PixelRect{from, 0, std::max(from + 1, to), lineHeight});
-        out.push_back({box, LatinCharResult(c, box), -1});
+        out.push_back({box, LatinCharResult(c, box), -1, true});
     }
     // A space spans the gap between the ink of its neighbours.
     for (size_t i = 0; i < out.size(); ++i) {

@@ -22,11 +22,13 @@ struct GlyphReading {
 };
 
 // A character of the merged reading. `glyph` is the index of the glyph
-// reading it came from, or -1 for a character of the line reader.
+// reading it came from, or -1 for a character of the line reader or one the
+// glyph classifier read in a box of its own.
 struct MergedChar {
     PixelRect box;
     CharResult result;
     int glyph = -1;
+    bool lineReader = false;  // read by the line reader (else by the glyph classifier)
 };
 
 // Candidate codes and distances (smaller is surer) of a line reader

@@ -37,6 +37,10 @@ struct CandidateRule {
 
 CandidateRule MakeRule(CandidateRule::Kind kind, int aspect, const char *charsUtf8 = "");
 
+// The range of a recogniser setting that reads Latin letters, digits and
+// marks only (1 and 2 take in the ideographs of the two GB 2312 levels).
+constexpr int kLatinRange = 256;
+
 struct RecognizerSetting {
     static constexpr int kCharListUnits = 500;
     bool loaded = false;

@@ -34,6 +34,9 @@ CRecognizerFacade::~CRecognizerFacade() { FreeAll(); }
 
 void CRecognizerFacade::SetDataFolder(const std::string &folder) {
     dataFolder_ = WithSlash(folder);
+    // The line reader's model comes from the data folder too.
+    latin_.Unload();
+    latinTried_ = false;
 }
 
 void CRecognizerFacade::SetKernelModuleFolder(const std::string &folder) {
@@ -141,4 +144,18 @@ void CRecognizerFacade::FreeAll() {
         status_[s] = -1;
     }
     lineResults_.clear();
+    latin_.Unload();
+    latinTried_ = false;
 }
+
+const CLatinLineReader *CRecognizerFacade::LatinReader() {
+    if (!latinEnabled_) return nullptr;
+    if (!latinTried_) {
+        latinTried_ = true;
+        latinProblem_.clear();
+        if (!latin_.Load(WithSlash(DataFolder()) + kLatinLineModelFile, latinProblem_)) latin_.Unload();
+    }
+    return latin_.IsLoaded() ? &latin_ : nullptr;
+}
+
+void CRecognizerFacade::EnableLatinReader(bool on) { latinEnabled_ = on; }

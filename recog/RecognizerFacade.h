@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recog/GrayChar.h"
+#include "recog/LatinLineReader.h"
 #include "recog/RecogTypes.h"
 
 class CRecognizerFacade {
@@ -62,12 +63,27 @@ public:
     // Frees every loaded recogniser; each loads again on demand.
     void FreeAll();
 
+    // The Latin line reader, loaded from the data folder on first use: null
+    // when it is switched off, or its model is missing or refused (then
+    // LatinReaderProblem says why and lines are read by the glyph classifier
+    // alone). The model is tried once until FreeAll or a new data folder.
+    const CLatinLineReader *LatinReader();
+    const std::string &LatinReaderProblem() const { return latinProblem_; }
+    // On by default; off reads every line with the glyph classifier alone
+    // (to measure what the line reader brings).
+    void EnableLatinReader(bool on);
+
     // Kernel recognitions since the counter was last reset (for measuring
     // how often line recognition calls the classifier).
     long long RecognitionCallCount() const { return recognitions_; }
     void ResetRecognitionCallCount() { recognitions_ = 0; }
 
 private:
+    CLatinLineReader latin_;
+    bool latinTried_ = false;
+    bool latinEnabled_ = true;
+    std::string latinProblem_;
+
     struct Selection {
         int engineType = 0;
         int subtype = 0;

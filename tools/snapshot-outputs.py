@@ -47,15 +47,16 @@ def cards_of(folder):
     return [os.path.join(folder, n) for n in names]
 
 
-def snapshot_card(cli, image, out_dir):
+def snapshot_card(cli, image, out_dir, extra=()):
     card = os.path.splitext(os.path.basename(image))[0]
     for name, args in COMMANDS.items():
-        run = subprocess.run([cli] + args + [image], capture_output=True, text=True)
+        run = subprocess.run([cli] + args + list(extra) + [image], capture_output=True, text=True)
         with open(os.path.join(out_dir, "%s.%s.txt" % (card, name)), "w") as f:
             f.write("rc=%d\n%s" % (run.returncode, strip_timing(run.stdout)))
     with tempfile.TemporaryDirectory() as tmp:
         written = os.path.join(tmp, "card.png")
-        run = subprocess.run([cli, "preprocess", image, written], capture_output=True, text=True)
+        run = subprocess.run([cli, "preprocess"] + list(extra) + [image, written], capture_output=True,
+                             text=True)
         digest = ""
         if os.path.exists(written):
             with open(written, "rb") as f:
@@ -88,6 +89,8 @@ def main():
     parser.add_argument("folders", nargs="*")
     parser.add_argument("--cli", default="build/bin/karvex")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--cli-option", action="append", default=[],
+                        help="an option given to every command (e.g. --glyphs-only); repeatable")
     parser.add_argument("--compare", nargs=2, metavar=("OLD", "NEW"))
     args = parser.parse_args()
     if args.compare:
@@ -98,7 +101,7 @@ def main():
     cli = os.path.abspath(args.cli)
     images = [image for folder in args.folders for image in cards_of(folder)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        list(pool.map(lambda image: snapshot_card(cli, image, args.out), images))
+        list(pool.map(lambda image: snapshot_card(cli, image, args.out, args.cli_option), images))
     print("%d cards, %d files in %s" % (len(images), len(os.listdir(args.out)), args.out))
     return 0
 

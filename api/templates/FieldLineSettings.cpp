@@ -284,7 +284,7 @@ constexpr RuleSpec OneOf(int aspect, const char *chars) {
 constexpr int kSubtypeGeneral = 12;   // CGrayGeneralKX
 constexpr int kSubtypeXingkai = 13;   // CGrayXingkai
 constexpr int kSubtypeCompany = 16;   // CGrayKXCompany
-constexpr int kRangeLatin = 256;
+constexpr int kRangeLatin = kLatinRange;
 
 // What one operation asks of the recognisers: the range, the subtype of a
 // second setting (0: only one setting) and the candidate rules.

@@ -56,8 +56,8 @@ void BM_Stage(benchmark::State &state) {
     for (auto _ : state) {
         CardReading reading;
         reading.card = input;
-        benchmark::DoNotOptimize(ReadCard(templ, engine->recognizers,
-                                          engine->orientationJudge.get(), stage, reading));
+        CLineReader reader(engine->recognizers);
+        benchmark::DoNotOptimize(ReadCard(templ, reader, engine->orientationJudge.get(), stage, reading));
         lines = reading.textLines.size();
     }
     state.counters["lines"] = static_cast<double>(lines);

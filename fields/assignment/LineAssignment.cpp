@@ -149,9 +149,9 @@ bool SplitContactLine(std::vector<LineResult> &lines, size_t i, const FieldTable
 }
 
 // The candidate record of one assigned line; false when the line is dropped.
-bool BuildCandidate(CRecognizerFacade &recognizers, const LineResult &line,
+bool BuildCandidate(CLineReader &reader, const LineResult &line,
                     const FieldTable &fields, const std::vector<LineResult> &lines,
-                    const LineNeighbours &neighbours, const CRawImage &recognitionImage,
+                    const LineNeighbours &neighbours,
                     FieldRecord &candidate) {
     const int type = line.assignedField;
     candidate = fields[type];
@@ -163,7 +163,7 @@ bool BuildCandidate(CRecognizerFacade &recognizers, const LineResult &line,
     primary.AssignLayout(line);
     primary.recognition.grayLine = line.recognition.grayLine;
     primary.recognition.binaryLine = line.recognition.binaryLine;
-    RecognizeLine(recognizers, primary, recognitionImage);
+    reader.Read(primary);
     candidate.secondaryLine.AssignLayout(line);
     candidate.edgeSlots = FreshSlots(candidate.edgeSlots);
     if (!FillEdgesForLabel(candidate, primary.recognition))
@@ -203,7 +203,7 @@ bool BuildCandidate(CRecognizerFacade &recognizers, const LineResult &line,
             } else {
                 right = std::max(right, free->rect.right);
             }
-        } else if (lineWidth < recognitionImage.width / 5) {
+        } else if (lineWidth < reader.Image().width / 5) {
             return false;
         } else {
             left = line.rect.left;
@@ -336,10 +336,10 @@ enum class EnglishLook {
 // second reading in English, decide its field, and cuts lines that carry two.
 class LineScorer {
 public:
-    LineScorer(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
-               const AssignmentSettings &settings, const CRawImage &recognitionImage)
-        : recognizers_(recognizers), lines_(lines), settings_(settings),
-          records_(*settings.fieldRecords), fields_(records_), image_(recognitionImage) {}
+    LineScorer(CLineReader &reader, std::vector<LineResult> &lines,
+               const AssignmentSettings &settings)
+        : reader_(reader), lines_(lines), settings_(settings), records_(*settings.fieldRecords),
+          fields_(records_) {}
 
     // Every line, in order; parts and copies inserted after a line are
     // looked at in turn.
@@ -385,7 +385,7 @@ private:
         if (!settings_.secondaryGeneral || CharCount(line.recognition) < kMinCharsForSecondLook)
             return EnglishLook::kNothing;
         LineResult english(line.Layout(), settings_.secondaryGeneral);
-        RecognizeLine(recognizers_, english, image_);
+        reader_.Read(english);
         std::vector<int> scores;
         if (!ScoreLine(english, records_, scores)) return EnglishLook::kNothing;
         int best = 0, second = 0;
@@ -414,18 +414,17 @@ private:
         return i + (copied ? 2 : 1);
     }
 
-    CRecognizerFacade &recognizers_;
+    CLineReader &reader_;
     std::vector<LineResult> &lines_;
     const AssignmentSettings &settings_;
     const std::vector<FieldRecord> &records_;
     const FieldTable fields_;
-    const CRawImage &image_;
 };
 
 // One candidate record per line with a field, in reading order. Returns the
 // number added.
-int AppendCandidates(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
-                     const FieldTable &fields, const CRawImage &recognitionImage,
+int AppendCandidates(CLineReader &reader, std::vector<LineResult> &lines,
+                     const FieldTable &fields,
                      std::vector<FieldRecord> &candidates) {
     const std::vector<LineNeighbours> neighbours = BuildNeighbourLists(lines);
     int added = 0;
@@ -433,7 +432,7 @@ int AppendCandidates(CRecognizerFacade &recognizers, std::vector<LineResult> &li
         const int type = lines[i].assignedField;
         if (type < 0 || type >= kFieldTypeCount) continue;
         FieldRecord candidate;
-        if (!BuildCandidate(recognizers, lines[i], fields, lines, neighbours[i], recognitionImage,
+        if (!BuildCandidate(reader, lines[i], fields, lines, neighbours[i],
                             candidate))
             continue;
         candidates.push_back(std::move(candidate));
@@ -493,14 +492,13 @@ TwoFieldCut ResolveTwoFields(const LineRecognition &line, int bestMinChars, int 
     return TwoFieldCut::kNone;
 }
 
-int AssignFieldsToLines(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
-                        const AssignmentSettings &settings, const CRawImage &recognitionImage,
+int AssignFieldsToLines(CLineReader &reader, std::vector<LineResult> &lines,
+                        const AssignmentSettings &settings,
                         std::vector<FieldRecord> &candidates) {
     if (!settings.fieldRecords || settings.fieldRecords->size() < static_cast<size_t>(kFieldTypeCount))
         return 0;
-    LineScorer(recognizers, lines, settings, recognitionImage).ScoreAll();
-    ApplyNeighbourhoodRules(recognizers, lines, *settings.fieldRecords, settings.templateId,
-                            recognitionImage);
-    return AppendCandidates(recognizers, lines, FieldTable(*settings.fieldRecords), recognitionImage,
+    LineScorer(reader, lines, settings).ScoreAll();
+    ApplyNeighbourhoodRules(reader, lines, *settings.fieldRecords, settings.templateId);
+    return AppendCandidates(reader, lines, FieldTable(*settings.fieldRecords),
                             candidates);
 }

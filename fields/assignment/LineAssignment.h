@@ -8,6 +8,7 @@
 
 #include "fields/base/FieldRecord.h"
 #include "image/RawImage.h"
+#include "recog/LineReader.h"
 #include "recog/LineResult.h"
 
 // What assignment needs of the run's template, already scaled to the card.
@@ -20,12 +21,11 @@ struct AssignmentSettings {
 };
 
 // Marks every line with a field (or 18) and appends one candidate record per
-// assigned line to `candidates`; lines are read again on the recognition
-// image with `recognizers`. `lines` are left in reading order, split where a
+// assigned line to `candidates`; lines are read again with `reader` (on
+// the card it was started on). `lines` are left in reading order, split where a
 // line carried two fields. Returns the number of candidates added.
-[[nodiscard]] int AssignFieldsToLines(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
+[[nodiscard]] int AssignFieldsToLines(CLineReader &reader, std::vector<LineResult> &lines,
                                       const AssignmentSettings &settings,
-                                      const CRawImage &recognitionImage,
                                       std::vector<FieldRecord> &candidates);
 
 // Sets `slots` from the scoring keywords (score > 0) that match `line`: a

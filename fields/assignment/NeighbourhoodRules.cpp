@@ -484,8 +484,8 @@ bool IsAlignedWith(const LineResult &a, const LineResult &b) {
     return std::labs(ca - cb) <= 2 * kAlignmentTolerance;
 }
 
-int FindTitleLine(CRecognizerFacade &recognizers, const std::vector<LineResult> &lines,
-                  const std::vector<FieldRecord> &records, const CRawImage &recognitionImage) {
+int FindTitleLine(CLineReader &reader, const std::vector<LineResult> &lines,
+                  const std::vector<FieldRecord> &records) {
     if (records.size() <= static_cast<size_t>(kFieldTitle)) return -1;
     const std::vector<FieldRecord> titleOnly{records[kFieldTitle]};
     const FieldRecord &title = titleOnly.front();
@@ -496,7 +496,7 @@ int FindTitleLine(CRecognizerFacade &recognizers, const std::vector<LineResult> 
         reading.AssignLayout(line);
         reading.recognition.grayLine = line.recognition.grayLine;
         reading.recognition.binaryLine = line.recognition.binaryLine;
-        RecognizeLine(recognizers, reading, recognitionImage);
+        reader.Read(reading);
         std::vector<int> scores;
         if (ScoreLine(reading, titleOnly, scores) && scores[0] >= title.scoreThreshold)
             return static_cast<int>(i);
@@ -504,12 +504,11 @@ int FindTitleLine(CRecognizerFacade &recognizers, const std::vector<LineResult> 
     return -1;
 }
 
-void ApplyNeighbourhoodRules(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
-                             const std::vector<FieldRecord> &records, int templateId,
-                             const CRawImage &recognitionImage) {
+void ApplyNeighbourhoodRules(CLineReader &reader, std::vector<LineResult> &lines,
+                             const std::vector<FieldRecord> &records, int templateId) {
     FieldSet present(lines);
     if (!present.Has(kFieldTitle)) {
-        const int found = FindTitleLine(recognizers, lines, records, recognitionImage);
+        const int found = FindTitleLine(reader, lines, records);
         if (found >= 0) {
             lines[static_cast<size_t>(found)].assignedField = kFieldTitle;
             present.Set(kFieldTitle);
@@ -520,7 +519,7 @@ void ApplyNeighbourhoodRules(CRecognizerFacade &recognizers, std::vector<LineRes
     const int mode = NameSearchMode(templateId, present);
     if (mode != 0) {
         const int nameField = mode == 3 ? kFieldNameEN : kFieldName;
-        if (FindNameLine(mode, lines, records, lists, recognitionImage.width, recognitionImage.height))
+        if (FindNameLine(mode, lines, records, lists, reader.Image().width, reader.Image().height))
             present.Set(nameField);
         else
             present.Clear(nameField);

@@ -7,6 +7,7 @@
 
 #include "fields/base/FieldRecord.h"
 #include "image/RawImage.h"
+#include "recog/LineReader.h"
 #include "recog/LineResult.h"
 
 struct Neighbour {
@@ -36,14 +37,12 @@ bool IsAlignedWith(const LineResult &a, const LineResult &b);
 // line settles tentative marks, the provisional department types, mobile
 // fragments, unlabelled number lines, lines between address lines and
 // lines next to titles. Lines joined into their left neighbour are removed.
-// Leaves the lines in reading order. Lines are read again on the
-// recognition image with `recognizers`.
-void ApplyNeighbourhoodRules(CRecognizerFacade &recognizers, std::vector<LineResult> &lines,
-                             const std::vector<FieldRecord> &records, int templateId,
-                             const CRawImage &recognitionImage);
+// Leaves the lines in reading order. Lines are read again with
+// `reader`.
+void ApplyNeighbourhoodRules(CLineReader &reader, std::vector<LineResult> &lines,
+                             const std::vector<FieldRecord> &records, int templateId);
 
-// The first unassigned line that, read again with the title's settings (and
-// `recognizers`), scores as a title; -1 when none does.
-[[nodiscard]] int FindTitleLine(CRecognizerFacade &recognizers, const std::vector<LineResult> &lines,
-                                const std::vector<FieldRecord> &records,
-                                const CRawImage &recognitionImage);
+// The first unassigned line that, read again with the title's settings (by
+// `reader`), scores as a title; -1 when none does.
+[[nodiscard]] int FindTitleLine(CLineReader &reader, const std::vector<LineResult> &lines,
+                                const std::vector<FieldRecord> &records);

@@ -99,6 +99,16 @@ CharChoice CharChoiceAt(const LineRecognition &rec, int i) {
     return InRange(rec, i) ? rec.chars[static_cast<size_t>(i)].choice : CharChoice{};
 }
 
+CharSource CharSourceAt(const LineRecognition &rec, int i) {
+    return InRange(rec, i) ? rec.chars[static_cast<size_t>(i)].source : CharSource::kGlyphClassifier;
+}
+
+int LineReaderCharCount(const LineRecognition &rec) {
+    int n = 0;
+    for (const CharReading &c : rec.chars) n += c.source == CharSource::kLineReader;
+    return n;
+}
+
 void SetCharBox(LineRecognition &rec, int i, const PixelRect &box) {
     if (InRange(rec, i)) rec.chars[static_cast<size_t>(i)].box = box;
 }

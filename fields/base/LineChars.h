@@ -63,3 +63,7 @@ void SetCharResult(LineRecognition &rec, int i, const CharResult &result);
 CharChoice CharChoiceAt(const LineRecognition &rec, int i);
 // Moves or resizes character i's box, keeping its result and choice.
 void SetCharBox(LineRecognition &rec, int i, const PixelRect &box);
+// Which reader made character i (the glyph classifier outside the line).
+CharSource CharSourceAt(const LineRecognition &rec, int i);
+// Characters of the line that the line reader made.
+[[nodiscard]] int LineReaderCharCount(const LineRecognition &rec);

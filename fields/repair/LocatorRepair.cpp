@@ -104,12 +104,18 @@ public:
         G_ = gaps.second;
         TrimStart();
         TrimEnd();
-        JudgeMarks();
-        if (!BuildHeightModel()) return;
-        MergeAndSplit();
-        ResolveDoubtful();
-        ReplaceForeignChars();
-        NormaliseLookAlikes();
+        // The repairs that judge marks and look-alikes by their boxes' shapes
+        // were made for boxes that hold exactly one glyph's ink; the line
+        // reader reads dots, dashes and i, l, 1 in the context of the whole
+        // line and gets them right far more often than those repairs do.
+        if (5 * LineReaderCharCount(line_) < 4 * Count()) {
+            JudgeMarks();
+            if (!BuildHeightModel()) return;
+            MergeAndSplit();
+            ResolveDoubtful();
+            ReplaceForeignChars();
+            NormaliseLookAlikes();
+        }
         for (int i = 0; i < Count(); ++i)
             if (IsUpper(Code(i))) SetCode(i, static_cast<uint16_t>(Code(i) + 32));
         if (form_ == LocatorForm::kEmail) RepairQqNumber();

@@ -16,9 +16,8 @@ namespace {
 // the template's settings for its field (`setup`) on the line it was given,
 // keeps the line images it was cut to, is read with those settings and loses
 // its label.
-void SetUpSplitRecord(CRecognizerFacade &recognizers, FieldRecord &record,
-                      const FieldRecord &setup, CFieldBase &analyser,
-                      const CRawImage &recognitionImage) {
+void SetUpSplitRecord(CLineReader &reader, FieldRecord &record,
+                      const FieldRecord &setup, CFieldBase &analyser) {
     const TextLine place = record.primaryLine;
     CRawImage primaryGray = record.primaryLine.recognition.grayLine;
     CRawImage primaryBinary = record.primaryLine.recognition.binaryLine;
@@ -31,19 +30,18 @@ void SetUpSplitRecord(CRecognizerFacade &recognizers, FieldRecord &record,
     record.primaryLine.recognition.binaryLine = primaryBinary;
     record.secondaryLine.recognition.grayLine = secondaryGray;
     record.secondaryLine.recognition.binaryLine = secondaryBinary;
-    RecognizeLine(recognizers, record.primaryLine, recognitionImage);
+    reader.Read(record.primaryLine);
     analyser.StripLabel(record, record.primaryLine);
 }
 
 // The reading the analyser cleans: name, title and company lines keep the
 // first reading, which used their field's settings already; other fields
 // read their line again with the field's second settings.
-void ReadFieldLine(CRecognizerFacade &recognizers, FieldRecord &record, int fieldType,
-                   const CRawImage &recognitionImage) {
+void ReadFieldLine(CLineReader &reader, FieldRecord &record, int fieldType) {
     if (fieldType == kFieldName || fieldType == kFieldTitle || fieldType == kFieldCompany)
         record.secondaryLine = record.primaryLine;
     else
-        RecognizeLine(recognizers, record.secondaryLine, recognitionImage);
+        reader.Read(record.secondaryLine);
 }
 
 }  // namespace
@@ -75,8 +73,8 @@ ReportedField ReportField(const FieldRecord &record) {
     return field;
 }
 
-size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &candidates,
-                     size_t i, const CRawImage &recognitionImage) {
+size_t AddressRunEnd(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                     size_t i) {
     const size_t n = candidates.size();
     const LineResult &first = candidates[i].primaryLine;
     const int h = first.rect.bottom - first.rect.top;
@@ -92,7 +90,7 @@ size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &c
             const LineResult &a = candidates[i].secondaryLine;
             const LineResult &b = next.secondaryLine;
             const int bw = b.rect.right - b.rect.left, bh = b.rect.bottom - b.rect.top;
-            if (bw < 0 || bh < 0 || bw > recognitionImage.width || bh > recognitionImage.height)
+            if (bw < 0 || bh < 0 || bw > reader.Image().width || bh > reader.Image().height)
                 continue;
             if (std::min(a.rect.right, b.rect.right) - std::max(a.rect.left, b.rect.left) > 0) return lastAccepted;
             if (b.rect.left <= a.rect.right) continue;
@@ -102,7 +100,7 @@ size_t AddressRunEnd(CRecognizerFacade &recognizers, std::vector<FieldRecord> &c
             if (!(1.5 * hmin > sideGap)) return lastAccepted;
             if (!(std::min(a.rect.right - a.rect.left, bw) < 6 * hmin)) return lastAccepted;
         }
-        RecognizeLine(recognizers, next.secondaryLine, recognitionImage);
+        reader.Read(next.secondaryLine);
         lastAccepted = j;
     }
     return n - 1;
@@ -123,11 +121,11 @@ size_t ApplyCleanup(std::vector<FieldRecord> &candidates, size_t index, FieldCle
     return next;
 }
 
-std::vector<ReportedField> DistributeFields(CRecognizerFacade &recognizers,
+std::vector<ReportedField> DistributeFields(CLineReader &reader,
                                             const CAddressDictionary &addresses,
                                             std::vector<FieldRecord> candidates,
                                             const std::vector<FieldRecord> &fieldRecords,
-                                            int templateId, const CRawImage &recognitionImage) {
+                                            int templateId) {
     for (size_t i = 0; i < candidates.size();) {
         FieldRecord &candidate = candidates[i];
         const int type = candidate.fieldType;
@@ -139,13 +137,13 @@ std::vector<ReportedField> DistributeFields(CRecognizerFacade &recognizers,
         }
         if (candidate.fieldName[0] == 0 && type >= 0 &&
             static_cast<size_t>(type) < fieldRecords.size())
-            SetUpSplitRecord(recognizers, candidate, fieldRecords[static_cast<size_t>(type)],
-                             *analyser, recognitionImage);
-        ReadFieldLine(recognizers, candidate, type, recognitionImage);
+            SetUpSplitRecord(reader, candidate, fieldRecords[static_cast<size_t>(type)],
+                             *analyser);
+        ReadFieldLine(reader, candidate, type);
 
         size_t end = i;
         if (type == kFieldAddress && i + 1 < candidates.size())
-            end = AddressRunEnd(recognizers, candidates, i, recognitionImage);
+            end = AddressRunEnd(reader, candidates, i);
         i = ApplyCleanup(candidates, i,
                          analyser->PostProcessField(candidates, static_cast<int>(i),
                                                     static_cast<int>(end)));
@@ -161,16 +159,15 @@ std::vector<ReportedField> DistributeFields(CRecognizerFacade &recognizers,
     return fields;
 }
 
-std::vector<ReportedField> ReadFields(CRecognizerFacade &recognizers,
+std::vector<ReportedField> ReadFields(CLineReader &reader,
                                       const CAddressDictionary &addresses,
                                       std::vector<LineResult> &lines,
-                                      const AssignmentSettings &settings,
-                                      const CRawImage &recognitionImage) {
+                                      const AssignmentSettings &settings) {
     if (!settings.fieldRecords) return {};
     std::vector<FieldRecord> candidates;
-    const int found = AssignFieldsToLines(recognizers, lines, settings, recognitionImage, candidates);
+    const int found = AssignFieldsToLines(reader, lines, settings, candidates);
     // Room for the records the analysers split off.
     candidates.reserve(static_cast<size_t>(found) + 5);
-    return DistributeFields(recognizers, addresses, std::move(candidates), *settings.fieldRecords,
-                            settings.templateId, recognitionImage);
+    return DistributeFields(reader, addresses, std::move(candidates), *settings.fieldRecords,
+                            settings.templateId);
 }

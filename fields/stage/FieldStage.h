@@ -16,6 +16,7 @@
 #include "image/PixelRect.h"
 #include "image/RawImage.h"
 #include "platform/KxText.h"
+#include "recog/LineReader.h"
 #include "recog/LineResult.h"
 
 // One field of the card as the stage reports it.
@@ -38,10 +39,9 @@ struct ReportedField {
 // The last candidate of the address run that starts at address record `i`:
 // address records stacked below it (same left and right edges, small gap)
 // or beside it on the same row join the run; others are passed over. Joined
-// records get their second reading, with `recognizers`.
-[[nodiscard]] size_t AddressRunEnd(CRecognizerFacade &recognizers,
-                                   std::vector<FieldRecord> &candidates, size_t i,
-                                   const CRawImage &recognitionImage);
+// records get their second reading, by `reader`.
+[[nodiscard]] size_t AddressRunEnd(CLineReader &reader,
+                                   std::vector<FieldRecord> &candidates, size_t i);
 
 // Puts an analyser's cleanup of candidates[index] into the list: the records
 // it removed go, a dropped record goes, and the records it split off follow
@@ -54,20 +54,18 @@ struct ReportedField {
 // runs the website and postcode passes and reports the kept records in list
 // order. `fieldRecords` are the template's records of the 18 field types
 // (split-off records are set up from them), scaled to the card;
-// `templateId` chooses the analysers' language. Lines are read with
-// `recognizers`; Chinese addresses are corrected against `addresses`.
-[[nodiscard]] std::vector<ReportedField> DistributeFields(CRecognizerFacade &recognizers,
+// `templateId` chooses the analysers' language. Lines are read by
+// `reader`; Chinese addresses are corrected against `addresses`.
+[[nodiscard]] std::vector<ReportedField> DistributeFields(CLineReader &reader,
                                                           const CAddressDictionary &addresses,
                                                           std::vector<FieldRecord> candidates,
                                                           const std::vector<FieldRecord> &fieldRecords,
-                                                          int templateId,
-                                                          const CRawImage &recognitionImage);
+                                                          int templateId);
 
 // The whole stage on a card's recognised lines: AssignFieldsToLines, then
 // DistributeFields. `lines` are left marked and split as assignment leaves
 // them. Nothing is reported without the template's field records.
-[[nodiscard]] std::vector<ReportedField> ReadFields(CRecognizerFacade &recognizers,
+[[nodiscard]] std::vector<ReportedField> ReadFields(CLineReader &reader,
                                                     const CAddressDictionary &addresses,
                                                     std::vector<LineResult> &lines,
-                                                    const AssignmentSettings &settings,
-                                                    const CRawImage &recognitionImage);
+                                                    const AssignmentSettings &settings);

@@ -153,7 +153,8 @@ TEST(Assignment, CompanyAndTitleTogetherBecomeTitle) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    fieldtest::TestLineReader reader(recognizers);
+    const int added = AssignFieldsToLines(reader, lines, settings, candidates);
     EXPECT_EQ(added, static_cast<int>(candidates.size()));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].assignedField, kFieldTitle);
@@ -171,7 +172,8 @@ TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    fieldtest::TestLineReader reader(recognizers);
+    const int added = AssignFieldsToLines(reader, lines, settings, candidates);
     EXPECT_EQ(added, static_cast<int>(candidates.size()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "Tel:0510-38920916");
@@ -326,11 +328,12 @@ TEST(BadLines, EmptyAndHugeLinesAreHarmless) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    fieldtest::TestLineReader reader(recognizers);
+    const int added = AssignFieldsToLines(reader, lines, settings, candidates);
     EXPECT_EQ(added, static_cast<int>(candidates.size()));
     SUCCEED();
     AssignmentSettings none;
-    EXPECT_EQ(AssignFieldsToLines(recognizers, lines, none, CRawImage(), candidates), 0);
+    EXPECT_EQ(AssignFieldsToLines(reader, lines, none, candidates), 0);
 }
 
 }  // namespace

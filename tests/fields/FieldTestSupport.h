@@ -7,6 +7,8 @@
 
 #include "fields/base/FieldRecord.h"
 #include "recog/LineResult.h"
+#include "recog/LineReader.h"
+#include "recog/RecognizerFacade.h"
 
 namespace fieldtest {
 
@@ -31,5 +33,21 @@ void SetMaxChars(LineResult &line, int maxChars);
 
 // The template's 18 field records as a template of this source and id has them.
 std::vector<FieldRecord> TemplateFieldRecords(int source = 0, int templateId = 1);
+
+// A line reader for field tests: the glyph classifier alone (the tests make
+// their lines' readings themselves), started on `card` (by default none).
+class TestLineReader : public CLineReader {
+public:
+    explicit TestLineReader(CRecognizerFacade &recognizers, const CRawImage &card = NoCard())
+        : CLineReader(recognizers, false) {
+        StartCard(card);
+    }
+
+private:
+    static const CRawImage &NoCard() {
+        static const CRawImage none;
+        return none;
+    }
+};
 
 }  // namespace fieldtest

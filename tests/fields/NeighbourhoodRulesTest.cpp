@@ -24,7 +24,8 @@ protected:
     }
     // Template 2: no name search, so that the rules are seen alone.
     void Apply(int templateId = 2) {
-        ApplyNeighbourhoodRules(recognizers, lines, records, templateId, CRawImage());
+        fieldtest::TestLineReader reader(recognizers);
+        ApplyNeighbourhoodRules(reader, lines, records, templateId);
     }
     int FieldOf(const std::string &text) const {
         for (const LineResult &l : lines)
@@ -309,7 +310,8 @@ protected:
         settings.fieldRecords = &records;
         settings.templateId = templateId;
         candidates.clear();
-        return AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+        fieldtest::TestLineReader reader(recognizers);
+        return AssignFieldsToLines(reader, lines, settings, candidates);
     }
     std::vector<FieldRecord> candidates;
 };

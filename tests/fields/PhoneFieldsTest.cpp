@@ -144,7 +144,8 @@ TEST(PhoneKeywords, TelephoneAndFaxOnOneLineAreCutAtTheFaxLabel) {
     settings.fieldRecords = &records;
     std::vector<FieldRecord> candidates;
     CRecognizerFacade recognizers;
-    const int added = AssignFieldsToLines(recognizers, lines, settings, CRawImage(), candidates);
+    fieldtest::TestLineReader reader(recognizers);
+    const int added = AssignFieldsToLines(reader, lines, settings, candidates);
     EXPECT_EQ(added, static_cast<int>(candidates.size()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Text(lines[0].recognition), "电话:0510-38920916");

@@ -42,8 +42,8 @@ void Distribute(std::vector<FieldResult> &results, const TemplateRecord &t, cons
                 std::vector<FieldRecord> candidates) {
     CRecognizerFacade recognizers;
     const CAddressDictionary addresses;
-    StoreFields(DistributeFields(recognizers, addresses, std::move(candidates), t.fieldRecords,
-                                 t.templateId, card),
+    fieldtest::TestLineReader reader(recognizers, card);
+    StoreFields(DistributeFields(reader, addresses, std::move(candidates), t.fieldRecords, t.templateId),
                 results);
 }
 
@@ -65,6 +65,7 @@ TEST(AddressWalk, WhereTheRunEnds) {
     const TemplateRecord t = Template();
     const CRawImage card = WhiteCard();
     CRecognizerFacade recognizers;
+    fieldtest::TestLineReader reader(recognizers, card);
     const WalkCase cases[] = {
         {"stacked address line with equal edges joins", kFieldAddress, 100, 135, 1},
         {"stacked too far below ends the walk", kFieldAddress, 100, 200, 0},
@@ -77,12 +78,12 @@ TEST(AddressWalk, WhereTheRunEnds) {
             Candidate(t, c.type, "0123456789", c.left, c.top, 20)};
         // The first address line is 236 wide: a stacked line of the same
         // characters has the same edges.
-        EXPECT_EQ(AddressRunEnd(recognizers, candidates, 0, card), c.expectedEnd) << c.what;
+        EXPECT_EQ(AddressRunEnd(reader, candidates, 0), c.expectedEnd) << c.what;
     }
     // An address line beside the first on its row, close enough, joins.
     std::vector<FieldRecord> row = {Candidate(t, kFieldAddress, "无锡市", 100, 100, 20),
                                     Candidate(t, kFieldAddress, "梁溪区", 180, 100, 20)};
-    EXPECT_EQ(AddressRunEnd(recognizers, row, 0, card), 1u);
+    EXPECT_EQ(AddressRunEnd(reader, row, 0), 1u);
 }
 
 // Records named by their text, for following them through the list.

@@ -13,6 +13,7 @@ struct Options {
     bool json = false;
     bool help = false;
     std::string dataDir;             // --data DIR; default: the build's data folder
+    bool glyphsOnly = false;         // --glyphs-only: no Latin line reader
     std::vector<std::string> args;   // positional arguments and command options
 };
 

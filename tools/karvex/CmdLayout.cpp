@@ -81,7 +81,8 @@ int Layout(cli::Options &o) {
     if (longSide > 0) ScaleTemplate(tpl, longSide, shortSide);
     CRecognizerFacade recognizers(cli::DataDir(o));
     const CardOrientationJudge judge(recognizers);
-    if (!ReadCard(tpl, recognizers, &judge, ReadingStage::kLaidOut, reading))
+    CLineReader reader(recognizers, !o.glyphsOnly);
+    if (!ReadCard(tpl, reader, &judge, ReadingStage::kLaidOut, reading))
         return cli::Fail("preprocessing left no gray card");
     const CRawImage &card = reading.card;
     const std::vector<TextLine> &lines = reading.textLines;

@@ -48,7 +48,8 @@ int Ocr(cli::Options &o) {
         return cli::Fail("cannot read " + o.args[0]);
     CRecognizerFacade recognizers(cli::DataDir(o));
     const CardOrientationJudge judge(recognizers);
-    if (!ReadCard(tpl, recognizers, &judge, ReadingStage::kRecognised, reading))
+    CLineReader reader(recognizers, !o.glyphsOnly);
+    if (!ReadCard(tpl, reader, &judge, ReadingStage::kRecognised, reading))
         return cli::Fail("preprocessing left no image");
     const CRawImage &card = reading.card;
     const CRawImage &recognitionImage = reading.recognitionImage;

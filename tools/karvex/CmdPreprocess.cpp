@@ -44,8 +44,9 @@ int Preprocess(cli::Options &o) {
 
     CRecognizerFacade recognizers(cli::DataDir(o));
     const CardOrientationJudge judge(recognizers);
+    CLineReader reader(recognizers, !o.glyphsOnly);
     const std::clock_t start = std::clock();
-    const bool done = ReadCard(tpl, recognizers, &judge, ReadingStage::kPreprocessed, reading);
+    const bool done = ReadCard(tpl, reader, &judge, ReadingStage::kPreprocessed, reading);
     const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     if (!done) return cli::Fail("the chain left an empty image");
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/RecogEngine.h"
 #include "image/RawImage.h"
 #include "karvex.h"
 #include "platform/CharClasses.h"
@@ -219,7 +220,7 @@ bool CaptureSourceKnown(int source) {
 // One engine at a time; a new capture source needs a new engine.
 class Engine {
 public:
-    explicit Engine(std::string dataDir) : dataDir_(Utf8ToUtf16(dataDir)) {}
+    Engine(std::string dataDir, bool glyphsOnly) : dataDir_(Utf8ToUtf16(dataDir)), glyphsOnly_(glyphsOnly) {}
     ~Engine() {
         if (source_ >= 0) FreeKarvex();
     }
@@ -229,11 +230,22 @@ public:
         source_ = -1;
         if (InitKarvex(source, dataDir_.c_str()) != 0) return false;
         source_ = source;
+        CRecognizerFacade &recognizers = ExportedEngine()->recognizers;
+        recognizers.EnableLatinReader(!glyphsOnly_);
+        // Without its model the library still reads, with the glyph
+        // classifier alone: say so once, since Latin text reads far worse.
+        if (!glyphsOnly_ && !recognizers.LatinReader() && !warned_) {
+            std::fprintf(stderr, "karvex: the Latin line reader is not used: %s\n",
+                         recognizers.LatinReaderProblem().c_str());
+            warned_ = true;
+        }
         return true;
     }
 
 private:
     KXString dataDir_;
+    bool glyphsOnly_ = false;
+    bool warned_ = false;
     int source_ = -1;
 };
 
@@ -296,6 +308,7 @@ struct RecognizeSettings {
     bool live = false;     // --roi: the live camera road
     int roi[4] = {};
     std::string dataDir;
+    bool glyphsOnly = false;
 };
 
 // The live road on one frame: the guide frame is set and the card's edges
@@ -327,7 +340,7 @@ bool ReadLiveFrame(const std::string &image, const RecognizeSettings &settings, 
 // One image: the text to print and whether it failed. Each process keeps
 // its own engine between images.
 cli::JobResult ReadOne(const std::string &image, const RecognizeSettings &settings) {
-    static Engine engine(settings.dataDir);
+    static Engine engine(settings.dataDir, settings.glyphsOnly);
     cli::JobResult out;
     int source = settings.fixedSource;
     if (source < 0 && settings.live) {
@@ -374,6 +387,7 @@ int Recognize(cli::Options &o) {
     settings.vcard = cli::TakeFlag(o.args, "--vcard");
     settings.json = o.json;
     settings.dataDir = cli::DataDir(o);
+    settings.glyphsOnly = o.glyphsOnly;
     if (!ok) return 2;
     if (settings.vcard && settings.json) return cli::Fail("choose one of --json and --vcard", 2);
     if (settings.live && !cli::ParseRoi(roiText, settings.roi))

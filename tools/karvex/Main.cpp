@@ -15,6 +15,8 @@ void PrintHelp() {
     std::printf("\ncommon options:\n"
                 "  --json        print one JSON object (for scripts)\n"
                 "  --data DIR    data directory with the dictionaries (default: the build's data)\n"
+                "  --glyphs-only read every line with the glyph classifier alone, without\n"
+                "                the Latin line reader (to measure what it brings)\n"
                 "  --help        this text, or the command's usage\n");
 }
 
@@ -33,6 +35,7 @@ int main(int argc, char **argv) {
         for (int i = 2; i < argc; ++i) options.args.emplace_back(argv[i]);
         options.help = cli::TakeFlag(options.args, "--help") || cli::TakeFlag(options.args, "-h");
         options.json = cli::TakeFlag(options.args, "--json");
+        options.glyphsOnly = cli::TakeFlag(options.args, "--glyphs-only");
         bool ok = true;
         cli::TakeOption(options.args, "--data", options.dataDir, ok);
         if (!ok) return 2;
