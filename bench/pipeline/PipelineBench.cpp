@@ -68,10 +68,13 @@ void BM_WholeCard(benchmark::State &state) {
     CRawImage input;
     CRecogEngine *engine = EngineFor(s.source);
     if (!engine || !Load(s, input, state)) return;
+    // Second argument: 1 with the Latin line reader, 0 the glyph classifier alone.
+    engine->recognizers.EnableLatinReader(state.range(1) != 0);
     for (auto _ : state) {
         CRawImage card(input);
         benchmark::DoNotOptimize(RecognizeCard(*engine, card, 1));
     }
+    engine->recognizers.EnableLatinReader(true);
     int stored = 0;
     for (const FieldResult &r : engine->results) stored += static_cast<int>(r.rects.size());
     state.counters["fields"] = stored;
@@ -96,7 +99,10 @@ BENCHMARK(BM_Stage)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"camera", "stage"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeCard)->Arg(0)->Arg(1)->ArgName("camera")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeCard)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"camera", "linereader"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitKarvex)->Arg(0)->Arg(10)->ArgName("source")->Unit(benchmark::kMillisecond);
 
 }  // namespace
