@@ -246,16 +246,31 @@ TEST(LineReaderInk, LevelsAndResizeFollowTheTrainingArithmetic) {
     EXPECT_EQ(LineInkColumns(0, 10, 32), 0);
 }
 
-// The build's trained model on lines rendered in fonts kept out of training,
-// with texts that are not on any sample card.
-TEST(LineReaderTrainedModel, ReadsRenderedLines) {
-    const std::string model = testenv::BuildDataFolder() + kLatinLineModelFile;
-    if (!std::ifstream(model).good()) KX_SKIP_UNLESS_CI() << "no " << model;
+// The build's trained model, and the lines of tests/linereader/lines:
+// rendered in fonts kept out of training, with texts on no sample card.
+class LineReaderTrainedModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string model = testenv::BuildDataFolder() + kLatinLineModelFile;
+        if (!std::ifstream(model).good()) KX_SKIP_UNLESS_CI() << "no " << model;
+        std::string reason;
+        ASSERT_TRUE(reader.Load(model, reason)) << reason;
+    }
+    // A test line as an 8-bit image (the Windows codecs hand gray PNGs back
+    // as 24-bit; luma keeps the gray values exact).
+    static void LoadLine(const std::string &file, CRawImage &image) {
+        ASSERT_TRUE(image.Load(KxFromUtf8(kFolder + file).c_str())) << file;
+        if (image.bitsPerPixel == 24) {
+            ASSERT_TRUE(ColorToGrayInPlace(image, kGrayLuma)) << file;
+        }
+        ASSERT_EQ(image.bitsPerPixel, 8) << file;
+    }
+    static inline const std::string kFolder = std::string(KARVEX_SOURCE_DIR) + "/tests/linereader/lines/";
     CLatinLineReader reader;
-    std::string reason;
-    ASSERT_TRUE(reader.Load(model, reason)) << reason;
-    const std::string folder = std::string(KARVEX_SOURCE_DIR) + "/tests/linereader/lines/";
-    std::ifstream list(folder + "expected.tsv");
+};
+
+TEST_F(LineReaderTrainedModel, ReadsRenderedLines) {
+    std::ifstream list(kFolder + "expected.tsv");
     ASSERT_TRUE(list.good());
     std::string line;
     int lines = 0, exact = 0;
@@ -265,12 +280,7 @@ TEST(LineReaderTrainedModel, ReadsRenderedLines) {
         if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
         const std::string file = line.substr(0, tab), expected = line.substr(tab + 1);
         CRawImage image;
-        ASSERT_TRUE(image.Load(KxFromUtf8(folder + file).c_str())) << file;
-        // The Windows codecs hand gray PNGs back as 24-bit; luma keeps gray values exact.
-        if (image.bitsPerPixel == 24) {
-            ASSERT_TRUE(ColorToGrayInPlace(image, kGrayLuma)) << file;
-        }
-        ASSERT_EQ(image.bitsPerPixel, 8) << file;
+        ASSERT_NO_FATAL_FAILURE(LoadLine(file, image));
         std::vector<LatinChar> read;
         ASSERT_TRUE(reader.Read(image.pixels, image.width, image.height, size_t(image.rowStride), read));
         std::u32string got, want;
@@ -301,18 +311,9 @@ TEST(LineReaderTrainedModel, ReadsRenderedLines) {
 
 // A line read in place on a larger image: columns from the line's left edge,
 // nothing from beyond its ends, refusals for what is no 8-bit line.
-TEST(LineReaderTrainedModel, ReadsALineInPlaceOnItsImage) {
-    const std::string model = testenv::BuildDataFolder() + kLatinLineModelFile;
-    if (!std::ifstream(model).good()) KX_SKIP_UNLESS_CI() << "no " << model;
-    CLatinLineReader reader;
-    std::string reason;
-    ASSERT_TRUE(reader.Load(model, reason)) << reason;
+TEST_F(LineReaderTrainedModel, ReadsALineInPlaceOnItsImage) {
     CRawImage line;
-    ASSERT_TRUE(line.Load(KxFromUtf8(std::string(KARVEX_SOURCE_DIR) + "/tests/linereader/lines/line00.png").c_str()));
-    if (line.bitsPerPixel == 24) {
-        ASSERT_TRUE(ColorToGrayInPlace(line, kGrayLuma));
-    }
-    ASSERT_EQ(line.bitsPerPixel, 8);
+    ASSERT_NO_FATAL_FAILURE(LoadLine("line00.png", line));
     // The line on white paper, 60 columns in.
     CRawImage page;
     ASSERT_TRUE(page.Create(line.width + 120, line.height, 8, 300));
