@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix: the public header, libkarvex
 # (versioned), the classifier module beside it, the karvex command, the
-# dictionaries and Address.txt under share/karvex/, a pkg-config file and a
-# CMake package.
+# dictionaries, Address.txt and the line reader model under share/karvex/, a
+# pkg-config file and a CMake package.
 # Always lib/ (no multiarch folder): the installed command finds the
 # classifier module in <prefix>/lib/ and the data in <prefix>/share/karvex/.
 set(CMAKE_INSTALL_LIBDIR lib CACHE PATH "Object code libraries (lib)")
@@ -23,7 +23,7 @@ install(TARGETS GlyphCore LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
 install(TARGETS karvex_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The data the build made (tools/build-data.sh); the stamps stay behind.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${KARVEX_INSTALL_DATADIR}
-        FILES_MATCHING PATTERN "*.lib" PATTERN "Address.txt")
+        FILES_MATCHING PATTERN "*.lib" PATTERN "*.kxl" PATTERN "Address.txt")
 
 install(EXPORT KarvexTargets NAMESPACE Karvex:: DESTINATION ${KARVEX_INSTALL_CMAKEDIR})
 configure_package_config_file(${KARVEX_ROOT}/cmake/KarvexConfig.cmake.in

@@ -4,7 +4,8 @@
 #   tools/build-windows.sh OUTDIR [--arch win32|win64] [--tests] [--no-data]
 #
 # OUTDIR/win32/ and OUTDIR/win64/ receive Karvex.dll, its import library
-# Karvex.dll.a, GlyphCore.dll, karvex.exe, the dictionaries and Address.txt:
+# Karvex.dll.a, GlyphCore.dll, karvex.exe, the dictionaries, Address.txt and
+# the line reader model:
 # a folder a host can ship as it is. The data comes from the Linux build
 # (KARVEX_DATA, default build/data, made by `bash tools/build-data.sh build`);
 # its files are the same on every platform. OpenJPEG and libwebp, which
@@ -31,7 +32,7 @@ done
 mkdir -p "$out"; out="$(cd "$out" && pwd)"
 
 data="${KARVEX_DATA:-$root/build/data}"
-data_files=(pntTVPENPDAKX.lib talvrenxingkai.lib KXCompany.lib Address.txt)
+data_files=(pntTVPENPDAKX.lib talvrenxingkai.lib KXCompany.lib Address.txt latin-line-reader.kxl)
 for f in "${data_files[@]}"; do
   ((with_data)) || break
   [ -s "$data/$f" ] || { echo "build-windows: $data/$f is missing; run bash tools/build-data.sh build first" >&2; exit 1; }

@@ -12,7 +12,7 @@ PREFIX=$(mktemp -d)
 trap 'rm -rf "$PREFIX"' EXIT
 cmake --install "$BUILD" --prefix "$PREFIX" > /dev/null
 ls "$PREFIX/lib/libkarvex.so.2" "$PREFIX/lib/libGlyphCore.so" "$PREFIX/include/karvex.h" \
-   "$PREFIX/share/karvex/pntTVPENPDAKX.lib" > /dev/null
+   "$PREFIX/share/karvex/pntTVPENPDAKX.lib" "$PREFIX/share/karvex/latin-line-reader.kxl" > /dev/null
 readelf -d "$PREFIX/lib/libkarvex.so" | grep -q 'SONAME.*libkarvex.so.2'
 
 # pkg-config
