@@ -77,6 +77,16 @@ int Centre(const LatinChar &c) { return (c.left + c.right) / 2; }
 
 bool IsSpace(const LatinChar &c) { return c.codePoint == ' '; }
 
+// Latin characters as wide as an ideograph: their width tells nothing.
+bool IsWideLatin(uint32_t c) {
+    switch (c) {
+        case '@': case 'M': case 'W': case 'm': case 'w':
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Whether the place of a line reader character belongs to the glyph reading:
 // a character the line's settings may not report, or one on a glyph box read
 // as an ideograph, when the line reader hesitates or the ideograph is sure and
@@ -89,7 +99,7 @@ bool YieldsToGlyphs(const LatinChar &c, const std::vector<GlyphReading> &glyphs,
     for (const GlyphReading &g : glyphs) {
         if (x < g.box.left || x >= g.box.right || !IsIdeograph(g.result.codes[0])) continue;
         if (c.probability < options.yieldToIdeograph) return true;
-        if (CandidateConfidence(g.result, 0) >= options.sureIdeographConfidence &&
+        if (!IsWideLatin(c.codePoint) && CandidateConfidence(g.result, 0) >= options.sureIdeographConfidence &&
             100 * g.box.Width() >= options.ideographAspect * std::max(1, g.box.Height()))
             return true;
     }

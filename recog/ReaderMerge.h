@@ -49,8 +49,9 @@ struct MergeOptions {
     float yieldToIdeograph = 0.6f;
     // A glyph box read as an ideograph at least this surely (candidate
     // confidence, 0..100) and at least this wide (100 * width / height) is an
-    // ideograph whatever the line reader made of it: digits and marks are
-    // narrower.
+    // ideograph whatever the line reader made of it, unless that is a Latin
+    // character as wide as an ideograph (@ M W m w): digits and the other
+    // letters and marks are narrower.
     int sureIdeographConfidence = 60;
     int ideographAspect = 70;
     // Which codes the line's settings may report; a line reader character

@@ -172,9 +172,11 @@ TEST(ReaderMerge, AnIdeographsPlaceKeepsTheSurerReading) {
         {"sure Latin, sure and wide ideograph", 0.95f, SureGlyph(u'心', 24, 42), nullptr, u"王心"},
         {"sure Latin, sure but narrow ideograph", 0.95f, SureGlyph(u'心', 30, 36), nullptr, u"王q"},
         {"a letter the settings may not report", 0.95f, Glyph(u'心', 24, 42), lowercaseOnly, u"王心"},
+        {"a sure @ is as wide as an ideograph", 0.95f, SureGlyph(u'蜾', 24, 42), nullptr, u"王@"},
     };
     for (const Case &c : cases) {
-        const std::vector<LatinChar> latin = {Latin(0x3013, 9, 13), Latin('q', 31, 35, c.latinP)};
+        const char16_t latinCode = c.expected[1] == u'@' ? u'@' : u'q';
+        const std::vector<LatinChar> latin = {Latin(0x3013, 9, 13), Latin(latinCode, 31, 35, c.latinP)};
         MergeOptions options;
         options.admits = c.admits;
         EXPECT_EQ(Text(MergeReadings(latin, {Glyph(u'王', 2, 20), c.glyph}, line, kWidth, kHeight, options)),
