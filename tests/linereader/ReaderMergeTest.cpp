@@ -162,21 +162,21 @@ TEST(ReaderMerge, AnIdeographsPlaceKeepsTheSurerReading) {
     const auto lowercaseOnly = [](uint32_t cp) { return !(cp >= 'a' && cp <= 'z'); };
     struct Case {
         const char *what;
+        char16_t latin;
         float latinP;
         GlyphReading glyph;
         std::function<bool(uint32_t)> admits;
         const char16_t *expected;
     } cases[] = {
-        {"hesitant Latin, plain ideograph", 0.4f, Glyph(u'心', 24, 42), nullptr, u"王心"},
-        {"sure Latin, ideograph without a rival", 0.95f, Glyph(u'心', 24, 42), nullptr, u"王q"},
-        {"sure Latin, sure and wide ideograph", 0.95f, SureGlyph(u'心', 24, 42), nullptr, u"王心"},
-        {"sure Latin, sure but narrow ideograph", 0.95f, SureGlyph(u'心', 30, 36), nullptr, u"王q"},
-        {"a letter the settings may not report", 0.95f, Glyph(u'心', 24, 42), lowercaseOnly, u"王心"},
-        {"a sure @ is as wide as an ideograph", 0.95f, SureGlyph(u'蜾', 24, 42), nullptr, u"王@"},
+        {"hesitant Latin, plain ideograph", u'q', 0.4f, Glyph(u'心', 24, 42), nullptr, u"王心"},
+        {"sure Latin, ideograph without a rival", u'q', 0.95f, Glyph(u'心', 24, 42), nullptr, u"王q"},
+        {"sure Latin, sure and wide ideograph", u'q', 0.95f, SureGlyph(u'心', 24, 42), nullptr, u"王心"},
+        {"sure Latin, sure but narrow ideograph", u'q', 0.95f, SureGlyph(u'心', 30, 36), nullptr, u"王q"},
+        {"a letter the settings may not report", u'q', 0.95f, Glyph(u'心', 24, 42), lowercaseOnly, u"王心"},
+        {"a sure @ is as wide as an ideograph", u'@', 0.95f, SureGlyph(u'蜾', 24, 42), nullptr, u"王@"},
     };
     for (const Case &c : cases) {
-        const char16_t latinCode = c.expected[1] == u'@' ? u'@' : u'q';
-        const std::vector<LatinChar> latin = {Latin(0x3013, 9, 13), Latin(latinCode, 31, 35, c.latinP)};
+        const std::vector<LatinChar> latin = {Latin(0x3013, 9, 13), Latin(c.latin, 31, 35, c.latinP)};
         MergeOptions options;
         options.admits = c.admits;
         EXPECT_EQ(Text(MergeReadings(latin, {Glyph(u'王', 2, 20), c.glyph}, line, kWidth, kHeight, options)),
