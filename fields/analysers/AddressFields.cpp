@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "fields/address/AddressCorrection.h"
+#include "fields/address/EnglishAddress.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
+#include "recog/LineReader.h"
 #include "platform/CharClasses.h"
 
 namespace {
@@ -84,6 +86,14 @@ const KeywordRow kEnglishAddressKeywords[] = {
     {"Aly.",               0, 22,   1,   0,   0,  kAnywhere,       7,  ""},
     {"USA",                0, 23,   1,   0,   0,  kAnywhere,       7,  ""},
     {"P.R.C",              0, 23,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"avenue",             0, 24,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"drive",              0, 25,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"parkway",            0, 26,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"lane",               0, 27,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"square",             0, 28,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"suite",              0, 29,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"Ste.",               0, 29,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"unit",               0, 30,   1,   0,   0,  kStart,          3,  ""},
 };
 
 // Known misreadings of addresses: pattern (exact case, two candidates unless
@@ -976,6 +986,84 @@ FieldCleanup CAddressEN::PostProcessField(RecordSpan records, int first, int las
     if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
         return FieldCleanup::Drop();
     if (ReadBetterAsChineseAddress(records, first)) return FieldCleanup::Drop();
+    // An e-mail or web locator is no address, whatever words it holds.
+    const KXString text = LineText(Chars(records[static_cast<size_t>(first)]));
+    if (text.find(u'@') != KXString::npos || text.find(KX_TEXT("www")) != KXString::npos)
+        return FieldCleanup::Drop();
     if (languageMode == 3) NormaliseLatinCase(Chars(records[static_cast<size_t>(first)]));
     return FieldCleanup::Keep();
+}
+
+namespace {
+
+bool IsContactField(int type) {
+    return type == kFieldEmail || type == kFieldWebsite || type == kFieldMobile || type == kFieldFax;
+}
+
+// A line starting under `above` (no more than a line's height away) and
+// lined up with `first`'s left edge.
+bool PrintedUnder(const TextLine &first, const TextLine &above, const TextLine &line) {
+    const int h = std::max(above.rect.bottom - above.rect.top, 1);
+    const int gap = line.rect.top - above.rect.bottom;
+    return gap >= -(h / 2) && gap <= h && std::abs(line.rect.left - first.rect.left) <= 3 * h;
+}
+
+bool SameRect(const PixelRect &a, const PixelRect &b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void AppendSeparated(LineRecognition &to, const LineRecognition &from) {
+    const int n = CharCount(to);
+    PixelRect at = n ? CharBox(to, n - 1) : PixelRect{0, 0, 1, 1};
+    at.left = at.right;
+    CharResult mark;
+    mark.box = at;
+    if (n && FirstCode(to, n - 1) != u',') {
+        mark.codes[0] = u',';
+        InsertChar(to, CharCount(to), at, mark, CharChoice{});
+    }
+    mark.codes[0] = u' ';
+    InsertChar(to, CharCount(to), at, mark, CharChoice{});
+    AppendLine(to, from);
+}
+
+}  // namespace
+
+void JoinEnglishAddressLines(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                             const std::vector<LineResult> &lines) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].fieldType != kFieldAddressEN) continue;
+        EraseChars(Chars(candidates[i]), 0, AddressLabelLength(CharText(Chars(candidates[i]))));
+        const TextLine first = candidates[i].primaryLine;
+        TextLine above = first;
+        for (int joined = 1; joined < kMaxEnglishAddressLines; ++joined) {
+            const LineResult *under = nullptr;
+            for (const LineResult &line : lines)
+                if (line.rect.top > above.rect.top && PrintedUnder(first, above, line) &&
+                    (!under || line.rect.top < under->rect.top))
+                    under = &line;
+            if (!under) break;
+            size_t holder = candidates.size();
+            for (size_t k = 0; k < candidates.size(); ++k)
+                if (k != i && SameRect(candidates[k].primaryLine.rect, under->rect)) holder = k;
+            const bool held = holder < candidates.size();
+            if (held && IsContactField(candidates[holder].fieldType)) break;
+
+            LineResult reading = candidates[i].secondaryLine;
+            if (held && candidates[holder].fieldType == kFieldAddressEN) {
+                reading = candidates[holder].secondaryLine;
+            } else {
+                reading.AssignLayout(*under);
+                reader.Read(reading);
+                NormaliseLatinCase(reading.recognition);
+                if (!ContinuesEnglishAddress(CharText(reading.recognition))) break;
+            }
+            AppendSeparated(Chars(candidates[i]), reading.recognition);
+            above = *under;
+            if (held) {
+                candidates.erase(candidates.begin() + static_cast<long>(holder));
+                if (holder < i) --i;
+            }
+        }
+    }
 }

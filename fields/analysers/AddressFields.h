@@ -14,6 +14,8 @@
 #include "fields/analysers/FieldBase.h"
 #include "fields/base/CharRoutines.h"
 
+class CLineReader;
+
 class CAddressKX : public CFieldBase {
 public:
     // Addresses are aligned with the divisions of `addresses` (null: not
@@ -53,6 +55,21 @@ public:
 protected:
     int SetupType() const override { return kFieldAddressEN; }
 };
+
+// Most lines one English address is printed over; a longer run of address
+// lines is read as several addresses.
+constexpr int kMaxEnglishAddressLines = 3;
+
+// The pass over English addresses after field distribution: each loses its
+// label and takes in the lines of the card (`lines`) printed right under it
+// that continue it (another English address record, or a line that, read
+// with the address's settings by `reader`, is a town line with a postcode or
+// a country line), up to kMaxEnglishAddressLines lines joined with ", " in
+// reading order. Records whose line was taken in are removed from
+// `candidates`; a contact field's line (e-mail, web, mobile, fax) ends the
+// address.
+void JoinEnglishAddressLines(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                             const std::vector<LineResult> &lines);
 
 // The steps of the Chinese address clean-up, open for tests.
 

@@ -137,7 +137,7 @@ TEST(AddressKeywords, TablesScoreAddressLinesAndNotOthers) {
         }
     }
     EXPECT_EQ(Templates()[kFieldAddress].keywords.size(), 32u);
-    EXPECT_EQ(Templates()[kFieldAddressEN].keywords.size(), 28u);
+    EXPECT_EQ(Templates()[kFieldAddressEN].keywords.size(), 36u);
 }
 
 TEST(AddressKeywords, LabelIsStrippedAndLeavesTheAddress) {
