@@ -148,15 +148,24 @@ TextSpan FindAddressPostcode(const KXString &address) {
     return PostcodeOf(Narrow(address), FindAddressCountry(address));
 }
 
-bool ContinuesEnglishAddress(const KXString &line) {
+bool ContinuesEnglishAddress(const KXString &line, bool afterComma) {
     const std::string text = Narrow(line);
-    int letters = 0, digits = 0;
+    int letters = 0, digits = 0, others = 0;
     for (char c : text) {
-        letters += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        letters += letter;
         digits += c >= '0' && c <= '9';
+        others += !letter && c != ' ' && c != ',' && c != '.' && c != '\'';
     }
     if (letters < 2 || digits > 9 || std::regex_search(text, kContactLine)) return false;
+    if (afterComma && letters > others) return true;
     const AddressCountry country = FindAddressCountry(line);
     if (country == AddressCountry::kUnknown) return false;
     return NamedCountry(text) != AddressCountry::kUnknown || PostcodeOf(text, country).Found();
+}
+
+bool StartsEnglishAddress(const KXString &line) {
+    static const std::regex opening(
+        "^\\s*(?:(?:Room|Rm|Unit|Suite|Ste|Flat|Floor|Level)\\.?\\s*\\d|\\d{1,3}\\s?/\\s?F\\b)", kIcase);
+    return std::regex_search(Narrow(line), opening);
 }

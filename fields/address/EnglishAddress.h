@@ -49,7 +49,12 @@ AddressCountry FindAddressCountry(const KXString &address);
 TextSpan FindAddressPostcode(const KXString &address);
 
 // True when `line`, printed under an English address line, still belongs to
-// it: a town line with a postcode of a known country, or a country or
-// territory name ending the line. Telephone, e-mail and web lines, and lines
-// that hold no letters, never continue an address.
-bool ContinuesEnglishAddress(const KXString &line);
+// it: a town line with a postcode of a known country, a country or territory
+// name ending the line, or (`afterComma`: the address so far ends with a
+// comma) any line mostly of Latin letters. Telephone, e-mail and web lines,
+// and lines that hold fewer than two letters, never continue an address.
+bool ContinuesEnglishAddress(const KXString &line, bool afterComma = false);
+
+// True when `line` opens an English address with a room, unit, suite, flat,
+// floor or level and its number, or with a floor written "12/F".
+bool StartsEnglishAddress(const KXString &line);

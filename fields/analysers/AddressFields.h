@@ -61,8 +61,9 @@ protected:
 constexpr int kMaxEnglishAddressLines = 3;
 
 // The pass over English addresses after field distribution: each loses its
-// label and takes in the lines of the card (`lines`) printed right under it
-// that continue it (another English address record, or a line that, read
+// label, takes in the line of the card (`lines`) printed right over it when
+// that line opens an address (a room, unit or floor), and the lines printed
+// right under it that continue it (another English address record, or a line that, read
 // with the address's settings by `reader`, is a town line with a postcode or
 // a country line), up to kMaxEnglishAddressLines lines joined with ", " in
 // reading order. Records whose line was taken in are removed from
@@ -70,6 +71,11 @@ constexpr int kMaxEnglishAddressLines = 3;
 // address.
 void JoinEnglishAddressLines(CLineReader &reader, std::vector<FieldRecord> &candidates,
                              const std::vector<LineResult> &lines);
+
+// Spaces the words of an English address line and sets their case as
+// NormaliseLatinCase does, but a word holding a digit, or of two or three
+// capitals as read, keeps its reading (postcodes, state codes, "APM").
+void NormaliseAddressCase(LineRecognition &line);
 
 // The steps of the Chinese address clean-up, open for tests.
 
