@@ -990,6 +990,14 @@ FieldCleanup CAddressEN::PostProcessField(RecordSpan records, int first, int las
     const KXString text = LineText(Chars(records[static_cast<size_t>(first)]));
     if (text.find(u'@') != KXString::npos || text.find(KX_TEXT("www")) != KXString::npos)
         return FieldCleanup::Drop();
+    // Nor is a line read mostly as signs (a Chinese line read as Latin).
+    int letters = 0, marks = 0;
+    for (KXChar c : text) {
+        if (c == u' ') continue;
+        if (IsLetter(c)) ++letters;
+        else ++marks;
+    }
+    if (3 * letters < letters + marks) return FieldCleanup::Drop();
     if (languageMode == 3) NormaliseAddressCase(Chars(records[static_cast<size_t>(first)]));
     return FieldCleanup::Keep();
 }
