@@ -65,11 +65,11 @@ const std::regex &CountryPattern(size_t k) {
 
 const std::regex kUsZip(
     "\\b(?:AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|"
-    "NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY)\\.?\\s*(\\d{5}(?:-\\d{4})?)(?![\\d-])");
+    "NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY)\\.?\\s*(\\d(?: ?\\d){4}(?:-\\d{4})?)(?![\\d-])");
 const std::regex kCanadaCode(
     "\\b(?:AB|BC|MB|NB|NL|NS|NT|NU|ON|PE|QC|SK|YT)\\s+([ABCEGHJ-NPRSTVXY]\\d[A-Z] ?\\d[A-Z]\\d)\\b");
-const std::regex kUkPostcode("\\b([A-Z]{1,2}\\d[A-Z\\d]? ?\\d[ABD-HJLNP-UW-Z]{2})\\b");
-const std::regex kSingaporeCode("Singapore\\s*\\(?(\\d{6})(?!\\d)", kIcase);
+const std::regex kUkPostcode("(?:^|[^A-Z0-9])([A-Z]{1,2}\\d[A-Z\\d]? ?\\d[ABD-HJLNP-UW-Z]{2})\\b");
+const std::regex kSingaporeCode("Singapore\\s*\\(?(\\d(?: ?\\d){5})(?!\\d)", kIcase);
 const std::regex kSixDigits("(?:^|[^\\d-])(\\d{6})(?![\\d-])");
 const std::regex kAustraliaCode("\\b(?:NSW|VIC|QLD|SA|WA|TAS|ACT|NT)\\s+(\\d{4})(?!\\d)");
 const std::regex kFiveDigitsBeforeTown("(?:^|[^\\d-])(?:[A-Z]-)?(\\d{5})\\s+[A-Za-z]");

@@ -43,7 +43,8 @@ int AddressLabelLength(const KXString &line);
 AddressCountry FindAddressCountry(const KXString &address);
 
 // Where the postcode of `address` stands, in the shape of the country it
-// lies in (FindAddressCountry); not found when the country is unknown,
+// lies in (FindAddressCountry), a postcode of digits with any single spaces
+// read between them; not found when the country is unknown,
 // prints no postcode, or its shape does not occur. Meant for address texts
 // only: a number elsewhere on a card is never taken for a postcode.
 TextSpan FindAddressPostcode(const KXString &address);

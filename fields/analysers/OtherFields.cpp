@@ -197,6 +197,11 @@ void CPostcode::CopyPostcodeFromEnglishAddress(std::vector<FieldRecord> &candida
         LineRecognition &code = postcode.secondaryLine.recognition;
         EraseChars(code, span.start + span.length, CharCount(code) - span.start - span.length);
         EraseChars(code, 0, span.start);
+        // A space inside a postcode of digits is a wide gap read as one.
+        bool letters = false;
+        for (int k = 0; k < CharCount(code); ++k) letters = letters || IsLetter(FirstCode(code, k));
+        for (int k = CharCount(code) - 1; k >= 0 && !letters; --k)
+            if (FirstCode(code, k) == u' ') EraseChars(code, k, 1);
         postcode.primaryLine.AssignLayout(postcode.secondaryLine);
         candidates.insert(candidates.begin() + static_cast<long>(i) + 1, std::move(postcode));
         ++i;

@@ -28,6 +28,9 @@ TEST(EnglishAddress, PostcodeTakesTheShapeOfTheAddressCountry) {
         {"12 Elm Road, Suite 300, Portland, OR 97205-1234", "97205-1234"},
         {"88 Maple Crescent, Toronto, ON M5V 2T6, Canada", "M5V 2T6"},
         {"14 Mill Lane, Leeds LS1 4AP", "LS1 4AP"},
+        // Words run together or split by the reading.
+        {"14 Mill Lane, LeedsLS1 4AP", "LS1 4AP"},
+        {"500 Harbor Boulevard, Springfield, IL 6 2704", "6 2704"},
         {"Flat 2, 9 Quarry Row, Bristol BS8 1QU, United Kingdom", "BS8 1QU"},
         {"9 Kallang Avenue, #04-12 Riverside House, Singapore 339411", "339411"},
         {"25 Wattle Street, Sydney NSW 2000, Australia", "2000"},
