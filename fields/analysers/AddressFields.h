@@ -5,8 +5,9 @@
 // one begins, repairs misread characters by their size and neighbours,
 // re-cuts characters that hide two digits, joins the lines into one text,
 // aligns it with the dictionary of administrative divisions and applies a
-// table of known misreadings. The English analyser only scores lines and
-// normalises the case of its words.
+// table of known misreadings. The English analyser scores lines and
+// normalises the case of their words; a pass after distribution joins the
+// lines of one English address.
 #pragma once
 
 #include <vector>
