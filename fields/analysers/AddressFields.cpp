@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "fields/address/AddressCorrection.h"
+#include "fields/address/EnglishAddress.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
+#include "recog/LineReader.h"
 #include "platform/CharClasses.h"
 
 namespace {
@@ -84,6 +86,14 @@ const KeywordRow kEnglishAddressKeywords[] = {
     {"Aly.",               0, 22,   1,   0,   0,  kAnywhere,       7,  ""},
     {"USA",                0, 23,   1,   0,   0,  kAnywhere,       7,  ""},
     {"P.R.C",              0, 23,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"avenue",             0, 24,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"drive",              0, 25,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"parkway",            0, 26,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"lane",               0, 27,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"square",             0, 28,   1,   0,   0,  kAnywhere,       7,  ""},
+    {"suite",              0, 29,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"Ste.",               0, 29,   1,   0,   0,  kAnywhere,       3,  ""},
+    {"unit",               0, 30,   1,   0,   0,  kStart,          3,  ""},
 };
 
 // Known misreadings of addresses: pattern (exact case, two candidates unless
@@ -976,6 +986,159 @@ FieldCleanup CAddressEN::PostProcessField(RecordSpan records, int first, int las
     if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
         return FieldCleanup::Drop();
     if (ReadBetterAsChineseAddress(records, first)) return FieldCleanup::Drop();
-    if (languageMode == 3) NormaliseLatinCase(Chars(records[static_cast<size_t>(first)]));
+    // An e-mail or web locator is no address, whatever words it holds.
+    const KXString text = LineText(Chars(records[static_cast<size_t>(first)]));
+    if (text.find(u'@') != KXString::npos || text.find(KX_TEXT("www")) != KXString::npos)
+        return FieldCleanup::Drop();
+    // Nor is a line read mostly as signs (a Chinese line read as Latin).
+    int letters = 0, marks = 0;
+    for (KXChar c : text) {
+        if (c == u' ') continue;
+        if (IsLetter(c)) ++letters;
+        else ++marks;
+    }
+    if (3 * letters < letters + marks) return FieldCleanup::Drop();
+    if (languageMode == 3) NormaliseAddressCase(Chars(records[static_cast<size_t>(first)]));
     return FieldCleanup::Keep();
+}
+
+namespace {
+
+bool IsContactField(int type) {
+    return type == kFieldEmail || type == kFieldWebsite || type == kFieldMobile || type == kFieldFax;
+}
+
+// A line starting under `above`, no more than a line's height away, and
+// sharing at least half of the narrower one's width with it.
+bool PrintedUnder(const TextLine &above, const TextLine &line) {
+    const int h = std::max(above.rect.bottom - above.rect.top, 1);
+    const int gap = line.rect.top - above.rect.bottom;
+    const int overlap = std::min(line.rect.right, above.rect.right) - std::max(line.rect.left, above.rect.left);
+    const int narrower = std::min(line.rect.right - line.rect.left, above.rect.right - above.rect.left);
+    return line.rect.top > above.rect.top && gap >= -(h / 2) && gap <= h && 2 * overlap >= narrower;
+}
+
+// The record other than `self` read from `line` (candidates.size() when none).
+size_t RecordOfLine(const std::vector<FieldRecord> &candidates, size_t self, const TextLine &line) {
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const PixelRect &r = candidates[k].primaryLine.rect;
+        const int vertical = std::min(r.bottom, line.rect.bottom) - std::max(r.top, line.rect.top);
+        const int horizontal = std::min(r.right, line.rect.right) - std::max(r.left, line.rect.left);
+        if (k != self && 2 * vertical > line.rect.bottom - line.rect.top && horizontal > 0) return k;
+    }
+    return candidates.size();
+}
+
+void AppendSeparated(LineRecognition &to, const LineRecognition &from) {
+    const int n = CharCount(to);
+    PixelRect at = n ? CharBox(to, n - 1) : PixelRect{0, 0, 1, 1};
+    at.left = at.right;
+    CharResult mark;
+    mark.box = at;
+    if (n && FirstCode(to, n - 1) != u',') {
+        mark.codes[0] = u',';
+        InsertChar(to, CharCount(to), at, mark, CharChoice{});
+    }
+    mark.codes[0] = u' ';
+    InsertChar(to, CharCount(to), at, mark, CharChoice{});
+    AppendLine(to, from);
+}
+
+// The reading of a card line with the address's settings, words spaced and
+// cased as NormaliseAddressCase leaves them.
+LineResult ReadAsAddress(CLineReader &reader, const FieldRecord &address, const TextLine &line) {
+    LineResult reading = address.secondaryLine;
+    reading.AssignLayout(line);
+    reader.Read(reading);
+    NormaliseAddressCase(reading.recognition);
+    return reading;
+}
+
+// Takes in the line printed right over the address when it opens one (a
+// room, unit or floor); the record read from it, if any, goes.
+void TakeLineAbove(CLineReader &reader, std::vector<FieldRecord> &candidates, size_t &i,
+                   const std::vector<LineResult> &lines) {
+    const TextLine first = candidates[i].primaryLine;
+    const LineResult *over = nullptr;
+    for (const LineResult &line : lines)
+        if (PrintedUnder(line, first) && (!over || line.rect.top > over->rect.top)) over = &line;
+    if (!over) return;
+    const size_t holder = RecordOfLine(candidates, i, *over);
+    const bool held = holder < candidates.size();
+    if (held && (IsContactField(candidates[holder].fieldType) || candidates[holder].fieldType == kFieldAddressEN))
+        return;
+    LineResult reading = ReadAsAddress(reader, candidates[i], *over);
+    EraseChars(reading.recognition, 0, AddressLabelLength(CharText(reading.recognition)));
+    if (!StartsEnglishAddress(CharText(reading.recognition))) return;
+    AppendSeparated(reading.recognition, Chars(candidates[i]));
+    Chars(candidates[i]) = reading.recognition;
+    if (held) {
+        candidates.erase(candidates.begin() + static_cast<long>(holder));
+        if (holder < i) --i;
+    }
+}
+
+}  // namespace
+
+void NormaliseAddressCase(LineRecognition &line) {
+    const KXString read = CharText(line);
+    NormaliseLatinCase(line);
+    const int n = CharCount(line);
+    // Where each character was in the reading; -1 for spaces put in.
+    std::vector<int> origin(static_cast<size_t>(n), -1);
+    size_t j = 0;
+    for (int k = 0; k < n && j < read.size(); ++k)
+        if (FirstCode(line, k) != u' ' || read[j] == u' ') origin[static_cast<size_t>(k)] = static_cast<int>(j++);
+    const auto separates = [&](int k) { return FirstCode(line, k) == u' ' || FirstCode(line, k) == u','; };
+    for (int a = 0; a < n;) {
+        if (separates(a)) { ++a; continue; }
+        int b = a;
+        while (b < n && !separates(b)) ++b;
+        bool digit = false, capitals = true;
+        for (int k = a; k < b; ++k) {
+            const int o = origin[static_cast<size_t>(k)];
+            const uint16_t c = o < 0 ? 0 : read[static_cast<size_t>(o)];
+            digit = digit || (c >= u'0' && c <= u'9');
+            capitals = capitals && c >= u'A' && c <= u'Z';
+        }
+        if (digit || (capitals && b - a >= 2 && b - a <= 3))
+            for (int k = a; k < b; ++k)
+                if (origin[static_cast<size_t>(k)] >= 0) SetFirstCode(line, k, read[static_cast<size_t>(origin[static_cast<size_t>(k)])]);
+        a = b;
+    }
+}
+
+void JoinEnglishAddressLines(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                             const std::vector<LineResult> &lines) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].fieldType != kFieldAddressEN) continue;
+        EraseChars(Chars(candidates[i]), 0, AddressLabelLength(CharText(Chars(candidates[i]))));
+        if (!StartsEnglishAddress(CharText(Chars(candidates[i])))) TakeLineAbove(reader, candidates, i, lines);
+        TextLine above = candidates[i].primaryLine;
+        for (int joined = 1; joined < kMaxEnglishAddressLines; ++joined) {
+            const LineResult *under = nullptr;
+            for (const LineResult &line : lines)
+                if (PrintedUnder(above, line) && (!under || line.rect.top < under->rect.top)) under = &line;
+            if (!under) break;
+            const size_t holder = RecordOfLine(candidates, i, *under);
+            const bool held = holder < candidates.size();
+            if (held && IsContactField(candidates[holder].fieldType)) break;
+
+            const KXString sofar = CharText(Chars(candidates[i]));
+            const bool afterComma = !sofar.empty() && sofar.back() == u',';
+            LineResult reading;
+            if (held && candidates[holder].fieldType == kFieldAddressEN) {
+                reading = candidates[holder].secondaryLine;
+            } else {
+                reading = ReadAsAddress(reader, candidates[i], *under);
+                if (!ContinuesEnglishAddress(CharText(reading.recognition), afterComma)) break;
+            }
+            AppendSeparated(Chars(candidates[i]), reading.recognition);
+            above = *under;
+            if (held) {
+                candidates.erase(candidates.begin() + static_cast<long>(holder));
+                if (holder < i) --i;
+            }
+        }
+    }
 }

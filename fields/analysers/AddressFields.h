@@ -5,14 +5,17 @@
 // one begins, repairs misread characters by their size and neighbours,
 // re-cuts characters that hide two digits, joins the lines into one text,
 // aligns it with the dictionary of administrative divisions and applies a
-// table of known misreadings. The English analyser only scores lines and
-// normalises the case of its words.
+// table of known misreadings. The English analyser scores lines and
+// normalises the case of their words; a pass after distribution joins the
+// lines of one English address.
 #pragma once
 
 #include <vector>
 
 #include "fields/analysers/FieldBase.h"
 #include "fields/base/CharRoutines.h"
+
+class CLineReader;
 
 class CAddressKX : public CFieldBase {
 public:
@@ -53,6 +56,27 @@ public:
 protected:
     int SetupType() const override { return kFieldAddressEN; }
 };
+
+// Most lines one English address is printed over; a longer run of address
+// lines is read as several addresses.
+constexpr int kMaxEnglishAddressLines = 3;
+
+// The pass over English addresses after field distribution: each loses its
+// label, takes in the line of the card (`lines`) printed right over it when
+// that line opens an address (a room, unit or floor), and the lines printed
+// right under it that continue it (another English address record, or a line that, read
+// with the address's settings by `reader`, is a town line with a postcode or
+// a country line), up to kMaxEnglishAddressLines lines joined with ", " in
+// reading order. Records whose line was taken in are removed from
+// `candidates`; a contact field's line (e-mail, web, mobile, fax) ends the
+// address.
+void JoinEnglishAddressLines(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                             const std::vector<LineResult> &lines);
+
+// Spaces the words of an English address line and sets their case as
+// NormaliseLatinCase does, but a word holding a digit, or of two or three
+// capitals as read, keeps its reading (postcodes, state codes, "APM").
+void NormaliseAddressCase(LineRecognition &line);
 
 // The steps of the Chinese address clean-up, open for tests.
 

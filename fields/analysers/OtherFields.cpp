@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fields/address/EnglishAddress.h"
 #include "fields/base/CharRoutines.h"
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
@@ -179,6 +180,30 @@ void CPostcode::SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates) {
 
         KeepColumns(candidates[i].secondaryLine, 0, CharBox(address.recognition, start - 1).left);
         candidates.insert(candidates.begin() + static_cast<long>(i) + 1, std::move(one[0]));
+        ++i;
+    }
+}
+
+void CPostcode::CopyPostcodeFromEnglishAddress(std::vector<FieldRecord> &candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].fieldType != kFieldAddressEN) continue;
+        const LineRecognition &address = candidates[i].secondaryLine.recognition;
+        const TextSpan span = FindAddressPostcode(CharText(address));
+        if (!span.Found()) continue;
+
+        FieldRecord postcode;
+        InitFieldRecord(postcode);
+        postcode.secondaryLine = candidates[i].secondaryLine;
+        LineRecognition &code = postcode.secondaryLine.recognition;
+        EraseChars(code, span.start + span.length, CharCount(code) - span.start - span.length);
+        EraseChars(code, 0, span.start);
+        // A space inside a postcode of digits is a wide gap read as one.
+        bool letters = false;
+        for (int k = 0; k < CharCount(code); ++k) letters = letters || IsLetter(FirstCode(code, k));
+        for (int k = CharCount(code) - 1; k >= 0 && !letters; --k)
+            if (FirstCode(code, k) == u' ') EraseChars(code, k, 1);
+        postcode.primaryLine.AssignLayout(postcode.secondaryLine);
+        candidates.insert(candidates.begin() + static_cast<long>(i) + 1, std::move(postcode));
         ++i;
     }
 }

@@ -19,6 +19,10 @@ public:
     // printed at the end of an address line becomes a postcode record of its
     // own, right after the address.
     void SplitPostcodeFromAddress(std::vector<FieldRecord> &candidates);
+    // The pass over English addresses: the postcode an address prints, in
+    // the shape of its country, is copied into a postcode record right after
+    // the address, which keeps it as printed.
+    void CopyPostcodeFromEnglishAddress(std::vector<FieldRecord> &candidates);
 
 protected:
     int SetupType() const override { return kFieldPostcode; }

@@ -91,6 +91,15 @@ KXString LineText(const LineRecognition &rec) {
     return text;
 }
 
+KXString CharText(const LineRecognition &rec) {
+    KXString text;
+    for (const CharReading &c : rec.chars) {
+        const uint16_t code = c.candidates.codes[0];
+        text.push_back(static_cast<KXChar>(code == 0 ? kRejectedCode : code));
+    }
+    return text;
+}
+
 void SetCharResult(LineRecognition &rec, int i, const CharResult &result) {
     if (InRange(rec, i)) rec.chars[static_cast<size_t>(i)].candidates = result;
 }

@@ -57,6 +57,9 @@ void InsertCharCopy(LineRecognition &rec, int at, int from);
 void SetFirstCode(LineRecognition &rec, int i, uint16_t code);
 // The line's text: the first candidates, rejected and empty ones left out.
 KXString LineText(const LineRecognition &rec);
+// One first candidate per character, empty ones as rejected codes, so that a
+// position in the text is a character index.
+KXString CharText(const LineRecognition &rec);
 // Replaces character i's result, keeping its box and choice.
 void SetCharResult(LineRecognition &rec, int i, const CharResult &result);
 // Choice of character i (an empty choice outside the line).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "fields/analysers/AddressFields.h"
 #include "fields/analysers/OtherFields.h"
 #include "fields/analysers/WebFields.h"
 #include "fields/base/LineChars.h"
@@ -125,7 +126,13 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
                                             const CAddressDictionary &addresses,
                                             std::vector<FieldRecord> candidates,
                                             const std::vector<FieldRecord> &fieldRecords,
-                                            int templateId) {
+                                            int templateId,
+                                            const std::vector<LineResult> *printedLines) {
+    std::vector<LineResult> candidateLines;
+    if (!printedLines) {
+        for (const FieldRecord &candidate : candidates) candidateLines.push_back(candidate.primaryLine);
+        printedLines = &candidateLines;
+    }
     for (size_t i = 0; i < candidates.size();) {
         FieldRecord &candidate = candidates[i];
         const int type = candidate.fieldType;
@@ -149,9 +156,11 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
                                                     static_cast<int>(end)));
     }
 
+    JoinEnglishAddressLines(reader, candidates, *printedLines);
     const int passMode = templateId == 0 ? 1 : templateId;
     CWebsite(passMode).WebsitePass(candidates);
     CPostcode(passMode).SplitPostcodeFromAddress(candidates);
+    CPostcode(passMode).CopyPostcodeFromEnglishAddress(candidates);
 
     std::vector<ReportedField> fields;
     fields.reserve(candidates.size());
@@ -169,5 +178,5 @@ std::vector<ReportedField> ReadFields(CLineReader &reader,
     // Room for the records the analysers split off.
     candidates.reserve(static_cast<size_t>(found) + 5);
     return DistributeFields(reader, addresses, std::move(candidates), *settings.fieldRecords,
-                            settings.templateId);
+                            settings.templateId, &lines);
 }

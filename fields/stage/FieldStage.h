@@ -55,12 +55,15 @@ struct ReportedField {
 // order. `fieldRecords` are the template's records of the 18 field types
 // (split-off records are set up from them), scaled to the card;
 // `templateId` chooses the analysers' language. Lines are read by
-// `reader`; Chinese addresses are corrected against `addresses`.
+// `reader`; Chinese addresses are corrected against `addresses`. English
+// addresses take in the lines printed under them from `printedLines`, the
+// card's lines (null: the candidates' own lines).
 [[nodiscard]] std::vector<ReportedField> DistributeFields(CLineReader &reader,
                                                           const CAddressDictionary &addresses,
                                                           std::vector<FieldRecord> candidates,
                                                           const std::vector<FieldRecord> &fieldRecords,
-                                                          int templateId);
+                                                          int templateId,
+                                                          const std::vector<LineResult> *printedLines = nullptr);
 
 // The whole stage on a card's recognised lines: AssignFieldsToLines, then
 // DistributeFields. `lines` are left marked and split as assignment leaves

@@ -12,6 +12,7 @@
 
 #include "fields/address/AddressDictionary.h"
 #include "fields/analysers/AddressFields.h"
+#include "fields/analysers/OtherFields.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
 #include "platform/TextConvert.h"
@@ -137,7 +138,7 @@ TEST(AddressKeywords, TablesScoreAddressLinesAndNotOthers) {
         }
     }
     EXPECT_EQ(Templates()[kFieldAddress].keywords.size(), 32u);
-    EXPECT_EQ(Templates()[kFieldAddressEN].keywords.size(), 28u);
+    EXPECT_EQ(Templates()[kFieldAddressEN].keywords.size(), 36u);
 }
 
 TEST(AddressKeywords, LabelIsStrippedAndLeavesTheAddress) {
@@ -665,6 +666,49 @@ TEST(AddressEnglish, OneLineCaseNormalised) {
     EXPECT_EQ(TextOf(one[0]), "7573 Commerce Drive");
     std::vector<FieldRecord> two = {one[0], one[0]};
     EXPECT_EQ(analyser.PostProcessField(two, 0, 1).verdict, FieldVerdict::kDrop);
+}
+
+// English address records and other records stacked 40 pixels apart, joined
+// by the pass after distribution, then given their postcodes.
+std::vector<std::string> JoinedStack(const std::vector<std::pair<int, std::string>> &stack) {
+    std::vector<FieldRecord> records;
+    std::vector<LineResult> lines;
+    for (size_t k = 0; k < stack.size(); ++k) {
+        records.push_back(RecordOf(MakeLine(stack[k].second, 100, 100 + 40 * static_cast<int>(k)), stack[k].first));
+        lines.push_back(records.back().primaryLine);
+    }
+    CRecognizerFacade recognizers;
+    fieldtest::TestLineReader reader(recognizers);
+    JoinEnglishAddressLines(reader, records, lines);
+    CPostcode(1).CopyPostcodeFromEnglishAddress(records);
+    std::vector<std::string> texts;
+    for (const FieldRecord &r : records) texts.push_back(std::to_string(r.fieldType) + ":" + TextOf(r));
+    return texts;
+}
+
+TEST(AddressEnglish, StackedLinesJoinIntoOneAddressWithItsPostcode) {
+    const std::string en = std::to_string(kFieldAddressEN) + ":";
+    const std::string postcode = std::to_string(kFieldPostcode) + ":";
+    // (MakeLine turns spaces into wider gaps: the texts read without them.)
+    EXPECT_EQ(JoinedStack({{kFieldAddressEN, "Add:12ElmRoad"}, {kFieldAddressEN, "Springfield,IL62704"}}),
+              (std::vector<std::string>{en + "12ElmRoad, Springfield,IL62704", postcode + "62704"}));
+    EXPECT_EQ(JoinedStack({{kFieldAddressEN, "A|Unit4,3/F,KiuFuBuilding"},
+                           {kFieldAddressEN, "18KentRoad,KowloonTong,HongKong"}}),
+              (std::vector<std::string>{en + "Unit4,3/F,KiuFuBuilding, 18KentRoad,KowloonTong,HongKong"}));
+    // A mobile number under the address ends it; its digits are no postcode.
+    const std::string mobile = std::to_string(kFieldMobile) + ":";
+    EXPECT_EQ(JoinedStack({{kFieldAddressEN, "12ElmRoad"}, {kFieldMobile, "CA94105"}}),
+              (std::vector<std::string>{en + "12ElmRoad", mobile + "CA94105"}));
+}
+
+TEST(AddressEnglish, TwentyStackedLinesMakeAddressesOfAtMostThreeLines) {
+    std::vector<std::pair<int, std::string>> stack;
+    for (int k = 0; k < 20; ++k) stack.emplace_back(kFieldAddressEN, "Unit" + std::to_string(k + 1));
+    const std::vector<std::string> texts = JoinedStack(stack);
+    ASSERT_EQ(texts.size(), 7u);
+    const std::string en = std::to_string(kFieldAddressEN) + ":";
+    EXPECT_EQ(texts[0], en + "Unit1, Unit2, Unit3");
+    EXPECT_EQ(texts[6], en + "Unit19, Unit20");
 }
 
 }  // namespace
