@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libopenjp2-7-dev libtiff-dev libgif-dev libwebp-dev
-  libfreetype-dev libeigen3-dev
+  libfreetype-dev libeigen3-dev libphonenumber-dev libprotobuf-dev
   mingw-w64
   python3-pytest python3-numpy python3-pil
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk

@@ -998,7 +998,7 @@ FieldCleanup CAddressEN::PostProcessField(RecordSpan records, int first, int las
         else ++marks;
     }
     if (3 * letters < letters + marks) return FieldCleanup::Drop();
-    if (languageMode == 3) NormaliseAddressCase(Chars(records[static_cast<size_t>(first)]));
+    if (languageMode == kEnglishLanguageMode) NormaliseAddressCase(Chars(records[static_cast<size_t>(first)]));
     return FieldCleanup::Keep();
 }
 

@@ -269,7 +269,7 @@ int Height(const PixelRect &b) { return b.bottom - b.top; }
 FieldCleanup EnglishPostProcess(int languageMode, RecordSpan records, int first, int last) {
     if (first != last || first < 0 || static_cast<size_t>(first) >= records.size())
         return FieldCleanup::Drop();
-    if (languageMode == 3) NormaliseLatinCase(records[static_cast<size_t>(first)].secondaryLine.recognition);
+    if (languageMode == kEnglishLanguageMode) NormaliseLatinCase(records[static_cast<size_t>(first)].secondaryLine.recognition);
     return FieldCleanup::Keep();
 }
 
@@ -411,7 +411,7 @@ FieldCleanup CCompany::PostProcessField(RecordSpan records, int first, int last)
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) < record.secondaryLine.recognition.settings->minChars)
         return FieldCleanup::Drop();
-    if (languageMode == 3) {
+    if (languageMode == kEnglishLanguageMode) {
         NormaliseLatinCase(line);
         return FieldCleanup::Keep();
     }

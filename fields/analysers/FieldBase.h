@@ -18,6 +18,11 @@
 #include "recog/LineResult.h"
 
 class CAddressDictionary;
+class CNumberPlan;
+
+// The language mode (and template) of English cards; modes 0-2 read Chinese
+// cards.
+constexpr int kEnglishLanguageMode = 3;
 
 // What an analyser decides about the record it cleaned.
 enum class FieldVerdict {
@@ -107,6 +112,10 @@ public:
     int languageMode;
     int labelMargin = kLabelMargin;
     CRawImage workImage;
+    // The numbering plans the card's numbers are judged by (set by the
+    // field stage); without one, numbers are read as Chinese unless their
+    // shape says otherwise.
+    const CNumberPlan *numberPlan = nullptr;
 
 protected:
     // The field type whose set-up row this analyser writes.

@@ -277,7 +277,7 @@ FieldCleanup CName::PostProcessField(RecordSpan records, int first, int last) {
         int &score = record.secondaryLine.fieldScore;
         if (n >= 1 && n <= kMaxCheckedNameLength) ScoreBySurname(record);
         else if (n > kMaxCheckedNameLength) score = std::max(1, score / 2);
-    } else if (languageMode == 3) {
+    } else if (languageMode == kEnglishLanguageMode) {
         for (const LineRecognition *reading :
              {&record.primaryLine.recognition, &record.secondaryLine.recognition}) {
             int others = 0;
@@ -297,7 +297,7 @@ FieldCleanup PostProcessEnglishField(CFieldBase &analyser, RecordSpan records, i
                                      int last) {
     if (first != last || !analyser.CFieldBase::PostProcessField(records, first, last).Kept())
         return FieldCleanup::Drop();
-    if (analyser.languageMode == 3)
+    if (analyser.languageMode == kEnglishLanguageMode)
         NormaliseLatinCase(records[static_cast<size_t>(first)].secondaryLine.recognition);
     return FieldCleanup::Keep();
 }

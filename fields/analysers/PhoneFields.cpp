@@ -9,6 +9,7 @@
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
+#include "fields/repair/NumberPlan.h"
 #include "fields/repair/NumberRepair.h"
 #include "fields/repair/PhoneNumberSplitter.h"
 #include "fields/repair/PictogramMeasures.h"
@@ -216,6 +217,8 @@ const char16_t kExtensionMarkers[] = u"*-Ee分转";
 // Misreadings of 转 after a '/'.
 const char16_t kExtensionMisreads[] = u"专车";
 
+// A mobile pictogram shorter than this is a speck or a stop.
+constexpr int kMinPictogramHeight = 10;
 // A first character at least this sure is not looked at as a pictogram.
 constexpr int kPictogramConfidence = 85;
 // A mobile record split off a line starts this far left of its first digit.
@@ -434,7 +437,30 @@ bool IsForeignNumber(const LineRecognition &line) {
     return digits.compare(0, 3, KX_TEXT("400")) != 0 && digits.compare(0, 3, KX_TEXT("800")) != 0;
 }
 
+// A number the card's numbering plans place in another country than China
+// (see CNumberPlan::IsForeign), judged from its first '+', '(' or digit on.
+bool PlanSaysForeign(const CFieldBase &analyser, const LineRecognition &line) {
+    const int start = NumberStart(line);
+    if (!analyser.numberPlan || start < 0) return false;
+    return analyser.numberPlan->IsForeign(TextOf(line, start, CharCount(line)));
+}
+
 // ---- Telephone clean-up steps --------------------------------------------
+
+// The image pictograms are measured on: the binary line, else the gray one.
+const CRawImage &PictogramImage(const LineRecognition &line) {
+    return (!line.binaryLine.IsEmpty() && line.binaryLine.bitsPerPixel == 1) ? line.binaryLine
+                                                                             : line.grayLine;
+}
+
+// A mobile telephone's outline printed in front of the number, apart from
+// it by a third of its height or more (a 0 of the number stands closer). It
+// says the number is a mobile number, as a label would.
+bool StartsWithMobilePictogram(const LineRecognition &line) {
+    if (CharCount(line) <= 2) return false;
+    const PixelRect box = CharBox(line, 0);
+    return 3 * GapBefore(line, 1) >= box.Height() && IsMobilePictogram(PictogramImage(line), box);
+}
 
 // A handset or similar mark printed before the number.
 void RemovePictogram(LineRecognition &line) {
@@ -452,10 +478,7 @@ void RemovePictogram(LineRecognition &line) {
         box.top += 1;
         box.bottom -= 2;
     }
-    const CRawImage &image =
-        (!line.binaryLine.IsEmpty() && line.binaryLine.bitsPerPixel == 1) ? line.binaryLine
-                                                                          : line.grayLine;
-    if (IsPhonePictogram(image, box)) EraseChars(line, 0, joined ? 2 : 1);
+    if (IsPhonePictogram(PictogramImage(line), box)) EraseChars(line, 0, joined ? 2 : 1);
 }
 
 bool StartsMobile(const LineRecognition &line, int at) {
@@ -1292,6 +1315,56 @@ bool IsPhonePictogram(const CRawImage &image, const PixelRect &box) {
            (A >= 91 && A <= 109 && TL > 60 && BM > 75 && B >= 26 && B <= 69);
 }
 
+bool IsMobilePictogram(const CRawImage &image, const PixelRect &box) {
+    if (image.IsEmpty() || (image.bitsPerPixel != 1 && image.bitsPerPixel != 8)) return false;
+    auto black = [&](int x, int y) {
+        return image.bitsPerPixel == 1 ? image.GetBit(x, y) : image.rows[y][x] < 128;
+    };
+    int l = std::max(box.left, 0), t = std::max(box.top, 0);
+    int r = std::min(box.right, image.width) - 1, b = std::min(box.bottom, image.height) - 1;
+    // The ink's own box.
+    int il = r + 1, ir = l - 1, it = b + 1, ib = t - 1;
+    for (int y = t; y <= b; ++y)
+        for (int x = l; x <= r; ++x)
+            if (black(x, y)) {
+                il = std::min(il, x), ir = std::max(ir, x);
+                it = std::min(it, y), ib = std::max(ib, y);
+            }
+    const int w = ir - il + 1, h = ib - it + 1;
+    if (w <= 0 || h < kMinPictogramHeight) return false;
+    if (100 * w < 40 * h || 100 * w > 85 * h) return false;
+    // Both sides inked on most rows; a bar across the top and the bottom;
+    // an empty middle.
+    int sided = 0;
+    for (int y = it; y <= ib; ++y) {
+        bool leftInk = false, rightInk = false;
+        for (int x = il; x <= ir; ++x) {
+            if (!black(x, y)) continue;
+            leftInk = leftInk || x - il < (w + 3) / 4;
+            rightInk = rightInk || ir - x < (w + 3) / 4;
+        }
+        sided += leftInk && rightInk;
+    }
+    auto barAcross = [&](int from, int to) {
+        int best = 0;
+        for (int y = from; y <= to; ++y) {
+            int inked = 0;
+            for (int x = il; x <= ir; ++x) inked += black(x, y);
+            best = std::max(best, inked);
+        }
+        return 100 * best >= 70 * w;
+    };
+    const int band = std::max(1, h / 8);
+    int middleInk = 0, middleAll = 0;
+    for (int y = it + h / 4; y <= ib - h / 4; ++y)
+        for (int x = il + w / 3; x <= ir - w / 3; ++x) {
+            middleInk += black(x, y);
+            ++middleAll;
+        }
+    return 100 * sided >= 75 * h && barAcross(it, it + band - 1) && barAcross(ib - band + 1, ib) &&
+           middleAll > 0 && 100 * middleInk <= 15 * middleAll;
+}
+
 void CPhone::BuildKeywords(std::vector<FieldKeyword> &list) {
     list.clear();
     AppendKeywords(list, kPhoneKeywords, languageMode);
@@ -1327,9 +1400,16 @@ FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
     if (CharCount(line) == 0) return FieldCleanup::Drop();
     std::vector<FieldRecord> added;
 
+    // A number behind a mobile's pictogram is read again as a mobile number,
+    // without the pictogram.
+    if (record.fieldType == kFieldPhone && StartsWithMobilePictogram(line)) {
+        const int from = std::max(CharBox(line, 1).left - kMobileRegionMargin, CharBox(line, 0).right);
+        added.push_back(SplitOffRecord(record, kFieldMobile, std::max(from, 0), LineWidth(line)));
+        return NumberCleanup(false, std::move(added));
+    }
     RemovePictogram(line);
     RemoveSetApartMark(line);
-    const bool foreign = IsForeignNumber(line);
+    const bool foreign = IsForeignNumber(line) || PlanSaysForeign(*this, line);
     const std::pair<int, int> gaps = CharGaps(line);
     if (!foreign && SplitOffMobile(record, gaps.first, gaps.second, added))
         return NumberCleanup(false, std::move(added));
@@ -1362,6 +1442,7 @@ FieldCleanup CMobilePhone::PostProcessField(RecordSpan records, int first, int l
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) == 0) return FieldCleanup::Drop();
 
+    if (StartsWithMobilePictogram(line)) EraseChars(line, 0, 1);
     RemoveSetApartMark(line);
     // No number starts with a stop or a colon: one left in front is the end
     // of a label.
@@ -1369,7 +1450,7 @@ FieldCleanup CMobilePhone::PostProcessField(RecordSpan records, int first, int l
                                    Code(line, 0) == u';'))
         EraseChars(line, 0, 1);
     // Another country's number: label off, letters to digits, nothing cut.
-    if (IsForeignNumber(line)) {
+    if (IsForeignNumber(line) || PlanSaysForeign(*this, line)) {
         StripNumberLabel(*this, record);
         return SettleForeignNumber(line) ? FieldCleanup::Keep() : FieldCleanup::Drop();
     }
@@ -1446,4 +1527,12 @@ FieldCleanup CFax::PostProcessField(RecordSpan records, int first, int last) {
     if (!CFieldBase::PostProcessField(records, first, last).Kept()) return FieldCleanup::Drop();
     CPhone phone(languageMode);
     return phone.PostProcessField(records, first, last);
+}
+
+void RetypeMobileNumbers(std::vector<FieldRecord> &records, const CNumberPlan &plan) {
+    for (FieldRecord &record : records) {
+        if (record.fieldType != kFieldPhone) continue;
+        if (plan.Judge(LineText(record.secondaryLine.recognition)).use == NumberUse::kMobile)
+            record.fieldType = kFieldMobile;
+    }
 }

@@ -11,6 +11,8 @@
 #include "fields/analysers/FieldBase.h"
 #include "image/RawImage.h"
 
+class CNumberPlan;
+
 class CPhone : public CFieldBase {
 public:
     explicit CPhone(int languageMode) : CFieldBase(languageMode) {}
@@ -78,3 +80,13 @@ bool IsPhoneExtraChar(uint16_t code);
 // Whether the box of `image` (1-bit, or 8-bit read dark below 128) holds a
 // pictogram such as a handset rather than a character.
 bool IsPhonePictogram(const CRawImage &image, const PixelRect &box);
+
+// Whether the box holds the outline of a mobile telephone: a tall hollow
+// rectangle, barred across its top and bottom (which a 0 is not).
+bool IsMobilePictogram(const CRawImage &image, const PixelRect &box);
+
+// Telephone records whose cleaned number the card's numbering plans make a
+// mobile number (a British 07, a Hong Kong 5, 6 or 9, a Chinese 1xx ...)
+// become mobile records; a fax stays a fax, and a number the plan cannot
+// type (the USA's) keeps what its label made it.
+void RetypeMobileNumbers(std::vector<FieldRecord> &records, const CNumberPlan &plan);

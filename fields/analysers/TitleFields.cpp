@@ -437,7 +437,7 @@ FieldCleanup CTitle::PostProcessField(RecordSpan records, int first, int last) {
     if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
         return FieldCleanup::Drop();
     LineRecognition &line = records[static_cast<size_t>(first)].secondaryLine.recognition;
-    if (languageMode == 3) {
+    if (languageMode == kEnglishLanguageMode) {
         NormaliseLatinCase(line);
         return FieldCleanup::Keep();
     }

@@ -25,7 +25,7 @@ constexpr int kMinFieldWidth = 100;
 constexpr int kNoCharLimit = 65536;
 
 // The English template: its field lines are read with English settings.
-constexpr int kEnglishTemplateId = 3;
+constexpr int kEnglishTemplateId = kEnglishLanguageMode;
 
 // The English field type that reads the same kind of line as a Chinese one
 // (name, title, company, address, department); -1 for others.

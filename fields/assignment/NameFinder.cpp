@@ -51,7 +51,7 @@ const NameAnchor kEnglishAnchors[] = {
 };
 
 // The English mode of the name search (1 is Chinese).
-constexpr int kEnglishMode = 3;
+constexpr int kEnglishMode = kEnglishLanguageMode;
 
 // Anchored candidates score the number of anchors minus the anchor's rank,
 // plus this.

@@ -7,8 +7,10 @@
 
 #include "fields/analysers/AddressFields.h"
 #include "fields/analysers/OtherFields.h"
+#include "fields/analysers/PhoneFields.h"
 #include "fields/analysers/WebFields.h"
 #include "fields/base/LineChars.h"
+#include "fields/repair/NumberPlan.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
@@ -133,6 +135,11 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
         for (const FieldRecord &candidate : candidates) candidateLines.push_back(candidate.primaryLine);
         printedLines = &candidateLines;
     }
+    std::vector<KXString> printedTexts;
+    printedTexts.reserve(printedLines->size());
+    for (const LineResult &line : *printedLines) printedTexts.push_back(LineText(line.recognition));
+    const CNumberPlan numberPlan =
+        CNumberPlan::ForCard(printedTexts, templateId != kEnglishLanguageMode);
     for (size_t i = 0; i < candidates.size();) {
         FieldRecord &candidate = candidates[i];
         const int type = candidate.fieldType;
@@ -142,6 +149,7 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
             ++i;
             continue;
         }
+        analyser->numberPlan = &numberPlan;
         if (candidate.fieldName[0] == 0 && type >= 0 &&
             static_cast<size_t>(type) < fieldRecords.size())
             SetUpSplitRecord(reader, candidate, fieldRecords[static_cast<size_t>(type)],
@@ -156,6 +164,7 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
                                                     static_cast<int>(end)));
     }
 
+    RetypeMobileNumbers(candidates, numberPlan);
     JoinEnglishAddressLines(reader, candidates, *printedLines);
     const int passMode = templateId == 0 ? 1 : templateId;
     CWebsite(passMode).WebsitePass(candidates);
