@@ -464,8 +464,14 @@ bool StartsWithMobilePictogram(const LineRecognition &line) {
 
 // A handset or similar mark printed before the number.
 void RemovePictogram(LineRecognition &line) {
-    if (CharCount(line) <= 2 || ConfidenceAt(line, 0) >= kPictogramConfidence) return;
+    if (CharCount(line) <= 2) return;
     PixelRect box = CharBox(line, 0);
+    // Read as a sure character (not the number's own '+' or bracket), a
+    // pictogram still stands apart from the number by a quarter of its
+    // height or more.
+    if (ConfidenceAt(line, 0) >= kPictogramConfidence &&
+        (4 * GapBefore(line, 1) < box.Height() || Code(line, 0) == u'+' || Code(line, 0) == u'('))
+        return;
     const PixelRect second = CharBox(line, 1);
     bool joined = false;
     if (std::abs(second.top - box.top) <= 1 && std::abs(second.bottom - box.bottom) <= 1 &&
@@ -1312,7 +1318,10 @@ bool IsPhonePictogram(const CRawImage &image, const PixelRect &box) {
            (A > 90 && A < 110 && Bo > 90 && T < 40 && B >= 61 && B <= 94) ||
            (A > 90 && A < 110 && m.ring > 60 && B >= 31 && B <= 49) ||
            (A >= 86 && A <= 114 && TM > 50 && Bo > 70 && B >= 51 && B <= 94 && LR < 5) ||
-           (A >= 91 && A <= 109 && TL > 60 && BM > 75 && B >= 26 && B <= 69);
+           (A >= 91 && A <= 109 && TL > 60 && BM > 75 && B >= 26 && B <= 69) ||
+           // A disc with the handset cut out of its left half.
+           (A >= 85 && A <= 118 && B >= 50 && B <= 75 && m.right - m.left >= 12 && TM >= 65 &&
+            BM >= 65);
 }
 
 bool IsMobilePictogram(const CRawImage &image, const PixelRect &box) {
