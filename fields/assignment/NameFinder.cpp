@@ -60,6 +60,8 @@ constexpr int kAnchorScoreBase = 5;
 constexpr int kProminentScore = 5;
 constexpr int kPlainScore = 4;
 constexpr int kShortLineScore = 1;
+// A line with this many digits holds a number, not a name.
+constexpr int kNumberDigits = 4;
 // Lines longer than this are never examined for their shape.
 constexpr int kMaxExaminedChars = 30;
 // Chinese leftovers shorter than this are candidates.
@@ -81,7 +83,7 @@ bool HasLatinReading(const LineResult &line) {
 // A line that cannot be anybody's name: fewer characters than a name has
 // or more than it may have (by the name record's settings, which the checks
 // of the name analyser apply to every candidate but the last one left),
-// nothing but marks, or characters without ink.
+// nothing but marks, characters without ink, or the digits of a number.
 bool CouldBeName(const LineResult &line, const FieldRecord &nameRecord) {
     const LineRecognition &rec = line.recognition;
     const LineSettings &limits = *nameRecord.primaryLine.recognition.settings;
@@ -90,13 +92,15 @@ bool CouldBeName(const LineResult &line, const FieldRecord &nameRecord) {
         return false;
     if (line.rect.Width() <= 0 || line.rect.Height() <= 0) return false;
     bool text = false;
+    int digits = 0;
     for (int i = 0; i < n; ++i) {
         const PixelRect box = CharBox(rec, i);
         if (box.right <= box.left || box.bottom <= box.top) return false;
         const uint16_t c = FirstCode(rec, i);
         text = text || IsLetter(c) || IsIdeograph(c);
+        digits += IsDigit(c);
     }
-    return text;
+    return text && digits < kNumberDigits;
 }
 
 bool IsAssigned(int field) { return field >= 0 && field < kFieldTypeCount; }
