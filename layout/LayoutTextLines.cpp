@@ -248,6 +248,119 @@ void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int ima
 
 namespace {
 
+// A piece of ink of a line: a run of inked columns and its rows.
+struct InkPiece {
+    int left, right, top, bottom;  // inclusive
+    int Height() const { return bottom - top + 1; }
+};
+
+std::vector<InkPiece> InkPieces(const CRawImage &binary, const PixelRect &rect) {
+    std::vector<InkPiece> pieces;
+    const int l = std::max(rect.left, 0), r = std::min(rect.right, binary.width - 1);
+    const int t = std::max(rect.top, 0), b = std::min(rect.bottom, binary.height - 1);
+    bool open = false;
+    for (int x = l; x <= r; ++x) {
+        int top = -1, bottom = -1;
+        for (int y = t; y <= b; ++y)
+            if (binary.GetBit(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (top < 0) {
+            open = false;
+            continue;
+        }
+        if (!open) pieces.push_back(InkPiece{x, x, top, bottom});
+        InkPiece &p = pieces.back();
+        p.right = x;
+        p.top = std::min(p.top, top);
+        p.bottom = std::max(p.bottom, bottom);
+        open = true;
+    }
+    return pieces;
+}
+
+// The height of the type of pieces [from, to): from their baseline (where
+// most pieces end) up to the highest ink (capitals and ascenders), so that
+// lower-case letters, descenders and touching letters do not change it.
+int TypeHeight(const std::vector<InkPiece> &pieces, size_t from, size_t to) {
+    std::vector<int> bottoms;
+    int top = 0;
+    for (size_t i = from; i < to; ++i) {
+        bottoms.push_back(pieces[i].bottom);
+        top = i == from ? pieces[i].top : std::min(top, pieces[i].top);
+    }
+    if (bottoms.empty()) return 0;
+    const size_t k = bottoms.size() / 2;
+    std::nth_element(bottoms.begin(), bottoms.begin() + static_cast<long>(k), bottoms.end());
+    return std::max(bottoms[k] - top + 1, 0);
+}
+
+// The median height of pieces [from, to): the x-height of lower-case text.
+int MedianHeight(const std::vector<InkPiece> &pieces, size_t from, size_t to) {
+    std::vector<int> heights;
+    for (size_t i = from; i < to; ++i) heights.push_back(pieces[i].Height());
+    if (heights.empty()) return 0;
+    const size_t k = heights.size() / 2;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(k), heights.end());
+    return heights[k];
+}
+
+// Ink pieces each side of a cut, and how much taller one side's type is.
+constexpr size_t kMinPiecesEachSide = 4;
+constexpr int kSizeStepPercent = 138;
+
+}  // namespace
+
+void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
+                          const CRawImage *invertedBinary) {
+    std::vector<TextLine> out;
+    out.reserve(lines.size());
+    for (TextLine &line : lines) {
+        const CRawImage &ink = (line.polarity == kPolarityLightOnDark && invertedBinary &&
+                                !invertedBinary->IsEmpty())
+                                   ? *invertedBinary
+                                   : binary;
+        if (ink.IsEmpty() || ink.bitsPerPixel != 1 || line.rect.Width() <= line.rect.Height()) {
+            out.push_back(std::move(line));
+            continue;
+        }
+        const std::vector<InkPiece> pieces = InkPieces(ink, line.rect);
+        size_t cut = 0;
+        for (size_t i = kMinPiecesEachSide; i + kMinPiecesEachSide <= pieces.size(); ++i) {
+            const int left = TypeHeight(pieces, 0, i), right = TypeHeight(pieces, i, pieces.size());
+            const int small = std::min(left, right), large = std::max(left, right);
+            const int gap = pieces[i].left - pieces[i - 1].right - 1;
+            if (small <= 0 || 100 * large < kSizeStepPercent * small || 5 * gap < 3 * small) continue;
+            // The middle piece heights step the same way: one side's type
+            // is larger, not only its letters taller (".com" after "law").
+            const int leftMiddle = MedianHeight(pieces, 0, i), rightMiddle = MedianHeight(pieces, i, pieces.size());
+            if ((left > right) == (leftMiddle > rightMiddle) &&
+                100 * std::max(leftMiddle, rightMiddle) >=
+                    kSizeStepPercent * std::max(std::min(leftMiddle, rightMiddle), 1)) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == 0) {
+            out.push_back(std::move(line));
+            continue;
+        }
+        TextLine first = line, second = line;
+        first.rect.right = pieces[cut - 1].right + 1;
+        second.rect.left = pieces[cut].left - 1;
+        first.segments.clear();
+        second.segments.clear();
+        for (const PixelRect &segment : line.segments)
+            (segment.left < pieces[cut].left ? first : second).segments.push_back(segment);
+        out.push_back(std::move(first));
+        out.push_back(std::move(second));
+    }
+    lines = std::move(out);
+}
+
+namespace {
+
 void AnalyzeBinary(const CRawImage &binary, const LayoutConfig &config, int templateId,
                    std::vector<TextLine> &lines, std::vector<TextLine> &columns) {
     // Block layout (kind 2) is never selected by the shipped templates; it
@@ -324,6 +437,7 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
     FilterLinesBySize(columns, config);
     if (config.mergeOverlappingLines)
         MergeOverlappingLines(lines, cardImage.width, cardImage.height);
+    SplitAtTypeSizeSteps(lines, normal, config.detectInvertedText ? &inverted : nullptr);
 
     if (config.detectInvertedText && !invertedGray.IsEmpty() &&
         invertedGray.bitsPerPixel == recognitionImage.bitsPerPixel) {

@@ -38,6 +38,16 @@ std::vector<TextLine> ResolvePolarity(std::vector<TextLine> normal, std::vector<
 // lines that were put together from two or more fragments.
 void FilterLinesBySize(std::vector<TextLine> &lines, const LayoutConfig &config);
 
+// Splits a line where two type sizes meet at a gap (a name in large type
+// and the title beside it in small type): at a gap of 0.6 times the small
+// type's height or more (wider than a word space), where the type on one
+// side is at least 1.38 times as tall as on the other (more than a Chinese
+// label beside Latin text differs), each side holding four pieces of ink
+// or more. `binary` holds dark-on-light lines' ink,
+// `invertedBinary` (may be null) light-on-dark lines' ink.
+void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
+                          const CRawImage *invertedBinary);
+
 // Joins lines that share one text row and sit close together (English lines
 // broken at wide word gaps). Lines are expected in top-to-bottom order.
 void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int imageHeight);

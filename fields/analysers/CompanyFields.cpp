@@ -110,6 +110,19 @@ const KeywordRow kCompanyEnglishRows[] = {
     {"Institute",      3,  7,  1,  0,  0,  kInsideOrEnd,   8, ""},
     {"Bank",           3,  8,  1,  0,  0,  kEnd,          10, ""},
     {"brary",          3,  9,  1,  0,  0,  kEnd,          10, ""},
+    // Legal forms of English-speaking countries (case kept where a short
+    // form could end an ordinary word).
+    {"LLC",            3, 10,  0,  0,  0,  kEnd,          10, ""},
+    {"LLP",            3, 11,  0,  0,  0,  kEnd,          10, ""},
+    {"Corp.",          3, 12,  1,  0,  0,  kEnd,          10, ""},
+    {"Corporation",    3, 12,  1,  0,  0,  kInsideOrEnd,  10, ""},
+    {"plc",            3, 13,  1,  0,  0,  kEnd,          10, ""},
+    {"Pte",            3, 14,  1,  0,  0,  kInside,       10, ""},
+    {"Pty",            3, 14,  1,  0,  0,  kInside,       10, ""},
+    {"Holdings",       3, 15,  1,  0,  0,  kEnd,          10, ""},
+    {"University",     3, 16,  1,  0,  0,  kInsideOrEnd,  10, ""},
+    {"College",        3, 16,  1,  0,  0,  kInsideOrEnd,   8, ""},
+    {"Hospital",       3, 16,  1,  0,  0,  kInsideOrEnd,   8, ""},
 };
 
 // Added in every mode but the two Chinese ones (see BuildKeywords).

@@ -9,7 +9,7 @@
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
 #include "fields/base/LineColumns.h"
-#include "fields/repair/NumberPlan.h"
+#include "fields/analysers/NumberPlan.h"
 #include "fields/repair/NumberRepair.h"
 #include "fields/repair/PhoneNumberSplitter.h"
 #include "fields/repair/PictogramMeasures.h"
@@ -117,7 +117,7 @@ const KeywordRow kMobileKeywords[] = {
     {"M.", 0, 1, 0, 0, 0, kStart, 10, "0:-5, 1:0"},
     {"M(", 0, 1, 0, 0, -1, kStart, 10, "0:-5, 1:0"},
     {"M+", 0, 1, 0, 0, -1, kStart, 10, "0:-5, 1:0"},
-    {"M\\D", 0, 1, 0, 0, -1, kStart, 10, "0:-5, 1:0"},
+    {"M\\D", 0, 1, 1, 0, -1, kStart, 10, "0:-5, 1:0"},
     {"ce11", 0, 1, 1, 0, 0, kStartOrInside, 1, "0:-5, 1:0"},
     {"T:", 0, 2, 0, 0, 0, kInside, 6, "0:-5, 1:0"},
     {"lephone", 0, 3, 1, -4, 0, kAnywhere, 10, "0:-5, 1:5"},

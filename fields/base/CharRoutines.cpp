@@ -209,7 +209,9 @@ void NormaliseLatinCase(LineRecognition &line) {
         const int gap = CharBox(line, i).left - CharBox(line, i - 1).right;
         startsWord[static_cast<size_t>(i)] = gap >= boundary;
     }
-    for (int i = 0; i < n; ++i) {
+    // The line reader reads case from the whole word: its reading stands.
+    const bool caseRead = 5 * LineReaderCharCount(line) >= 4 * n;
+    for (int i = 0; i < n && !caseRead; ++i) {
         const uint16_t ch = FirstCode(line, i);
         if (!IsLetter(ch)) continue;
         if (startsWord[static_cast<size_t>(i)]) SetFirstCode(line, i, ToUpper(ch));

@@ -54,7 +54,8 @@ void CorrectByTable(const std::vector<CorrectionEntry> &table, LineRecognition &
 
 // Upper-cases the first letter of every word and lower-cases the rest (save
 // letters that only exist as capitals in the reading, or lines mostly in
-// capitals), and puts a space between words found by their gaps.
+// capitals), and puts a space between words found by their gaps. A line the
+// Latin line reader read keeps its case ("LLC", "plc", "McKenzie").
 void NormaliseLatinCase(LineRecognition &line);
 
 // Reads the union of characters i and j; when the merged reading is more

@@ -10,7 +10,7 @@
 #include "fields/analysers/PhoneFields.h"
 #include "fields/analysers/WebFields.h"
 #include "fields/base/LineChars.h"
-#include "fields/repair/NumberPlan.h"
+#include "fields/analysers/NumberPlan.h"
 #include "recog/LineRecognizer.h"
 
 namespace {

@@ -71,6 +71,9 @@ TEST(EnglishAddress, LabelsAreCutOffTheFirstLine) {
         {"A | 12 Elm Road", "12 Elm Road"},       {"12 Elm Road", "12 Elm Road"},
         {"Addison Road 4", "Addison Road 4"},     {"Room 5, 3/F", "Room 5, 3/F"},
         {"Address", "Address"},
+        // A location pin read as a digit in front of the house number.
+        {"9 1980 First Avenue", "1980 First Avenue"}, {"9 Queen Street", "9 Queen Street"},
+        {"12 34 Elm Road", "12 34 Elm Road"},
     };
     for (const Case &c : cases) {
         const std::string line = c.line;

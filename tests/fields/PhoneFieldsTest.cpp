@@ -132,6 +132,11 @@ TEST(PhoneKeywords, LabelsAndShapesScoreTheirField) {
         {"0510-38920916", kFieldMobile, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(ScoreFor(c.type, c.line), c.score) << c.line;
+    // The one-letter and short labels of English cards.
+    for (const char *line : {"M:709-604-0435", "M|404-754-5258", "M408.708.1263", "M.(617)543-3127",
+                             "Cell:(537)382-1499", "Cel:(537)382-1499"})
+        EXPECT_EQ(ScoreFor(kFieldMobile, line, 3), 100) << line;
+    EXPECT_EQ(ScoreFor(kFieldMobile, "Mark Nakamura", 3), 0);
     // The Chinese labels belong to the Chinese mode only.
     EXPECT_EQ(ScoreFor(kFieldFax, "传真:0510-38920902", 3), 0);
     EXPECT_EQ(ScoreFor(kFieldFax, "Fax:0510-38920902", 3), 100);
@@ -554,6 +559,69 @@ TEST_F(NumberFieldTest, PictogramInFrontOfTheNumber) {
         }
     std::vector<FieldRecord> records = Clean(kFieldPhone, line);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "0510-38920916");
+}
+
+// A mobile telephone's outline: a tall hollow rectangle, 2-pixel strokes.
+void DrawMobileOutline(CRawImage &image, int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const bool frame = y < top + 2 || y >= top + height - 2 || x < left + 2 || x >= left + width - 2;
+            if (frame) image.rows[y][x] = 0;
+        }
+}
+
+// A 0: an upright ellipse's outline.
+void DrawZero(CRawImage &image, int left, int top, int width, int height) {
+    const double a = width / 2.0, b = height / 2.0, cx = left + a, cy = top + b;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const double dx = (x + 0.5 - cx) / a, dy = (y + 0.5 - cy) / b;
+            const double r = dx * dx + dy * dy;
+            if (r <= 1.0 && r >= 0.55) image.rows[y][x] = 0;
+        }
+}
+
+CRawImage WhiteImage(int width, int height) {
+    CRawImage image;
+    EXPECT_EQ(image.Create(width, height, 8, 300), 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.rows[y][x] = 255;
+    return image;
+}
+
+TEST(MobilePictogram, TallHollowRectangleIsOneAndAZeroIsNot) {
+    CRawImage image = WhiteImage(120, 40);
+    DrawMobileOutline(image, 2, 2, 15, 30);
+    DrawZero(image, 30, 2, 16, 30);
+    DrawMobileOutline(image, 60, 2, 30, 30);  // square: no telephone
+    for (int y = 2; y < 32; ++y)
+        for (int x = 100; x < 115; ++x) image.rows[y][x] = 0;  // solid block
+    EXPECT_TRUE(IsMobilePictogram(image, PixelRect{0, 0, 20, 36}));
+    EXPECT_FALSE(IsMobilePictogram(image, PixelRect{28, 0, 50, 36}));
+    EXPECT_FALSE(IsMobilePictogram(image, PixelRect{58, 0, 95, 36}));
+    EXPECT_FALSE(IsMobilePictogram(image, PixelRect{98, 0, 118, 36}));
+    EXPECT_FALSE(IsMobilePictogram(image, PixelRect{-500, -500, 5000, 5000}));
+    EXPECT_FALSE(IsMobilePictogram(CRawImage(), PixelRect{0, 0, 20, 36}));
+}
+
+// A number behind a mobile's pictogram becomes a mobile record without it;
+// a 0 close to the digits after it stays part of the number.
+TEST_F(NumberFieldTest, NumberBehindAMobilePictogramIsAMobileNumber) {
+    LineResult line = MakeLine("0 415.756.7307", 0, 0, 14, 2, 28);
+    line.recognition.grayLine = WhiteImage(line.rect.Width() + 2, 28);
+    DrawMobileOutline(line.recognition.grayLine, 0, 0, 14, 28);
+    std::vector<FieldRecord> records = Clean(kFieldPhone, line);
+    EXPECT_EQ(verdict, FieldVerdict::kDrop);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].fieldType, kFieldMobile);
+    EXPECT_GE(records[1].primaryLine.rect.left, 14);
+
+    LineResult zero = MakeLine("0415.756.7307", 0, 0, 14, 2, 28);
+    zero.recognition.grayLine = WhiteImage(zero.rect.Width() + 2, 28);
+    DrawZero(zero.recognition.grayLine, 0, 0, 14, 28);
+    records = Clean(kFieldPhone, zero);
+    EXPECT_EQ(verdict, FieldVerdict::kKeep);
+    EXPECT_EQ(records.size(), 1u);
 }
 
 TEST(PhoneSplitterRule, ExtensionAfterAFullNumber) {

@@ -275,6 +275,46 @@ TEST(FilterLinesBySize, HeightBoundsAndJoinedWideLines) {
     EXPECT_EQ(lines[2].rect.bottom, 100);
 }
 
+// A name in large type with the title beside it in small type is two
+// lines; one type size, a narrow gap or too few pieces stay one line.
+TEST(SplitAtTypeSizeSteps, LargeAndSmallTypeApartBecomeTwoLines) {
+    struct Case {
+        const char *name;
+        int leftCount, leftSize, gap, rightCount, rightSize;
+        size_t expected;
+    } cases[] = {
+        {"name and title", 6, 40, 26, 8, 24, 2},
+        {"title and name", 8, 24, 26, 6, 40, 2},
+        {"one size, wide gap", 6, 30, 40, 8, 30, 1},
+        {"a slightly larger word", 6, 30, 26, 8, 24, 1},
+        {"no gap between the sizes", 6, 40, 8, 8, 24, 1},
+        {"three small pieces", 6, 40, 26, 3, 24, 1},
+    };
+    for (const Case &c : cases) {
+        CRawImage gray = MakeGray(1000, 200, 235);
+        const int baseline = 150;
+        int right = DrawTextRow(gray, 20, baseline - c.leftSize, c.leftCount, c.leftSize, 8, 20);
+        const int secondLeft = right + c.gap;
+        right = DrawTextRow(gray, secondLeft, baseline - c.rightSize, c.rightCount, c.rightSize, 6, 20);
+        const CRawImage binary = Threshold(gray);
+        std::vector<TextLine> lines{Line(15, baseline - 45, right + 5, baseline + 5)};
+        SplitAtTypeSizeSteps(lines, binary, nullptr);
+        ASSERT_EQ(lines.size(), c.expected) << c.name;
+        if (lines.size() == 2) {
+            EXPECT_LT(lines[0].rect.right, secondLeft) << c.name;
+            EXPECT_GE(lines[1].rect.left, secondLeft - 1) << c.name;
+            EXPECT_EQ(lines[1].rect.right, right + 5) << c.name;
+        }
+    }
+    // Nothing to measure on: lines stay as they are.
+    std::vector<TextLine> lines{Line(0, 0, 500, 40), Line(-100, -100, 90000, 90000)};
+    SplitAtTypeSizeSteps(lines, CRawImage(), nullptr);
+    EXPECT_EQ(lines.size(), 2u);
+    const CRawImage blank = Threshold(MakeGray(300, 100, 235));
+    SplitAtTypeSizeSteps(lines, blank, &blank);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
 TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
     // S = 1000: gaps up to 25 always join, up to 50 only for short pieces.
     struct Case {

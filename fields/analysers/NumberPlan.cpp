@@ -1,4 +1,4 @@
-#include "fields/repair/NumberPlan.h"
+#include "fields/analysers/NumberPlan.h"
 
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
