@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libopenjp2-7-dev libtiff-dev libgif-dev libwebp-dev
   libfreetype-dev libeigen3-dev libphonenumber-dev libprotobuf-dev
-  mingw-w64
+  mingw-w64 protobuf-compiler unicode-data python3-six
   python3-pytest python3-numpy python3-pil
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-ttf fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-lxgw-wenkai fonts-droid-fallback fonts-crosextra-carlito fonts-urw-base35 fonts-open-sans fonts-roboto-unhinted fonts-lato
@@ -32,9 +32,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The sources of OpenJPEG and libwebp, which the Windows build cross compiles
+# The sources of OpenJPEG, libwebp and libphonenumber (with the parts of
+# Abseil, protobuf and RE2 it needs), which the Windows build cross compiles
 # (Debian's source packages, pinned and checked; fetched once).
 bash tools/windows-codec-deps.sh fetch
+bash tools/windows-phonenumber-deps.sh fetch
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@" > /dev/null

@@ -63,6 +63,18 @@ int CLineReader::Read(LineResult &line) {
     return rc;
 }
 
+KXString CLineReader::LatinText(const LineRecognition &line) {
+    KXString text;
+    if (!latin_ || image_->IsEmpty()) return text;
+    const std::vector<LatinChar> *chars = LatinReading(line.lineRect);
+    if (!chars) return text;
+    for (const LatinChar &c : *chars)
+        text.push_back(c.ideograph || c.codePoint == 0 || c.codePoint > 0xFFFF
+                           ? static_cast<KXChar>(0xFFFD)
+                           : static_cast<KXChar>(c.codePoint));
+    return text;
+}
+
 const std::vector<LatinChar> *CLineReader::LatinReading(const PixelRect &rect) {
     for (const KeptLatin &k : keptLatin_)
         if (k.rect == rect) return k.read ? &k.chars : nullptr;

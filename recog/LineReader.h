@@ -12,6 +12,7 @@
 
 #include "image/PixelRect.h"
 #include "image/RawImage.h"
+#include "platform/KxText.h"
 #include "recog/LatinLineReader.h"
 #include "recog/LineResult.h"
 
@@ -34,6 +35,11 @@ public:
     // Reads `line` at its rectangle with its settings; what RecognizeLine
     // returns (kRecogFailed before StartCard).
     int Read(LineResult &line);
+
+    // The Latin line reader's own text of a line read before (found by its
+    // recognition rectangle), word spaces included and ideographs as U+FFFD;
+    // empty without a model or a card, or when the reader found nothing.
+    KXString LatinText(const LineRecognition &line);
 
     // What reading cost so far: lines asked for, glyph readings made (the
     // others were kept ones), Latin readings made.

@@ -10,7 +10,8 @@
 # (KARVEX_DATA, default build/data, made by `bash tools/build-data.sh build`);
 # its files are the same on every platform. OpenJPEG and libwebp, which
 # Windows lacks, are cross built first into OUTDIR/.deps-ARCH from the source
-# packages set-up fetched (tools/windows-codec-deps.sh). The build trees stay
+# packages set-up fetched (tools/windows-codec-deps.sh), and libphonenumber
+# into OUTDIR/.phonenumber-ARCH (tools/windows-phonenumber-deps.sh). The build trees stay
 # in OUTDIR/.build-ARCH, so a second run only rebuilds what changed.
 # --tests also builds the 64-bit unit tests (run them with tools/test-windows.sh);
 # --no-data builds the programs only.
@@ -49,9 +50,11 @@ for arch in "${arches[@]}"; do
   tree="$out/.build-$arch"
   deps="$out/.deps-$arch"
   bash "$root/tools/windows-codec-deps.sh" build "$arch" "$deps"
+  phonedeps="$out/.phonenumber-$arch"
+  bash "$root/tools/windows-phonenumber-deps.sh" build "$arch" "$phonedeps"
   arch_tests=OFF; [ "$arch" = win64 ] && arch_tests="$tests"
   cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" \
-        -DKARVEX_WINDOWS_DEPS="$deps" \
+        -DKARVEX_WINDOWS_DEPS="$deps;$phonedeps" \
         -DCMAKE_BUILD_TYPE=Release -DKARVEX_BENCH=OFF -DKARVEX_TESTS="$arch_tests" \
         -DKARVEX_WINDOWS_TEST_DATA="$data" > /dev/null
   targets=(karvex GlyphCore karvex_cli)

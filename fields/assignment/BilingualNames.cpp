@@ -1,0 +1,112 @@
+#include "fields/assignment/BilingualNames.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Words of titles, companies and addresses: a line holding one is no name.
+const char *const kNotNameWords[] = {
+    "manager", "engineer", "director", "partner", "lawyer", "chairman", "ceo", "cto", "cfo",
+    "coo", "president", "officer", "supervisor", "senior", "chief", "deputy", "general",
+    "sales", "assistant", "consultant", "accountant", "designer", "specialist", "head",
+    "vice", "executive", "analyst", "secretary", "professor", "founder", "owner", "associate",
+    "administration", "marketing", "finance", "technical", "product", "project", "business",
+    "group", "co", "ltd", "limited", "company", "inc", "corp", "bank", "institute", "university",
+    "technology", "technologies", "trading", "industrial", "international", "software",
+    "road", "street", "avenue", "district", "room", "floor", "building", "province", "city",
+    "tower", "plaza", "park", "center", "centre", "block", "no", "the", "and", "of",
+};
+
+// Largest distance between the names' lines, in Chinese name heights.
+constexpr int kReachInNameHeights = 3;
+
+bool IsAsciiUpper(KXChar c) { return c >= u'A' && c <= u'Z'; }
+bool IsAsciiLetter(KXChar c) { return IsAsciiUpper(c) || (c >= u'a' && c <= u'z'); }
+
+std::vector<KXString> Words(const KXString &text) {
+    std::vector<KXString> words;
+    KXString word;
+    for (const KXChar c : text) {
+        if (c == u' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+bool IsNotNameWord(const KXString &word) {
+    std::string lower;
+    for (const KXChar c : word)
+        if (IsAsciiLetter(c)) lower.push_back(static_cast<char>(c | 0x20));
+    for (const char *w : kNotNameWords)
+        if (lower == w) return true;
+    return false;
+}
+
+// Distance between two line boxes (0 when they touch or overlap).
+long BoxDistance(const PixelRect &a, const PixelRect &b) {
+    const long dx = std::max({0, b.left - a.right, a.left - b.right});
+    const long dy = std::max({0, b.top - a.bottom, a.top - b.bottom});
+    return std::max(dx, dy);
+}
+
+}  // namespace
+
+bool LooksLikePersonalName(const KXString &text) {
+    if (text.size() > 40) return false;
+    const std::vector<KXString> words = Words(text);
+    if (words.size() < 2 || words.size() > 3) return false;
+    int letters = 0;
+    for (const KXString &word : words) {
+        if (word.size() < 2 || word.size() > 14 || !IsAsciiUpper(word[0]) || IsNotNameWord(word))
+            return false;
+        for (size_t i = 0; i < word.size(); ++i) {
+            const KXChar c = word[i];
+            const bool joiner = (c == u'-' || c == u'\'') && i > 0 && i + 1 < word.size();
+            if (!IsAsciiLetter(c) && !joiner) return false;
+            letters += IsAsciiLetter(c);
+        }
+    }
+    return letters >= 4;
+}
+
+void AddLatinNameOfChineseName(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                               const std::vector<LineResult> &lines) {
+    size_t name = candidates.size();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].fieldType == kFieldNameEN) return;
+        if (candidates[i].fieldType == kFieldName && name == candidates.size()) name = i;
+    }
+    if (name == candidates.size()) return;
+    const PixelRect nameRect = candidates[name].primaryLine.rect;
+    const long reach = static_cast<long>(kReachInNameHeights) * std::max(nameRect.Height(), 1);
+    const LineResult *best = nullptr;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (const LineResult &line : lines) {
+        if (line.rect == nameRect) continue;
+        const long distance = BoxDistance(nameRect, line.rect);
+        if (distance > reach || distance >= bestDistance) continue;
+        if (!LooksLikePersonalName(reader.LatinText(line.recognition))) continue;
+        best = &line;
+        bestDistance = distance;
+    }
+    if (!best) return;
+    for (size_t i = candidates.size(); i-- > 0;)
+        if (i != name && candidates[i].primaryLine.rect == best->rect) {
+            candidates.erase(candidates.begin() + static_cast<long>(i));
+            if (i < name) --name;
+        }
+    FieldRecord latin;
+    latin.fieldType = kFieldNameEN;
+    latin.primaryLine = *best;
+    latin.secondaryLine = *best;
+    latin.primaryLine.assignedField = latin.secondaryLine.assignedField = kFieldNameEN;
+    candidates.insert(candidates.begin() + static_cast<long>(name) + 1, std::move(latin));
+}
