@@ -464,3 +464,19 @@ void CDepartmentEN::BuildKeywords(std::vector<FieldKeyword> &list) {
 FieldCleanup CDepartmentEN::PostProcessField(RecordSpan records, int first, int last) {
     return EnglishPostProcess(languageMode, records, first, last);
 }
+
+bool EndsWithLegalForm(const KXString &text) {
+    std::string letters;  // upper-case letters only, from the end
+    for (auto it = text.rbegin(); it != text.rend() && letters.size() < 12; ++it) {
+        const KXChar c = *it;
+        if (c >= u'a' && c <= u'z') letters.push_back(static_cast<char>(c - u'a' + 'A'));
+        else if (c >= u'A' && c <= u'Z') letters.push_back(static_cast<char>(c));
+        else if (c != u'.' && c != u',' && c != u' ') break;
+    }
+    std::reverse(letters.begin(), letters.end());
+    for (const char *form : {"INC", "LTD", "LIMITED", "LLC", "LLP", "PLC", "CORP", "CORPORATION", "GMBH"})
+        if (letters.size() >= std::char_traits<char>::length(form) &&
+            letters.compare(letters.size() - std::char_traits<char>::length(form), std::string::npos, form) == 0)
+            return true;
+    return false;
+}

@@ -70,3 +70,8 @@ public:
 
 // The company correction table, built on first use and shared.
 const std::vector<CorrectionEntry> &CompanyCorrections();
+
+// Whether a line of Latin letters ends with a company's legal form ("Inc.",
+// "Ltd", "Co., Ltd.", "LLC", "LLP", "plc", "Corp.", "Corporation",
+// "Limited", "GmbH", "Pte. Ltd."), in any case and spacing.
+[[nodiscard]] bool EndsWithLegalForm(const KXString &text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fields/analysers/CompanyFields.h"
 #include "fields/analysers/NameFields.h"
 #include "fields/base/KeywordTable.h"
 #include "fields/base/LineChars.h"
@@ -411,6 +412,20 @@ int TitleCutPoint(const LineResult &line) {
     return p;
 }
 
+// "Clearwater Partners Inc." holds a title word but names a company: the
+// company record of the same line reports it, else the title record becomes
+// the company's.
+FieldCleanup SettleCompanyInTitle(RecordSpan records, int first) {
+    FieldRecord &record = records[static_cast<size_t>(first)];
+    if (!EndsWithLegalForm(LineText(record.secondaryLine.recognition))) return FieldCleanup::Keep();
+    for (const FieldRecord &other : records)
+        if ((other.fieldType == kFieldCompany || other.fieldType == kFieldCompanyEN) &&
+            other.primaryLine.rect == record.primaryLine.rect)
+            return FieldCleanup::Drop();
+    record.fieldType = kFieldCompanyEN;
+    return FieldCleanup::Keep();
+}
+
 }  // namespace
 
 const std::vector<CorrectionEntry> &TitleCorrections() {
@@ -439,7 +454,7 @@ FieldCleanup CTitle::PostProcessField(RecordSpan records, int first, int last) {
     LineRecognition &line = records[static_cast<size_t>(first)].secondaryLine.recognition;
     if (languageMode == kEnglishLanguageMode) {
         NormaliseLatinCase(line);
-        return FieldCleanup::Keep();
+        return SettleCompanyInTitle(records, first);
     }
     if (languageMode != 1 || CharCount(line) == 0) return FieldCleanup::Keep();
     CorrectByTable(TitleCorrections(), line);
@@ -456,7 +471,9 @@ void CTitleEN::BuildKeywords(std::vector<FieldKeyword> &list) {
 }
 
 FieldCleanup CTitleEN::PostProcessField(RecordSpan records, int first, int last) {
-    return PostProcessEnglishField(*this, records, first, last);
+    const FieldCleanup cleanup = PostProcessEnglishField(*this, records, first, last);
+    if (!cleanup.Kept()) return cleanup;
+    return SettleCompanyInTitle(records, first);
 }
 
 TitleSplit SplitTitleLine(int lineIndex, std::vector<LineResult> &lines) {

@@ -615,7 +615,12 @@ bool SplitEmailLine(const LineResult &line, LineResult &left, LineResult &right)
     if (widestAt >= 1 && widest > std::max(d, e)) cut = widestAt;
     else if (separator >= 10 && n - 1 - separator >= 9) cut = separator + 1;
     if (cut < 1) return false;
-    if (FindFirst(rec, u'@') < 0 || FindFirst(rec, u'@') >= cut) return false;
+    const int at = FindFirst(rec, u'@');
+    if (at < 0 || at >= cut) return false;
+    // The left part must hold a whole address: a domain with its dot after
+    // the '@' (a gap read beside the '@' itself cuts nothing).
+    const int dot = FindFirst(rec, u'.', at + 1);
+    if (dot < 0 || dot + 1 >= cut) return false;
     if (FindFirst(rec, u'@', cut) < 0 && !(widest > std::max({d, 2.7 * e, 40.0}))) return false;
     return CutLine(line, GapMiddle(rec, cut), left, right);
 }

@@ -154,3 +154,19 @@ TEST(BadLines, ShortAndOddCompanyLinesAreHarmless) {
 }
 
 }  // namespace
+
+TEST(CompanyLegalForms, EndOfAnEnglishLine) {
+    struct Case {
+        const char *text;
+        bool legalForm;
+    } cases[] = {
+        {"CLEARWATER PARTNERS INC.", true}, {"Apex Partners Pte. Ltd.", true},
+        {"Vertex Foods LLP", true},         {"Ironbridge Energy plc", true},
+        {"Bluestone Engineering Corp.", true}, {"Wanxun Co., Ltd.", true},
+        {"Sunrise Systems Limited", true},  {"Siemens GmbH", true},
+        {"Senior Partner", false},          {"Product Manager", false},
+        {"Ltd. Sales Office", false},       {"", false},
+        {"...", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(EndsWithLegalForm(KxFromUtf8(c.text)), c.legalForm) << c.text;
+}
