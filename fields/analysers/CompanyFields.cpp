@@ -465,7 +465,7 @@ FieldCleanup CDepartmentEN::PostProcessField(RecordSpan records, int first, int 
     return EnglishPostProcess(languageMode, records, first, last);
 }
 
-bool EndsWithLegalForm(const KXString &text) {
+bool EndsAsCompanyName(const KXString &text) {
     std::string letters;  // upper-case letters only, from the end
     for (auto it = text.rbegin(); it != text.rend() && letters.size() < 12; ++it) {
         const KXChar c = *it;
@@ -474,7 +474,8 @@ bool EndsWithLegalForm(const KXString &text) {
         else if (c != u'.' && c != u',' && c != u' ') break;
     }
     std::reverse(letters.begin(), letters.end());
-    for (const char *form : {"INC", "LTD", "LIMITED", "LLC", "LLP", "PLC", "CORP", "CORPORATION", "GMBH"})
+    for (const char *form : {"INC", "LTD", "LIMITED", "LLC", "LLP", "PLC", "CORP", "CORPORATION", "GMBH",
+                             "GROUP", "FIRM"})
         if (letters.size() >= std::char_traits<char>::length(form) &&
             letters.compare(letters.size() - std::char_traits<char>::length(form), std::string::npos, form) == 0)
             return true;

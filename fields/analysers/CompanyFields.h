@@ -71,7 +71,8 @@ public:
 // The company correction table, built on first use and shared.
 const std::vector<CorrectionEntry> &CompanyCorrections();
 
-// Whether a line of Latin letters ends with a company's legal form ("Inc.",
-// "Ltd", "Co., Ltd.", "LLC", "LLP", "plc", "Corp.", "Corporation",
-// "Limited", "GmbH", "Pte. Ltd."), in any case and spacing.
-[[nodiscard]] bool EndsWithLegalForm(const KXString &text);
+// Whether a line of Latin letters ends the way company names end: with a
+// legal form ("Inc.", "Ltd", "Co., Ltd.", "LLC", "LLP", "plc", "Corp.",
+// "Corporation", "Limited", "GmbH", "Pte. Ltd.") or with "Group" or "Firm"
+// ("Jurui Group", "Wanxun Law Firm"), in any case and spacing.
+[[nodiscard]] bool EndsAsCompanyName(const KXString &text);

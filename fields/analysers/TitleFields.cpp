@@ -417,7 +417,7 @@ int TitleCutPoint(const LineResult &line) {
 // the company's.
 FieldCleanup SettleCompanyInTitle(RecordSpan records, int first) {
     FieldRecord &record = records[static_cast<size_t>(first)];
-    if (!EndsWithLegalForm(LineText(record.secondaryLine.recognition))) return FieldCleanup::Keep();
+    if (!EndsAsCompanyName(LineText(record.secondaryLine.recognition))) return FieldCleanup::Keep();
     for (const FieldRecord &other : records)
         if ((other.fieldType == kFieldCompany || other.fieldType == kFieldCompanyEN) &&
             other.primaryLine.rect == record.primaryLine.rect)

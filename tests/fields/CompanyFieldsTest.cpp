@@ -155,7 +155,7 @@ TEST(BadLines, ShortAndOddCompanyLinesAreHarmless) {
 
 }  // namespace
 
-TEST(CompanyLegalForms, EndOfAnEnglishLine) {
+TEST(CompanyNames, EndOfAnEnglishLine) {
     struct Case {
         const char *text;
         bool legalForm;
@@ -164,9 +164,10 @@ TEST(CompanyLegalForms, EndOfAnEnglishLine) {
         {"Vertex Foods LLP", true},         {"Ironbridge Energy plc", true},
         {"Bluestone Engineering Corp.", true}, {"Wanxun Co., Ltd.", true},
         {"Sunrise Systems Limited", true},  {"Siemens GmbH", true},
+        {"MingkangGroup", true},            {"Wanxun Law Firm", true},
         {"Senior Partner", false},          {"Product Manager", false},
         {"Ltd. Sales Office", false},       {"", false},
         {"...", false},
     };
-    for (const Case &c : cases) EXPECT_EQ(EndsWithLegalForm(KxFromUtf8(c.text)), c.legalForm) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(EndsAsCompanyName(KxFromUtf8(c.text)), c.legalForm) << c.text;
 }
