@@ -9,7 +9,7 @@
 #include "fields/analysers/OtherFields.h"
 #include "fields/analysers/PhoneFields.h"
 #include "fields/analysers/WebFields.h"
-#include "fields/assignment/BilingualNames.h"
+#include "fields/assignment/LatinNames.h"
 #include "fields/base/LineChars.h"
 #include "fields/analysers/NumberPlan.h"
 #include "recog/LineRecognizer.h"
@@ -142,6 +142,7 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
     const CNumberPlan numberPlan =
         CNumberPlan::ForCard(printedTexts, templateId != kEnglishLanguageMode);
     if (templateId != kEnglishLanguageMode) AddLatinNameOfChineseName(reader, candidates, *printedLines);
+    else AddLatinNameOfEnglishCard(reader, candidates, *printedLines);
     for (size_t i = 0; i < candidates.size();) {
         FieldRecord &candidate = candidates[i];
         const int type = candidate.fieldType;

@@ -1,7 +1,9 @@
-// The second name of a bilingual card: a Chinese card that prints its
-// holder's name in Latin letters too ("王玉悦" and "Yuyue Wang") reports
-// both, the Chinese one first. The Latin name is read by the Latin line
-// reader, whatever the line's Chinese reading made of it.
+// Names in Latin letters found by their shape in the Latin line reader's
+// reading, whatever the line's other readings and keywords made of it: the
+// second name of a bilingual card (a Chinese card that prints its holder's
+// name in Latin letters too, "王玉悦" and "Yuyue Wang", reports both, the
+// Chinese one first), and the name of an English card on which the name
+// search found none.
 #pragma once
 
 #include <vector>
@@ -25,4 +27,10 @@
 // field distribution); whatever record that line held before leaves the
 // list. Nothing changes when the card already has an English name record.
 void AddLatinNameOfChineseName(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                               const std::vector<LineResult> &lines);
+
+// On an English card without a name record among `candidates`: the tallest
+// line of `lines` whose Latin reading looks like a personal name becomes
+// the name candidate (put first), and whatever record held it goes.
+void AddLatinNameOfEnglishCard(CLineReader &reader, std::vector<FieldRecord> &candidates,
                                const std::vector<LineResult> &lines);

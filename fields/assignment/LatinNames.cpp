@@ -1,4 +1,4 @@
-#include "fields/assignment/BilingualNames.h"
+#include "fields/assignment/LatinNames.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,6 +77,29 @@ bool LooksLikePersonalName(const KXString &text) {
     return letters >= 4;
 }
 
+namespace {
+
+// Takes `line` out of the records that hold it and puts an English name
+// candidate for it at `at` (set up, read and cleaned later by field
+// distribution). Returns the candidate's index.
+size_t MakeNameCandidate(std::vector<FieldRecord> &candidates, const LineResult &line, size_t at) {
+    for (size_t i = candidates.size(); i-- > 0;)
+        if (candidates[i].primaryLine.rect == line.rect) {
+            candidates.erase(candidates.begin() + static_cast<long>(i));
+            if (i < at) --at;
+        }
+    FieldRecord latin;
+    latin.fieldType = kFieldNameEN;
+    latin.primaryLine = line;
+    latin.secondaryLine = line;
+    latin.primaryLine.assignedField = latin.secondaryLine.assignedField = kFieldNameEN;
+    at = std::min(at, candidates.size());
+    candidates.insert(candidates.begin() + static_cast<long>(at), std::move(latin));
+    return at;
+}
+
+}  // namespace
+
 void AddLatinNameOfChineseName(CLineReader &reader, std::vector<FieldRecord> &candidates,
                                const std::vector<LineResult> &lines) {
     size_t name = candidates.size();
@@ -97,16 +120,17 @@ void AddLatinNameOfChineseName(CLineReader &reader, std::vector<FieldRecord> &ca
         best = &line;
         bestDistance = distance;
     }
-    if (!best) return;
-    for (size_t i = candidates.size(); i-- > 0;)
-        if (i != name && candidates[i].primaryLine.rect == best->rect) {
-            candidates.erase(candidates.begin() + static_cast<long>(i));
-            if (i < name) --name;
-        }
-    FieldRecord latin;
-    latin.fieldType = kFieldNameEN;
-    latin.primaryLine = *best;
-    latin.secondaryLine = *best;
-    latin.primaryLine.assignedField = latin.secondaryLine.assignedField = kFieldNameEN;
-    candidates.insert(candidates.begin() + static_cast<long>(name) + 1, std::move(latin));
+    if (best) MakeNameCandidate(candidates, *best, name + 1);
+}
+
+void AddLatinNameOfEnglishCard(CLineReader &reader, std::vector<FieldRecord> &candidates,
+                               const std::vector<LineResult> &lines) {
+    for (const FieldRecord &candidate : candidates)
+        if (candidate.fieldType == kFieldName || candidate.fieldType == kFieldNameEN) return;
+    const LineResult *best = nullptr;
+    for (const LineResult &line : lines) {
+        if (best && line.rect.Height() <= best->rect.Height()) continue;
+        if (LooksLikePersonalName(reader.LatinText(line.recognition))) best = &line;
+    }
+    if (best) MakeNameCandidate(candidates, *best, 0);
 }
