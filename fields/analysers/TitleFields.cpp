@@ -180,6 +180,15 @@ const KeywordRow kTitleENKeywords[] = {
     {"attorney",      3,            23, 1,   0, 0, kEnd,          10, ""},  // 25
     {"PMP",           3,            24, 1,   0, 0, kEnd,          10, ""},  // 26
     {"Designer",      3,            25, 1,   0, 0, kEnd,          10, ""},  // 27
+    {"Executive",     3,            26, 1,   0, 0, kEnd,          10, ""},  // 28
+    {"Analyst",       3,            27, 1,   0, 0, kEnd,          10, ""},  // 29
+    {"Associate",     3,            18, 1,   0, 0, kEnd,          10, ""},  // 30
+    {"Head of",       3,            28, 1,   0, 0, kStart,        10, ""},  // 31
+    {"Headof",        3,            28, 1,   0, 0, kStart,        10, ""},  // 32
+    {"Controller",    3,            29, 1,   0, 0, kEnd,          10, ""},  // 33
+    {"Founder",       3,            30, 1,   0, 0, kAnywhere,     10, ""},  // 34
+    {"Specialist",    3,            31, 1,   0, 0, kEnd,          10, ""},  // 35
+    {"Accountant",    3,            32, 1,   0, 0, kEnd,          10, ""},  // 36
 };
 
 struct CorrectionRow {
