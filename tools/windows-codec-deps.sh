@@ -27,54 +27,10 @@ WEBP=(libwebp 1.2.4-0.2+deb12u1
   "libwebp_1.2.4-0.2+deb12u1.debian.tar.xz 69cdba4dfe2e1b34d55fa80c1b29c31cacd40dd183812d6bcca7e508a2f7afcd")
 
 die() { echo "windows-codec-deps: $*" >&2; exit 1; }
+# verified, fetch_packages, unpack.
+source "$root/tools/windows-source-packages.sh"
 
-# True when every file of the package is in the cache with its recorded hash.
-verified() {
-  local entry
-  for entry in "${@:3}"; do
-    set -- $entry
-    [ -f "$cache/src/$1" ] || return 1
-    echo "$2  $cache/src/$1" | sha256sum --check --status || return 1
-  done
-}
-
-fetch() {
-  local missing=()
-  verified "${OPENJPEG[@]}" || missing+=("${OPENJPEG[0]}=${OPENJPEG[1]}")
-  verified "${WEBP[@]}" || missing+=("${WEBP[0]}=${WEBP[1]}")
-  ((${#missing[@]})) || return 0
-  local apt="$cache/apt"
-  mkdir -p "$apt/lists/partial" "$cache/src"
-  cat > "$apt/debian-src.sources" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  local opts=(-q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt"
-              -o Dir::State::Lists="$apt/lists" -o APT::Sandbox::User=root)
-  echo "windows-codec-deps: fetching ${missing[*]}"
-  apt-get "${opts[@]}" update > "$apt/update.log" 2>&1 || { cat "$apt/update.log" >&2; die "apt-get update failed"; }
-  (cd "$cache/src" && apt-get "${opts[@]}" source --download-only "${missing[@]}") > "$apt/source.log" 2>&1 ||
-    { cat "$apt/source.log" >&2; die "apt-get source failed"; }
-  verified "${OPENJPEG[@]}" || die "openjpeg2 sources differ from the recorded checksums"
-  verified "${WEBP[@]}" || die "libwebp sources differ from the recorded checksums"
-}
-
-# unpack NAME DSC: the source package into $work/NAME, Debian's patches applied.
-unpack() {
-  local name=$1 dsc=$2 dir="$work/$1"
-  rm -rf "$dir"
-  dpkg-source --no-check -x "$cache/src/$dsc" "$dir" > "$work/$name-unpack.log" 2>&1 ||
-    { cat "$work/$name-unpack.log" >&2; die "cannot unpack $dsc"; }
-}
+fetch() { fetch_packages windows-codec-deps OPENJPEG WEBP; }
 
 build() {
   local arch=$1 prefix=$2 triple

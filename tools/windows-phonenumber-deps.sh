@@ -48,69 +48,10 @@ PACKAGES=(PHONENUMBER ABSEIL PROTOBUF RE2)
 PROTOC_VERSION=3.21.12
 
 die() { echo "windows-phonenumber-deps: $*" >&2; exit 1; }
+# verified_packages, fetch_packages, unpack.
+source "$root/tools/windows-source-packages.sh"
 
-# True when every file of the package is in the cache with its recorded hash.
-verified() {
-  local entry
-  for entry in "${@:3}"; do
-    set -- $entry
-    [ -f "$cache/src/$1" ] || return 1
-    echo "$2  $cache/src/$1" | sha256sum --check --status || return 1
-  done
-}
-
-# verified_all: every pinned package is in the cache, unaltered.
-verified_all() {
-  local p
-  for p in "${PACKAGES[@]}"; do
-    local -n pkg=$p
-    verified "${pkg[@]}" || return 1
-  done
-}
-
-fetch() {
-  local missing=() p
-  for p in "${PACKAGES[@]}"; do
-    local -n pkg=$p
-    verified "${pkg[@]}" || missing+=("${pkg[0]}=${pkg[1]}")
-  done
-  ((${#missing[@]})) || return 0
-  local apt="$cache/apt"
-  mkdir -p "$apt/lists/partial" "$cache/src"
-  cat > "$apt/debian-src.sources" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  local opts=(-q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt"
-              -o Dir::State::Lists="$apt/lists" -o APT::Sandbox::User=root)
-  echo "windows-phonenumber-deps: fetching ${missing[*]}"
-  apt-get "${opts[@]}" update > "$apt/phonenumber-update.log" 2>&1 ||
-    { cat "$apt/phonenumber-update.log" >&2; die "apt-get update failed"; }
-  (cd "$cache/src" && apt-get "${opts[@]}" source --download-only "${missing[@]}") \
-    > "$apt/phonenumber-source.log" 2>&1 ||
-    { cat "$apt/phonenumber-source.log" >&2; die "apt-get source failed"; }
-  for p in "${PACKAGES[@]}"; do
-    local -n pkg=$p
-    verified "${pkg[@]}" || die "${pkg[0]} sources differ from the recorded checksums"
-  done
-}
-
-# unpack NAME DSC: the source package into $work/NAME, Debian's patches applied.
-unpack() {
-  local name=$1 dsc=$2 dir="$work/$1"
-  rm -rf "$dir"
-  dpkg-source --no-check -x "$cache/src/$dsc" "$dir" > "$work/$name-unpack.log" 2>&1 ||
-    { cat "$work/$name-unpack.log" >&2; die "cannot unpack $dsc"; }
-}
+fetch() { fetch_packages windows-phonenumber-deps "${PACKAGES[@]}"; }
 
 # The host tools the build runs; each comes from a Debian package.
 check_host() {
@@ -135,7 +76,7 @@ build() {
   want="$(for p in "${PACKAGES[@]}"; do local -n pkg=$p; echo "${pkg[0]} ${pkg[1]}"; done
           cd "$recipe" && find . -type f | LC_ALL=C sort | xargs sha256sum)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then return 0; fi
-  verified_all || die "the source packages are missing or altered in $cache/src; run $0 fetch"
+  verified_packages "${PACKAGES[@]}" || die "the source packages are missing or altered in $cache/src; run $0 fetch"
   check_host
   work="$prefix.work"
   rm -rf "$work" "$prefix"; mkdir -p "$work"
