@@ -80,7 +80,7 @@ const std::regex kJapanCode("(?:^|[^\\d-])(\\d{3}-\\d{4})(?![\\d-])");
 const std::regex kLabel(
     "^\\s*(?:(?:Address|Addr|Add)(?![A-Za-z])\\.?|[A-Za-z]\\s*[:|.]|[A-Za-z](?=\\s+[0-9A-Z#])|"
     // A location pin read as a digit, apart from the house number after it.
-    "[0-9](?=\\s+[0-9]{2,}(?![0-9]|st|nd|rd|th)))?"
+    "[0-9](?=\\s+(?:[0-9]{2,}(?![0-9]|st|nd|rd|th)|(?:Room|Unit|Suite|Flat|Floor|Level|Ste)(?![a-z]))))?"
     "[\\s:|.,;'`_\\-]*",
     kIcase);
 

@@ -1133,6 +1133,8 @@ void JoinEnglishAddressLines(CLineReader &reader, std::vector<FieldRecord> &cand
                 reading = ReadAsAddress(reader, candidates[i], *under);
                 if (!ContinuesEnglishAddress(CharText(reading.recognition), afterComma)) break;
             }
+            // A rule or a stray mark in front of the line ("| Austin, TX") goes.
+            EraseChars(reading.recognition, 0, AddressLabelLength(CharText(reading.recognition)));
             AppendSeparated(Chars(candidates[i]), reading.recognition);
             above = *under;
             if (held) {

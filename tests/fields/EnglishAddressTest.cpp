@@ -73,7 +73,9 @@ TEST(EnglishAddress, LabelsAreCutOffTheFirstLine) {
         {"Address", "Address"},
         // A location pin read as a digit in front of the house number.
         {"9 1980 First Avenue", "1980 First Avenue"}, {"9 Queen Street", "9 Queen Street"},
-        {"12 34 Elm Road", "12 34 Elm Road"},
+        {"12 34 Elm Road", "12 34 Elm Road"}, {"9 Room5010, 50/F", "Room5010, 50/F"},
+        {"| Austin, TX 78767", "Austin, TX 78767"}, {"I Cambridge CB2 3FW", "Cambridge CB2 3FW"},
+        {"5 10th Avenue", "5 10th Avenue"},
     };
     for (const Case &c : cases) {
         const std::string line = c.line;
