@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "fields/base/LineChars.h"
+#include "fields/base/LineColumns.h"
+
 namespace {
 
 // Words of titles, companies and addresses: a line holding one is no name.
@@ -63,8 +66,14 @@ bool LooksLikePersonalName(const KXString &text) {
     if (text.size() > 40) return false;
     const std::vector<KXString> words = Words(text);
     if (words.size() < 2 || words.size() > 3) return false;
-    int letters = 0;
+    int letters = 0, initials = 0;
     for (const KXString &word : words) {
+        // A middle initial: "Thomas K. Davis".
+        if (word.size() == 2 && IsAsciiUpper(word[0]) && word[1] == u'.') {
+            ++initials;
+            ++letters;
+            continue;
+        }
         if (word.size() < 2 || word.size() > 14 || !IsAsciiUpper(word[0]) || IsNotNameWord(word))
             return false;
         for (size_t i = 0; i < word.size(); ++i) {
@@ -74,7 +83,7 @@ bool LooksLikePersonalName(const KXString &text) {
             letters += IsAsciiLetter(c);
         }
     }
-    return letters >= 4;
+    return letters >= 4 && static_cast<size_t>(initials) + 2 <= words.size();
 }
 
 namespace {
@@ -123,10 +132,69 @@ void AddLatinNameOfChineseName(CLineReader &reader, std::vector<FieldRecord> &ca
     if (best) MakeNameCandidate(candidates, *best, name + 1);
 }
 
+namespace {
+
+// A title record whose line starts with a personal name ("Kenneth Smith
+// Partner": a name and the title beside it read as one line) is cut at the
+// widest gap: the name becomes a candidate of its own in front of it. True
+// when a record was cut.
+bool CutNameOffTitle(CLineReader &reader, std::vector<FieldRecord> &candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        FieldRecord &title = candidates[i];
+        if (title.fieldType != kFieldTitle && title.fieldType != kFieldTitleEN) continue;
+        const std::vector<KXString> words = Words(reader.LatinText(title.primaryLine.recognition));
+        if (words.size() < 3) continue;
+        size_t nameWords = 0;
+        for (size_t k : {3u, 2u})
+            if (words.size() > k && LooksLikePersonalName(words[0] + KX_TEXT(" ") + words[1] +
+                                                          (k == 3 ? KX_TEXT(" ") + words[2] : KXString())) &&
+                IsNotNameWord(words[k])) {
+                nameWords = k;
+                break;
+            }
+        if (nameWords == 0) continue;
+        size_t nameLetters = 0;
+        for (size_t k = 0; k < nameWords; ++k)
+            for (const KXChar c : words[k]) nameLetters += IsAsciiLetter(c);
+        // The widest gap between the line's characters, which must fall
+        // after the name's letters (give or take one).
+        const LineRecognition &rec = title.primaryLine.recognition;
+        int widest = -1, cutAt = -1;
+        size_t letters = 0, lettersBefore = 0;
+        for (int k = 0; k < CharCount(rec); ++k) {
+            if (k > 0) {
+                const int gap = CharBox(rec, k).left - CharBox(rec, k - 1).right;
+                if (gap > widest) widest = gap, cutAt = k, lettersBefore = letters;
+            }
+            letters += IsAsciiLetter(static_cast<KXChar>(FirstCode(rec, k)));
+        }
+        if (cutAt <= 0 || lettersBefore + 1 < nameLetters || lettersBefore > nameLetters + 1) continue;
+        const int x = CharBox(rec, cutAt).left;
+        FieldRecord name;
+        name.fieldType = kFieldNameEN;
+        name.primaryLine = title.primaryLine;
+        name.secondaryLine = title.primaryLine;
+        KeepColumns(name.primaryLine, 0, x);
+        KeepColumns(name.secondaryLine, 0, x);
+        name.primaryLine.assignedField = name.secondaryLine.assignedField = kFieldNameEN;
+        KeepColumns(title.primaryLine, x, LineWidth(rec));
+        // The second reading, still to be made, covers the same columns.
+        const SharedLineSettings secondSettings = title.secondaryLine.recognition.settings;
+        title.secondaryLine = title.primaryLine;
+        title.secondaryLine.recognition.settings = secondSettings;
+        candidates.insert(candidates.begin() + static_cast<long>(i), std::move(name));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void AddLatinNameOfEnglishCard(CLineReader &reader, std::vector<FieldRecord> &candidates,
                                const std::vector<LineResult> &lines) {
     for (const FieldRecord &candidate : candidates)
         if (candidate.fieldType == kFieldName || candidate.fieldType == kFieldNameEN) return;
+    if (CutNameOffTitle(reader, candidates)) return;
     const LineResult *best = nullptr;
     for (const LineResult &line : lines) {
         if (best && line.rect.Height() <= best->rect.Height()) continue;

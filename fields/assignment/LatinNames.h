@@ -15,7 +15,8 @@
 
 // Whether `text` (as the Latin line reader reads it, word spaces included)
 // has the shape of a personal name: two or three words of letters, each
-// starting with a capital ("Amy Huang", "ZHANG Kun", "Xiao-Ming Li"), and no
+// starting with a capital ("Amy Huang", "ZHANG Kun", "Xiao-Ming Li"), one of
+// them maybe an initial ("Thomas K. Davis"), and no
 // word that titles, companies or addresses use ("Sales Manager", "Jurui
 // Group", "Gaoxin Road").
 [[nodiscard]] bool LooksLikePersonalName(const KXString &text);

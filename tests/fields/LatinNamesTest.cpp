@@ -26,6 +26,9 @@ TEST(LatinNames, PersonalNameShapes) {
         {"Xiao-Ming Li", true},
         {"Tonghan Huang", true},
         {"Mary Anne O'Neil", true},
+        {"Thomas K. Davis", true},
+        {"K. Davis", false},               // an initial and one name
+        {"A. B. Davis", false},
         {"Sales Manager", false},          // a title
         {"Jurui Group", false},            // a company
         {"Gaoxin Road", false},            // an address
@@ -47,7 +50,8 @@ TEST(LatinNames, PersonalNameShapes) {
 // Scanned cards read end to end. A bilingual card prints its holder's name
 // in Chinese and in Latin letters: both are reported, the Chinese one first,
 // and the Latin one no longer turns up as a garbled title. On an English card
-// the name search misses, the name is found by its shape.
+// the name search misses, the name is found by its shape, also at the start
+// of a title line.
 TEST(LatinNames, NamesOfScannedCards) {
     if (!testenv::HaveBuildClassifier()) KX_SKIP_UNLESS_CI() << "no classifier or dictionary in the build";
     struct Case {
@@ -57,6 +61,8 @@ TEST(LatinNames, NamesOfScannedCards) {
     } cases[] = {
         {"public_0015.jpg", 1, {"张坤", "Zhang Kun"}},
         {"public_0001.jpg", 3, {"Sophie Richardson"}},
+        // Name and title side by side, read as one line: cut apart.
+        {"dev/dev_0040.png", 3, {"Thomas K. Davis"}},
     };
     for (const Case &c : cases) {
         CRawImage card;
