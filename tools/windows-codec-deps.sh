@@ -27,18 +27,14 @@ WEBP=(libwebp 1.2.4-0.2+deb12u1
   "libwebp_1.2.4-0.2+deb12u1.debian.tar.xz 69cdba4dfe2e1b34d55fa80c1b29c31cacd40dd183812d6bcca7e508a2f7afcd")
 
 die() { echo "windows-codec-deps: $*" >&2; exit 1; }
-# verified, fetch_packages, unpack.
+# verified, fetch_packages, unpack, mingw_triple.
 source "$root/tools/windows-source-packages.sh"
 
 fetch() { fetch_packages windows-codec-deps OPENJPEG WEBP; }
 
 build() {
   local arch=$1 prefix=$2 triple
-  case "$arch" in
-    win32) triple=i686-w64-mingw32 ;;
-    win64) triple=x86_64-w64-mingw32 ;;
-    *) die "unknown architecture $arch" ;;
-  esac
+  triple="$(mingw_triple "$arch")"
   local stamp="$prefix/.karvex-deps" want="${OPENJPEG[1]} ${WEBP[1]}"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then return 0; fi
   verified "${OPENJPEG[@]}" && verified "${WEBP[@]}" ||

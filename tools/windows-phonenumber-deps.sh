@@ -48,7 +48,7 @@ PACKAGES=(PHONENUMBER ABSEIL PROTOBUF RE2)
 PROTOC_VERSION=3.21.12
 
 die() { echo "windows-phonenumber-deps: $*" >&2; exit 1; }
-# verified_packages, fetch_packages, unpack.
+# verified_packages, fetch_packages, unpack, mingw_triple.
 source "$root/tools/windows-source-packages.sh"
 
 fetch() { fetch_packages windows-phonenumber-deps "${PACKAGES[@]}"; }
@@ -66,11 +66,7 @@ check_host() {
 
 build() {
   local arch=$1 prefix=$2 triple
-  case "$arch" in
-    win32) triple=i686-w64-mingw32 ;;
-    win64) triple=x86_64-w64-mingw32 ;;
-    *) die "unknown architecture $arch" ;;
-  esac
+  triple="$(mingw_triple "$arch")"
   # The stamp names the sources and our recipe, so a change to either rebuilds.
   local stamp="$prefix/.karvex-phonenumber-deps" want p
   want="$(for p in "${PACKAGES[@]}"; do local -n pkg=$p; echo "${pkg[0]} ${pkg[1]}"; done

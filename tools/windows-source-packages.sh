@@ -74,3 +74,12 @@ unpack() {
   dpkg-source --no-check -x "$cache/src/$dsc" "$dir" > "$work/$name-unpack.log" 2>&1 ||
     { cat "$work/$name-unpack.log" >&2; die "cannot unpack $dsc"; }
 }
+
+# mingw_triple ARCH: the mingw-w64 target of win32 or win64.
+mingw_triple() {
+  case "$1" in
+    win32) echo i686-w64-mingw32 ;;
+    win64) echo x86_64-w64-mingw32 ;;
+    *) die "unknown architecture $1" ;;
+  esac
+}
