@@ -31,8 +31,9 @@ TEST(TitleKeywords, ListsFollowTheLanguageMode) {
 
     CTitleEN english;
     english.BuildKeywords(list);
-    ASSERT_EQ(list.size(), 27u);
+    ASSERT_EQ(list.size(), 36u);
     EXPECT_EQ(KxToUtf8(list[26].text), "Designer");
+    EXPECT_EQ(KxToUtf8(list[35].text), "Accountant");
     english.languageMode = 1;
     english.BuildKeywords(list);
     EXPECT_EQ(list.size(), 5u);
