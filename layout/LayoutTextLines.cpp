@@ -280,30 +280,33 @@ std::vector<InkPiece> InkPieces(const CRawImage &binary, const PixelRect &rect) 
     return pieces;
 }
 
+// The median of `values` (the upper one of an even count); 0 when empty.
+int MedianOf(std::vector<int> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 // The height of the type of pieces [from, to): from their baseline (where
 // most pieces end) up to the highest ink (capitals and ascenders), so that
 // lower-case letters, descenders and touching letters do not change it.
 int TypeHeight(const std::vector<InkPiece> &pieces, size_t from, size_t to) {
+    if (from >= to) return 0;
     std::vector<int> bottoms;
-    int top = 0;
+    int top = pieces[from].top;
     for (size_t i = from; i < to; ++i) {
         bottoms.push_back(pieces[i].bottom);
-        top = i == from ? pieces[i].top : std::min(top, pieces[i].top);
+        top = std::min(top, pieces[i].top);
     }
-    if (bottoms.empty()) return 0;
-    const size_t k = bottoms.size() / 2;
-    std::nth_element(bottoms.begin(), bottoms.begin() + static_cast<long>(k), bottoms.end());
-    return std::max(bottoms[k] - top + 1, 0);
+    return std::max(MedianOf(std::move(bottoms)) - top + 1, 0);
 }
 
 // The median height of pieces [from, to): the x-height of lower-case text.
 int MedianHeight(const std::vector<InkPiece> &pieces, size_t from, size_t to) {
     std::vector<int> heights;
     for (size_t i = from; i < to; ++i) heights.push_back(pieces[i].Height());
-    if (heights.empty()) return 0;
-    const size_t k = heights.size() / 2;
-    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(k), heights.end());
-    return heights[k];
+    return MedianOf(std::move(heights));
 }
 
 // Ink pieces each side of a cut, and how much taller one side's type is.

@@ -88,23 +88,86 @@ bool LooksLikePersonalName(const KXString &text) {
 
 namespace {
 
+// An English name candidate for `line`, to be set up, read and cleaned by
+// field distribution (its field name is left empty for that).
+FieldRecord LatinNameRecord(const LineResult &line) {
+    FieldRecord name;
+    name.fieldType = kFieldNameEN;
+    name.primaryLine = line;
+    name.secondaryLine = line;
+    name.primaryLine.assignedField = name.secondaryLine.assignedField = kFieldNameEN;
+    return name;
+}
+
 // Takes `line` out of the records that hold it and puts an English name
-// candidate for it at `at` (set up, read and cleaned later by field
-// distribution). Returns the candidate's index.
-size_t MakeNameCandidate(std::vector<FieldRecord> &candidates, const LineResult &line, size_t at) {
+// candidate for it at `at`.
+void MakeNameCandidate(std::vector<FieldRecord> &candidates, const LineResult &line, size_t at) {
     for (size_t i = candidates.size(); i-- > 0;)
         if (candidates[i].primaryLine.rect == line.rect) {
             candidates.erase(candidates.begin() + static_cast<long>(i));
             if (i < at) --at;
         }
-    FieldRecord latin;
-    latin.fieldType = kFieldNameEN;
-    latin.primaryLine = line;
-    latin.secondaryLine = line;
-    latin.primaryLine.assignedField = latin.secondaryLine.assignedField = kFieldNameEN;
     at = std::min(at, candidates.size());
-    candidates.insert(candidates.begin() + static_cast<long>(at), std::move(latin));
-    return at;
+    candidates.insert(candidates.begin() + static_cast<long>(at), LatinNameRecord(line));
+}
+
+// The first `count` words joined by single spaces.
+KXString JoinedWords(const std::vector<KXString> &words, size_t count) {
+    KXString joined;
+    for (size_t k = 0; k < count && k < words.size(); ++k) {
+        if (k > 0) joined.push_back(u' ');
+        joined += words[k];
+    }
+    return joined;
+}
+
+// A title record whose line starts with a personal name ("Kenneth Smith
+// Partner": a name and the title beside it read as one line) is cut at the
+// widest gap: the name becomes a candidate of its own in front of it. True
+// when a record was cut.
+bool CutNameOffTitle(CLineReader &reader, std::vector<FieldRecord> &candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        FieldRecord &title = candidates[i];
+        if (title.fieldType != kFieldTitle && title.fieldType != kFieldTitleEN) continue;
+        const std::vector<KXString> words = Words(reader.LatinText(title.primaryLine.recognition));
+        if (words.size() < 3) continue;
+        // Three name words or two, and a title word after them.
+        size_t nameWords = 0;
+        for (size_t k : {size_t{3}, size_t{2}})
+            if (words.size() > k && LooksLikePersonalName(JoinedWords(words, k)) && IsNotNameWord(words[k])) {
+                nameWords = k;
+                break;
+            }
+        if (nameWords == 0) continue;
+        size_t nameLetters = 0;
+        for (size_t k = 0; k < nameWords; ++k)
+            for (const KXChar c : words[k]) nameLetters += IsAsciiLetter(c);
+        // The widest gap between the line's characters, which must fall
+        // after the name's letters (give or take one).
+        const LineRecognition &rec = title.primaryLine.recognition;
+        int widest = -1, cutAt = -1;
+        size_t letters = 0, lettersBefore = 0;
+        for (int k = 0; k < CharCount(rec); ++k) {
+            if (k > 0) {
+                const int gap = CharBox(rec, k).left - CharBox(rec, k - 1).right;
+                if (gap > widest) widest = gap, cutAt = k, lettersBefore = letters;
+            }
+            letters += IsAsciiLetter(static_cast<KXChar>(FirstCode(rec, k)));
+        }
+        if (cutAt <= 0 || lettersBefore + 1 < nameLetters || lettersBefore > nameLetters + 1) continue;
+        const int x = CharBox(rec, cutAt).left;
+        LineResult namePart = title.primaryLine;
+        KeepColumns(namePart, 0, x);
+        FieldRecord name = LatinNameRecord(namePart);
+        KeepColumns(title.primaryLine, x, LineWidth(rec));
+        // The second reading, still to be made, covers the same columns.
+        const SharedLineSettings secondSettings = title.secondaryLine.recognition.settings;
+        title.secondaryLine = title.primaryLine;
+        title.secondaryLine.recognition.settings = secondSettings;
+        candidates.insert(candidates.begin() + static_cast<long>(i), std::move(name));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -131,64 +194,6 @@ void AddLatinNameOfChineseName(CLineReader &reader, std::vector<FieldRecord> &ca
     }
     if (best) MakeNameCandidate(candidates, *best, name + 1);
 }
-
-namespace {
-
-// A title record whose line starts with a personal name ("Kenneth Smith
-// Partner": a name and the title beside it read as one line) is cut at the
-// widest gap: the name becomes a candidate of its own in front of it. True
-// when a record was cut.
-bool CutNameOffTitle(CLineReader &reader, std::vector<FieldRecord> &candidates) {
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        FieldRecord &title = candidates[i];
-        if (title.fieldType != kFieldTitle && title.fieldType != kFieldTitleEN) continue;
-        const std::vector<KXString> words = Words(reader.LatinText(title.primaryLine.recognition));
-        if (words.size() < 3) continue;
-        size_t nameWords = 0;
-        for (size_t k : {3u, 2u})
-            if (words.size() > k && LooksLikePersonalName(words[0] + KX_TEXT(" ") + words[1] +
-                                                          (k == 3 ? KX_TEXT(" ") + words[2] : KXString())) &&
-                IsNotNameWord(words[k])) {
-                nameWords = k;
-                break;
-            }
-        if (nameWords == 0) continue;
-        size_t nameLetters = 0;
-        for (size_t k = 0; k < nameWords; ++k)
-            for (const KXChar c : words[k]) nameLetters += IsAsciiLetter(c);
-        // The widest gap between the line's characters, which must fall
-        // after the name's letters (give or take one).
-        const LineRecognition &rec = title.primaryLine.recognition;
-        int widest = -1, cutAt = -1;
-        size_t letters = 0, lettersBefore = 0;
-        for (int k = 0; k < CharCount(rec); ++k) {
-            if (k > 0) {
-                const int gap = CharBox(rec, k).left - CharBox(rec, k - 1).right;
-                if (gap > widest) widest = gap, cutAt = k, lettersBefore = letters;
-            }
-            letters += IsAsciiLetter(static_cast<KXChar>(FirstCode(rec, k)));
-        }
-        if (cutAt <= 0 || lettersBefore + 1 < nameLetters || lettersBefore > nameLetters + 1) continue;
-        const int x = CharBox(rec, cutAt).left;
-        FieldRecord name;
-        name.fieldType = kFieldNameEN;
-        name.primaryLine = title.primaryLine;
-        name.secondaryLine = title.primaryLine;
-        KeepColumns(name.primaryLine, 0, x);
-        KeepColumns(name.secondaryLine, 0, x);
-        name.primaryLine.assignedField = name.secondaryLine.assignedField = kFieldNameEN;
-        KeepColumns(title.primaryLine, x, LineWidth(rec));
-        // The second reading, still to be made, covers the same columns.
-        const SharedLineSettings secondSettings = title.secondaryLine.recognition.settings;
-        title.secondaryLine = title.primaryLine;
-        title.secondaryLine.recognition.settings = secondSettings;
-        candidates.insert(candidates.begin() + static_cast<long>(i), std::move(name));
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void AddLatinNameOfEnglishCard(CLineReader &reader, std::vector<FieldRecord> &candidates,
                                const std::vector<LineResult> &lines) {
