@@ -24,6 +24,9 @@ public:
     // reads: their boxes are read again with it) and, unless `useLatinReader`
     // is false or no model loads, with the recognisers' Latin line reader.
     explicit CLineReader(CRecognizerFacade &recognizers, bool useLatinReader = true);
+    virtual ~CLineReader() = default;
+    CLineReader(const CLineReader &) = delete;
+    CLineReader &operator=(const CLineReader &) = delete;
 
     // The card whose lines are read from now on: its 8-bit recognition image
     // (light-on-dark lines already turned), which must outlive the reads.
@@ -33,13 +36,14 @@ public:
     CRecognizerFacade &Recognizers() { return recognizers_; }
 
     // Reads `line` at its rectangle with its settings; what RecognizeLine
-    // returns (kRecogFailed before StartCard).
-    int Read(LineResult &line);
+    // returns (kRecogFailed before StartCard). Virtual so that a measuring
+    // tool can hand the field rules lines read without a fault.
+    virtual int Read(LineResult &line);
 
     // The Latin line reader's own text of a line read before (found by its
     // recognition rectangle), word spaces included and ideographs as U+FFFD;
     // empty without a model or a card, or when the reader found nothing.
-    KXString LatinText(const LineRecognition &line);
+    virtual KXString LatinText(const LineRecognition &line);
 
     // What reading cost so far: lines asked for, glyph readings made (the
     // others were kept ones), Latin readings made.

@@ -403,6 +403,28 @@ bool SplitAddressChar(LineRecognition &line, int i, CFieldBase &analyser) {
     return true;
 }
 
+// A label mark: what ends "Add:", "A|" or "Address：".
+bool IsLabelMark(uint16_t c) {
+    return c == u':' || c == u'：' || c == u';' || c == u'；' || c == u'|' || c == u'｜' || c == u'.';
+}
+
+// The English label of a Chinese address ("Add：", "ADD", "A|", or the end
+// of an "Address" the line was cut in): a Latin word in front of the
+// ideographs, ended by a label mark, or three letters or more run straight
+// into them. A block letter run into the ideographs ("A座", "B区") stays.
+void DropLatinLabel(LineRecognition &line) {
+    const int n = CharCount(line);
+    int letters = 0;
+    while (letters < n && letters < 8 && IsLetter(FirstCode(line, letters))) ++letters;
+    if (letters == 0 || letters >= n) return;
+    int end = letters;
+    const bool marked = IsLabelMark(FirstCode(line, end));
+    while (end < n && IsLabelMark(FirstCode(line, end))) ++end;
+    if (end >= n || !IsIdeograph(FirstCode(line, end))) return;
+    if (!marked && letters < 3) return;
+    EraseChars(line, 0, end);
+}
+
 // Label remains and specks at the start of the first line: separators in
 // the first four characters, stray dots, characters far smaller than the
 // line's and flat marks read as something else.
@@ -416,6 +438,7 @@ void CleanAddressStart(FieldRecord &record, CFieldBase &analyser) {
     if (!start || !start->isSet) analyser.StripLabel(record, record.secondaryLine);
 
     LineRecognition &line = Chars(record);
+    DropLatinLabel(line);
     const std::pair<int, int> average = AverageCharSize(line);
     const int avgW = average.first, avgH = average.second;
     for (int i = 0; i < CharCount(line);) {
@@ -424,7 +447,7 @@ void CleanAddressStart(FieldRecord &record, CFieldBase &analyser) {
         const PixelRect box = CharBox(line, i);
         const int w = Width(box), h = Height(box);
         const bool flat = 100L * w / AtLeastOne(h) >= 150 && h <= avgH / 3;
-        if ((c == u':' || c == u';') && i <= 3) {
+        if ((c == u':' || c == u';' || c == u'：' || c == u'；') && i <= 3) {
             EraseChars(line, i, 1);
             i = 0;
             continue;

@@ -153,15 +153,27 @@ NumberJudgement CNumberPlan::Judge(const KXString &number) const {
         return judgement;
     const std::string text = PlanText(number, true);
     const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
-    for (const std::string &region : regions_) {
+    const auto judge = [&](const std::string &candidate, const std::string &region) {
         PhoneNumber parsed;
-        if (util->Parse(text, region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR) continue;
-        if (!util->IsValidNumber(parsed)) continue;
+        if (util->Parse(candidate, region, &parsed) != PhoneNumberUtil::NO_PARSING_ERROR ||
+            !util->IsValidNumber(parsed))
+            return false;
         judgement.valid = true;
         util->GetRegionCodeForNumber(parsed, &judgement.region);
         judgement.use = UseOf(util->GetNumberType(parsed));
-        return judgement;
-    }
+        return true;
+    };
+    for (const std::string &region : regions_)
+        if (judge(text, region)) return judgement;
+    // "(852) 5872 2431": a country code in brackets where '+' was meant,
+    // when the number is no number of the card's regions as printed.
+    const size_t open = text.find_first_not_of(' ');
+    const size_t close = text.find(')');
+    if (open != std::string::npos && text[open] == '(' && close != std::string::npos &&
+        close - open >= 2 && close - open <= 4 &&
+        std::all_of(text.begin() + long(open) + 1, text.begin() + long(close),
+                    [](char c) { return c >= '1' && c <= '9'; }))
+        judge("+" + text.substr(open + 1, close - open - 1) + " " + text.substr(close + 1), "ZZ");
     return judgement;
 }
 

@@ -24,8 +24,8 @@ using namespace KeywordPlace;
 const KeywordRow kPhoneKeywords[] = {
     // text, only in mode, group, normalise, start adj., end adj., place, score, edge rules
     {":", 0, 0, 1, 0, 0, kInside, 0, "1:1"},
-    {"T+", 0, 0, 1, 0, 0, kInside, 0, "0:-5, 1:2"},
-    {"T+", 0, 1, 1, 0, 0, kStart, 10, "0:-5, 1:2"},
+    {"T+", 0, 0, 1, 0, -1, kInside, 0, "0:-5, 1:0"},
+    {"T+", 0, 1, 1, 0, -1, kStart, 10, "0:-5, 1:0"},
     {"eI:", 0, 2, 1, -1, 0, kInside, 10, "0:-5, 1:2"},
     {"el:", 0, 2, 1, -1, 0, kInside, 10, "0:-5, 1:2"},
     {"*L:", 0, 2, 0, 0, 0, kStart, 10, "0:-5, 1:2"},
@@ -50,6 +50,10 @@ const KeywordRow kPhoneKeywords[] = {
     {"Phone", 0, 3, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
     {"Main", 0, 3, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
     {"office", 0, 4, 1, 0, 0, kEnd, 10, "0:-7, 1:7"},
+    {"Office.", 0, 4, 1, 0, 0, kStart, 10, "0:-7, 1:7"},
+    {"Office:", 0, 4, 1, 0, 0, kStart, 10, "0:-7, 1:7"},
+    {"Office+", 0, 4, 1, 0, -1, kStart, 10, "0:-7, 1:7"},
+    {"Office(", 0, 4, 1, 0, -1, kStart, 10, "0:-7, 1:7"},
     {"Direct", 0, 5, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
     {"Cell", 0, 6, 1, 0, 0, kStartOrInside, 1, "0:-7, 1:7"},
     {"话:", 1, 7, 1, -1, 0, kStartOrInside, 8, "0:-5, 1:2"},
@@ -194,8 +198,9 @@ const KeywordRow kFaxKeywords[] = {
     {"F:", 0, 1, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:5"},
     {"F.", 0, 1, 0, 0, 0, kStart, 6, "0:-5, 1:5"},
     {"F0", 0, 1, 0, 0, -1, kStart, 10, "0:-5, 1:5"},
+    {"F(", 0, 1, 0, 0, -1, kStart, 10, "0:-5, 1:5"},
     {"F.:", 0, 1, 0, 0, 0, kStartOrInside, 10, "0:-5, 1:5"},
-    {"F+", 0, 1, 1, 0, 0, kStart, 10, "0:-5, 1:2"},
+    {"F+", 0, 1, 1, 0, -1, kStart, 10, "0:-5, 1:0"},
     {"真:", 1, 2, 1, -1, 0, kStartOrInside, 10, "0:-7, 1:7"},
     {"传真**", 1, 2, 1, 0, -2, kStartOrInside, 10, "0:-7, 1:7"},
     {"专真**", 1, 2, 1, 0, -2, kStartOrInside, 10, "0:-7, 1:7"},
@@ -264,6 +269,10 @@ bool IsStop(uint16_t c) {
     return c == u',' || c == u'.' || c == u'、' || c == u'·' || c == u'・' || c == u'•';
 }
 
+// The colons (and semicolons, as a colon often reads) that end a label,
+// half or full width.
+bool IsLabelColon(uint16_t c) { return c == u':' || c == u';' || c == u'：' || c == u'；'; }
+
 // The second digit of a Chinese mobile number (13x to 19x; the number
 // plan has long outgrown 13, 15 and 18).
 bool IsMobileSecondDigit(uint16_t c) { return c >= u'3' && c <= u'9'; }
@@ -275,6 +284,31 @@ bool IsSeparator(uint16_t c) { return c == u' ' || c == u'-' || c == u'/'; }
 bool IsChineseExtraChar(uint16_t c) { return IsIdeograph(c) && IsPhoneExtraChar(c); }
 
 uint16_t Code(const LineRecognition &line, int i) { return FirstCode(line, i); }
+
+// A label word no keyword knows ("Office |", "Direct line:") in front of
+// a number that starts with '+', '(' or a digit: two letters or more, one of
+// them no digit's look-alike (so that "O10-..." keeps its misread 0),
+// ended by a label mark or run straight into the number.
+void DropWordLabel(LineRecognition &line) {
+    const int n = CharCount(line);
+    int letters = 0;
+    bool wordLetter = false;
+    while (letters < n && letters < 12 && IsLetter(Code(line, letters))) {
+        wordLetter = wordLetter || !Contains(u"OoIilSsBZzGgqD", Code(line, letters));
+        ++letters;
+    }
+    if (letters < 2 || !wordLetter) return;
+    int end = letters;
+    while (end < n && (IsLabelColon(Code(line, end)) || IsStop(Code(line, end)) ||
+                       Code(line, end) == u'|' || Code(line, end) == u'｜'))
+        ++end;
+    const uint16_t next = Code(line, end);
+    if (end >= n || !(next == u'+' || next == u'(' || IsDigit(next))) return;
+    // A whole number behind it, not a few digits behind letters.
+    int digits = 0;
+    for (int i = end; i < n; ++i) digits += IsDigit(Code(line, i));
+    if (digits >= 6) EraseChars(line, 0, end);
+}
 
 bool HasCandidate(const LineRecognition &line, int i, uint16_t code, int candidates) {
     const CharResult r = CharResultAt(line, i);
@@ -669,7 +703,7 @@ void CleanSymbols(FieldRecord &record, int averageGap, int largestGap,
             ++i;
             continue;
         }
-        if ((c == u':' || c == u';') && i < 4) {
+        if (IsLabelColon(c) && i < 4) {
             EraseChars(line, 0, i + 1);
             i = 0;
             continue;
@@ -1438,6 +1472,7 @@ FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
     const uint16_t c0 = FirstCode(line, 0), c1 = FirstCode(line, 1);
     if (!((c0 == u'+' || IsDigit(c0)) && IsDigit(c1))) {
         StripNumberLabel(*this, record);
+        DropWordLabel(line);
     }
 
     RepairDigitChars(line, *this, kPhoneRepair);
@@ -1464,8 +1499,7 @@ FieldCleanup CMobilePhone::PostProcessField(RecordSpan records, int first, int l
     RemoveSetApartMark(line);
     // No number starts with a stop or a colon: one left in front is the end
     // of a label.
-    while (CharCount(line) > 0 && (IsStop(Code(line, 0)) || Code(line, 0) == u':' ||
-                                   Code(line, 0) == u';'))
+    while (CharCount(line) > 0 && (IsStop(Code(line, 0)) || IsLabelColon(Code(line, 0))))
         EraseChars(line, 0, 1);
     // Another country's number: label off, letters to digits, nothing cut.
     if (IsForeignNumber(line) || PlanSaysForeign(*this, line)) {

@@ -56,6 +56,7 @@ const KeywordRow kWebsiteRows[] = {
     {"Web",            0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
     {"网址we",         1,  0,  1,  0,  1,  kStart,          10, "0:-5, 1:5"},
     {"url:",           0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
+    {"url",            0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
     {"page:",          0,  0,  1,  0,  0,  kStart,          10, "0:-5, 1:5"},
     {"http",           0,  1,  1,  0,  0,  kStartOrInside,  10, "0:-10, 2:0"},
     {"htt",            0,  1,  1,  0,  0,  kStart,          10, "0:-10, 2:0"},
@@ -1154,6 +1155,18 @@ void SplitSecondItems(FieldRecord &record, std::vector<FieldRecord> &split) {
     KeepFront(record, cuts.front());
 }
 
+// What stands in front of the first e-mail's name goes: marks left of a
+// label ("：", "|"), and the stops and dashes no printed name starts with.
+void DropLeadBeforeLocalPart(LineRecognition &line) {
+    const int at = FindFirst(line, u'@');
+    if (at < 1) return;
+    int start = LocalPartStart(line, at, 0);
+    while (start + 1 < at && (FirstCode(line, start) == u'.' || FirstCode(line, start) == u'-' ||
+                              FirstCode(line, start) == u'_'))
+        ++start;
+    if (start > 0) EraseChars(line, 0, start);
+}
+
 // Every e-mail of the text has a name in front of its '@' and a host
 // with a known ending behind it.
 bool LooksLikeEmail(const LineRecognition &line) {
@@ -1181,13 +1194,58 @@ bool LooksLikeWebsite(const LineRecognition &line) {
 
 // No '@' among the first two readings of any character, and a "www" group
 // (or its halves read as v), or a protocol.
+// A host of one name and a known ending ("sterling.co.uk"), alone on its
+// line or behind a website label ("URL apexsystems.com"). A host of more
+// names is more likely the rest of an e-mail whose '@' was lost.
+bool IsBareHost(const KXString &original) {
+    KXString folded = original;
+    for (KXChar &c : folded) c = static_cast<KXChar>(Folded(static_cast<uint16_t>(c)));
+    static const std::vector<KXString> labels = [] {
+        std::vector<KXString> list;
+        for (const char *label : {"website:", "website", "web:", "web", "url:", "url", "site:", "w:",
+                                  "网址:", "网址：", "网址", "官网:", "官网：", "官网"})
+            list.push_back(KxFromUtf8(label));
+        return list;
+    }();
+    KXString host = folded;
+    for (const KXString &label : labels)
+        if (host.size() > label.size() && host.compare(0, label.size(), label) == 0) {
+            host.erase(0, label.size());
+            break;
+        }
+    const size_t dot = host.find(u'.');
+    if (dot == KXString::npos || dot == 0) return false;
+    for (size_t i = 0; i < dot; ++i)
+        if (!IsLetterOrDigit(host[i]) && host[i] != u'-') return false;
+    // Printed hosts are lower case, or capitalised: a capital inside the
+    // name ("gRjiaguang") is a label read as letters.
+    for (size_t i = 1; i < dot; ++i)
+        if (IsUpper(original[i + (folded.size() - host.size())])) return false;
+    const KXString ending = host.substr(dot + 1);
+    return InList(ending, kWebsiteEndingsOneLabel, std::size(kWebsiteEndingsOneLabel)) ||
+           InList(ending, kWebsiteEndingsTwoLabels, std::size(kWebsiteEndingsTwoLabels)) ||
+           InList(ending, kOtherRealEndings, std::size(kOtherRealEndings)) ||
+           InList(ending, kEmailEndingsTwoLabels, std::size(kEmailEndingsTwoLabels));
+}
+
+// Also a bare host (see IsBareHost) with no '@' anywhere.
 bool ReadsAsWebsite(const LineRecognition &line) {
     const CharCodes chars(line);
     for (int i = 0; i < chars.size(); ++i)
         if (chars.Code(i, 0) == u'@' || chars.Code(i, 1) == u'@') return false;
     for (const char *shape : {"ww", "wv", "vw", "vv.", "http", "h*p:", "://"})
         if (Find(chars, shape) >= 0) return true;
-    return false;
+    // An e-mail label says the '@' was lost rather than never there.
+    static const std::vector<KXString> mailLabels = [] {
+        std::vector<KXString> labels;
+        for (const char *label : {"email", "e-mail", "mail", "邮箱", "邮件", "电邮", "e."})
+            labels.push_back(KxFromUtf8(label));
+        return labels;
+    }();
+    const KXString text = FoldedText(line);
+    for (const KXString &label : mailLabels)
+        if (text.rfind(label, 0) == 0) return false;
+    return IsBareHost(LineText(line));
 }
 
 }  // namespace
@@ -1207,7 +1265,10 @@ void CEmail::StripEmailLabel(FieldRecord &record) {
             EraseChars(line, 0, k);
             return;
         }
-    if (FirstCode(line, 0) == u'E') {
+    // "Email.", "E-mail.", "E.": an 'm' follows the E closely. A name
+    // with a dot behind a bare "E" label ("E steven.lee@") keeps it.
+    const bool mailWord = Folded(FirstCode(line, 1)) == u'm' || Folded(FirstCode(line, 2)) == u'm';
+    if (FirstCode(line, 0) == u'E' && (mailWord || FirstCode(line, 1) == u'.')) {
         int dot = -1;
         for (int k = 3; k <= 7 && k < n && dot < 0; ++k)
             if (FirstCode(line, k) == u'.') dot = k;
@@ -1247,10 +1308,20 @@ FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
     // e-mail: without any '@' but with the shape of a website it is read as
     // the website it is.
     if (ReadsAsWebsite(line)) {
+        // A copy of a website line that scored for both fields: the website
+        // record reports it.
+        for (size_t k = 0; k < records.size(); ++k)
+            if (k != static_cast<size_t>(first) && records[k].fieldType == kFieldWebsite &&
+                records[k].primaryLine.rect.Intersects(record.primaryLine.rect))
+                return FieldCleanup::Drop();
         static const KXString websiteName = KxFromUtf8("网址");
         record.fieldType = kFieldWebsite;
         KxCopyFixed(record.fieldName, FieldRecord::kNameUnits, websiteName.c_str());
-        return CWebsite(languageMode).PostProcessField(records, first, last);
+        // Its labels are the website's ("URL", "网址").
+        CWebsite website(languageMode);
+        website.BuildKeywords(record.keywords);
+        NormaliseKeywords(record.keywords);
+        return website.PostProcessField(records, first, last);
     }
     StripEmailLabel(record);
     DropMailPictogram(record);
@@ -1268,7 +1339,7 @@ FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
         return cleanup;
     }
     RestoreDomainDots(line, at, EmailDomainWords());
-
+    DropLeadBeforeLocalPart(line);
     if (CharCount(line) > 4) {
         const int firstAt = FindFirst(line, u'@');
         if (FindFirst(line, u'.', firstAt + 1) < 0) {

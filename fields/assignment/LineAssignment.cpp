@@ -52,6 +52,43 @@ bool ReadsAsLatin(const LineRecognition &line) {
     return n > 0 && 5 * letters >= 3 * n;
 }
 
+// An e-mail ('@' between a name and a dotted host) or a website ("www.",
+// "http", or a lower-case dotted host alone on its line): a title, company
+// or department word inside it ("summitpartners", ".co.uk") says nothing.
+bool ReadsAsLocator(const LineRecognition &line) {
+    const KXString text = LineText(line);
+    const auto folded = [&](size_t i) {
+        const KXChar c = text[i];
+        return IsUpper(c) ? static_cast<KXChar>(c + 32) : c;
+    };
+    const auto startsWith = [&](size_t at, const char *ascii) {
+        for (size_t k = 0; ascii[k]; ++k)
+            if (at + k >= text.size() || folded(at + k) != static_cast<KXChar>(ascii[k])) return false;
+        return true;
+    };
+    const size_t at = text.find(u'@');
+    if (at != KXString::npos && at > 0 && IsLetterOrDigit(text[at - 1])) {
+        const size_t dot = text.find(u'.', at + 1);
+        if (dot != KXString::npos && dot > at + 1 && dot + 1 < text.size() &&
+            IsLetter(text[dot + 1]))
+            return true;
+    }
+    for (size_t i = 0; i < text.size() && i < 8; ++i)
+        if (startsWith(i, "www.") || startsWith(i, "http")) return true;
+    // A bare host: lower-case letters, digits, dashes and dots only, its
+    // last label two or three letters.
+    if (text.size() < 5) return false;
+    size_t lastDot = KXString::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const KXChar c = text[i];
+        if (c == u'.') lastDot = i;
+        else if (!((c >= u'a' && c <= u'z') || IsDigit(c) || c == u'-')) return false;
+    }
+    if (lastDot == KXString::npos || lastDot == 0) return false;
+    const size_t ending = text.size() - lastDot - 1;
+    return ending >= 2 && ending <= 3;
+}
+
 // A line that ends in 公司 names a company even when a title word stands
 // inside it (企业管理咨询有限公司): such a line is never a title.
 bool EndsWithCompanyWord(const LineRecognition &line) {
@@ -235,6 +272,11 @@ LineScores ScoreForFields(const LineResult &line, const std::vector<FieldRecord>
                           int templateId) {
     LineScores s;
     if (ScoreLine(line, records, s.scores)) {
+        if (ReadsAsLocator(line.recognition))
+            for (int field : {kFieldName, kFieldTitle, kFieldCompany, kFieldDepartment,
+                              kFieldDepartmentOrCompany, kFieldNameEN, kFieldCompanyEN,
+                              kFieldTitleEN, kFieldDepartmentEN})
+                if (static_cast<size_t>(field) < s.scores.size()) s.scores[static_cast<size_t>(field)] = 0;
         PickBestTwo(s.scores, s.best, s.second);
         if (templateId == kEnglishTemplateId || ReadsAsLatin(line.recognition))
             PreferEnglishTwin(s.scores, s.best, s.second);

@@ -250,6 +250,13 @@ TEST(AddressClean, LabelRemainsSpecksAndLastCharacter) {
          "海淀区中关村#"},
         {"a square bracket at the end stays", {{"海"}, {"淀"}, {"区"}, {"中"}, {"关"}, {"村"}, {"]"}},
          "海淀区中关村]"},
+        {"an English label with its colon goes",
+         {{"A"}, {"d"}, {"d"}, {"："}, {"海"}, {"淀"}, {"区"}, {"中"}, {"关"}, {"村"}}, "海淀区中关村"},
+        {"the end of a cut \"Address\" goes",
+         {{"r"}, {"e"}, {"s"}, {"s"}, {"|"}, {"北"}, {"京"}, {"市"}, {"海"}, {"淀"}, {"区"}, {"中"}, {"关"}, {"村"}},
+         "北京市海淀区中关村"},
+        {"a block letter run into the address stays",
+         {{"A"}, {"座"}, {"海"}, {"淀"}, {"区"}, {"中"}, {"关"}, {"村"}}, "A座海淀区中关村"},
     };
     for (const Case &c : cases) {
         std::vector<FieldRecord> run = {RecordOf(GlyphLine(c.glyphs))};

@@ -160,6 +160,32 @@ TEST(Assignment, CompanyAndTitleTogetherBecomeTitle) {
     EXPECT_EQ(lines[0].assignedField, kFieldTitle);
 }
 
+// A title or company word inside an e-mail or a bare host ("partners",
+// ".co.uk") does not make the line a title or a company.
+TEST(Assignment, LocatorsAreNoTitlesOrCompanies) {
+    std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords(0, 3);
+    const struct {
+        const char *text;
+        int expected;
+    } cases[] = {
+        {"E.davidc@summitpartners.co.uk", kFieldEmail},
+        {"partner@keystone.com", kFieldEmail},
+        {"Partner", kFieldTitleEN},
+    };
+    for (const auto &c : cases) {
+        std::vector<LineResult> lines{MakeLine(c.text)};
+        AssignmentSettings settings;
+        settings.fieldRecords = &records;
+        settings.templateId = 3;
+        std::vector<FieldRecord> candidates;
+        CRecognizerFacade recognizers;
+        fieldtest::TestLineReader reader(recognizers);
+        (void)AssignFieldsToLines(reader, lines, settings, candidates);
+        ASSERT_FALSE(lines.empty()) << c.text;
+        EXPECT_EQ(lines[0].assignedField, c.expected) << c.text;
+    }
+}
+
 // Telephone label and number, fax label and number on one line: the line is
 // cut at the fax label, the left part telephone and the right part fax.
 TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {

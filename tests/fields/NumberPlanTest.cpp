@@ -38,6 +38,9 @@ TEST(NumberPlan, JudgesCountryAndUse) {
         {kEnglish, "(415) 577-9116", true, NumberUse::kEither, "US"},
         {kEnglish, "+1 215 399 3209 x713", true, NumberUse::kEither, "US"},
         {kEnglish, "Tel: +65 6302 2659", true, NumberUse::kLandline, "SG"},
+        // A country code in brackets where '+' was meant.
+        {kEnglish, "(852) 6957 7405", true, NumberUse::kMobile, "HK"},
+        {kEnglish, "(86)13912345678", true, NumberUse::kMobile, "CN"},
         {kEnglish, "0(415)577-9116", false, NumberUse::kUnknown, ""},
         {kEnglish, "", false, NumberUse::kUnknown, ""},
         {kEnglish, "Tel:", false, NumberUse::kUnknown, ""},

@@ -137,6 +137,11 @@ TEST(PhoneKeywords, LabelsAndShapesScoreTheirField) {
                              "Cell:(537)382-1499", "Cel:(537)382-1499"})
         EXPECT_EQ(ScoreFor(kFieldMobile, line, 3), 100) << line;
     EXPECT_EQ(ScoreFor(kFieldMobile, "Mark Nakamura", 3), 0);
+    EXPECT_EQ(ScoreFor(kFieldFax, "F(0411)83230489", 3), 100);
+    for (const char *line : {"Office.+44(0)1223708828", "Office:0131-505-4222"})
+        EXPECT_EQ(ScoreFor(kFieldPhone, line, 3), 100) << line;
+    // "Office" starting an address is no label.
+    EXPECT_EQ(ScoreFor(kFieldPhone, "Office1203,TowerB", 3), 0);
     // The Chinese labels belong to the Chinese mode only.
     EXPECT_EQ(ScoreFor(kFieldFax, "传真:0510-38920902", 3), 0);
     EXPECT_EQ(ScoreFor(kFieldFax, "Fax:0510-38920902", 3), 100);
@@ -239,6 +244,10 @@ TEST_F(NumberFieldTest, TelephoneClean) {
         {"North American number with an extension", "212.987.3032x117", "2129873032-117"},
         {"eight digits and an extension are no Chinese landline", "34885632ext865", "34885632-865"},
         {"country code kept, no trunk 0 after it", "+86-592-31261616", "+86-592-31261616"},
+        {"full-width colon left of a label", "：+86-20-5955-2120", "+86-20-59552120"},
+        {"label word no keyword knows", "Office|+85222432171", "+85222432171"},
+        {"one-letter label keeps the plus", "T+12068159333", "+12068159333"},
+        {"a misread 0 in front is no label word", "Ol0-62345678", "010-62345678"},
         {"too many letters", "abcdef123", "<dropped>"},
         {"label without number", "电话:", "<dropped>"},
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fields/analysers/FieldBase.h"
@@ -282,8 +283,12 @@ TEST(EmailField, RaisedDotIsDroppedUnlessItIsALetter) {
 TEST(EmailField, LabelsAndBarsInFrontAreCut) {
     EXPECT_EQ(EmailResult("E.charlotte@vertexfoods.com"), "charlotte@vertexfoods.com");
     EXPECT_EQ(EmailResult("E   nicholasr@auroramedi.com"), "nicholasr@auroramedi.com");
-    // A name with a dot in it keeps its first word.
+    // A name with a dot in it keeps its first word, also behind a bare "E".
     EXPECT_EQ(EmailResult("ma.boyong@chenjie.com"), "ma.boyong@chenjie.com");
+    EXPECT_EQ(EmailResult("E steven.lee@keystonesoft.co"), "steven.lee@keystonesoft.co");
+    // What a label leaves in front of the name: its colon, a stop.
+    EXPECT_EQ(EmailResult("：wanghy@shengyuan.cn"), "wanghy@shengyuan.cn");
+    EXPECT_EQ(EmailResult(".jonathan@highlandsystems.com"), "jonathan@highlandsystems.com");
     // A bar taller than every letter, between label and e-mail.
     LineResult line = LocatorLine("|  bjackson@clearwater.com");
     PixelRect bar = CharBox(line.recognition, 0);
@@ -320,6 +325,20 @@ TEST(EmailField, LineWithoutAtThatReadsAsWebsiteBecomesWebsite) {
     EXPECT_EQ(CEmail(1).PostProcessField(records, 0, 0).verdict, FieldVerdict::kKeep);
     EXPECT_EQ(records[0].fieldType, kFieldWebsite);
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "www.dmkj.cn");
+    // A bare host of one name and a known ending, alone or behind a label.
+    for (const auto &[text, host] : {std::pair<const char *, const char *>{"URL apexsystems.com", "apexsystems.com"},
+                                     {"sterling.co.uk", "sterling.co.uk"}}) {
+        records = {Candidate(kFieldEmail, LocatorLine(text))};
+        EXPECT_TRUE(CEmail(1).PostProcessField(records, 0, 0).Kept()) << text;
+        EXPECT_EQ(records[0].fieldType, kFieldWebsite) << text;
+        EXPECT_EQ(Text(records[0].secondaryLine.recognition), host) << text;
+    }
+    // More names, or a capital inside the name, are an e-mail that lost its
+    // '@' or a label read as letters: nothing is reported.
+    for (const char *text : {"chang.jinohengyuantrade.com.cn", "gRjiaguang.net", "Email.wanghy.cn"}) {
+        records = {Candidate(kFieldEmail, LocatorLine(text))};
+        EXPECT_FALSE(CEmail(1).PostProcessField(records, 0, 0).Kept()) << text;
+    }
 }
 
 TEST(EmailField, StrokeWithADotAboveIsAnI) {
