@@ -716,7 +716,11 @@ void CleanSymbols(FieldRecord &record, int averageGap, int largestGap,
             i = 0;
             continue;
         }
-        if (c == u'(' && i > 0 && i < 5 && ConfidenceAt(line, i - 1) == 0) {
+        // Unsure characters in front of a bracketed area code are specks;
+        // a country code ("+44 (0)1223 ...") is not.
+        bool countryCode = Code(line, 0) == u'+' && i > 1;
+        for (int k = 1; k < i && countryCode; ++k) countryCode = IsDigit(Code(line, k));
+        if (c == u'(' && i > 0 && i < 5 && ConfidenceAt(line, i - 1) == 0 && !countryCode) {
             EraseChars(line, 0, i);
             i = 1;
             continue;
@@ -1131,6 +1135,49 @@ void SplitOffSecondNumber(FieldRecord &record, std::vector<FieldRecord> &added) 
     }
 }
 
+// "+86-10-2270-6257 / +86-10-8087-0262": a second number that brings its
+// own country code, after a slash or a gap, is a record of its own; the
+// record keeps the first. True when one was split off.
+constexpr int kMinFullNumberDigits = 7;
+
+bool SplitOffNumberWithCountryCode(FieldRecord &record, std::vector<FieldRecord> &added) {
+    const LineRecognition &line = record.secondaryLine.recognition;
+    const int n = CharCount(line);
+    int before = 0;
+    for (int i = 1; i + 1 < n; ++i) {
+        before += IsDigit(Code(line, i - 1));
+        if (Code(line, i) != u'+' || before < kMinFullNumberDigits) continue;
+        int after = 0;
+        for (int k = i + 1; k < n; ++k) after += IsDigit(Code(line, k));
+        if (after < kMinFullNumberDigits) return false;
+        const int slash = Code(line, i - 1) == u'/' ? i - 1 : i;
+        added.push_back(SplitOffRecord(record, record.fieldType, CharBox(line, i).left, LineWidth(line)));
+        KeepColumns(record.secondaryLine, 0, std::max(CharBox(line, slash).left, 1));
+        return true;
+    }
+    return false;
+}
+
+// North American groups printed with dots ("206.391.3002"): the dots are
+// the number's separators, not stops or slashes.
+void DashDottedGroups(LineRecognition &line) {
+    const int n = CharCount(line);
+    const auto digits = [&](int from, int count) {
+        for (int k = 0; k < count; ++k)
+            if (from + k >= n || !IsDigit(Code(line, from + k))) return false;
+        return true;
+    };
+    for (int i = 0; i + 12 <= n; ++i) {
+        if (i > 0 && IsDigit(Code(line, i - 1))) continue;
+        if (!digits(i, 3) || Code(line, i + 3) != u'.' || !digits(i + 4, 3) || Code(line, i + 7) != u'.' ||
+            !digits(i + 8, 4) || (i + 12 < n && IsDigit(Code(line, i + 12))))
+            continue;
+        SetFirstCode(line, i + 3, u'-');
+        SetFirstCode(line, i + 7, u'-');
+        i += 11;
+    }
+}
+
 // The cleanup of a number record: kept or dropped, with the records split
 // off its line.
 FieldCleanup NumberCleanup(bool keep, std::vector<FieldRecord> split) {
@@ -1461,6 +1508,7 @@ FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
     }
     RemovePictogram(line);
     RemoveSetApartMark(line);
+    DashDottedGroups(line);
     const bool foreign = IsForeignNumber(line) || PlanSaysForeign(*this, line);
     const std::pair<int, int> gaps = CharGaps(line);
     if (!foreign && SplitOffMobile(record, gaps.first, gaps.second, added))
@@ -1475,6 +1523,7 @@ FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
         DropWordLabel(line);
     }
 
+    SplitOffNumberWithCountryCode(record, added);
     RepairDigitChars(line, *this, kPhoneRepair);
     DashFlatWideChars(line);
 

@@ -1167,6 +1167,36 @@ void DropLeadBeforeLocalPart(LineRecognition &line) {
     if (start > 0) EraseChars(line, 0, start);
 }
 
+// What a cut label leaves in front of a website: its colon or bar, and an
+// English label behind a Chinese one ("网址 Web：lrlogi.cn").
+void DropWebsiteLead(LineRecognition &line) {
+    static const std::vector<KXString> labels = [] {
+        std::vector<KXString> list;
+        for (const char *label : {"website", "web", "url", "site", "homepage"}) list.push_back(KxFromUtf8(label));
+        return list;
+    }();
+    const auto isMark = [](uint16_t c) {
+        return c == u':' || c == u'：' || c == u'|' || c == u'｜' || c == u';' || c == u'.' || c == u'·';
+    };
+    const auto dropMarks = [&] {
+        int k = 0;
+        while (k < CharCount(line) && isMark(FirstCode(line, k))) ++k;
+        if (k > 0) EraseChars(line, 0, k);
+    };
+    dropMarks();
+    const KXString text = FoldedText(line);
+    for (const KXString &label : labels) {
+        const size_t n = label.size();
+        if (text.size() <= n + 1 || text.compare(0, n, label) != 0) continue;
+        const uint16_t after = static_cast<uint16_t>(text[n]);
+        // "web.example.com" is a host: a dot ends no label here.
+        if (after == u'.' || !isMark(after)) continue;
+        EraseChars(line, 0, static_cast<int>(n));
+        dropMarks();
+        return;
+    }
+}
+
 // Every e-mail of the text has a name in front of its '@' and a host
 // with a known ending behind it.
 bool LooksLikeEmail(const LineRecognition &line) {
@@ -1368,6 +1398,7 @@ FieldCleanup CWebsite::PostProcessField(RecordSpan records, int first, int last)
     LineRecognition &line = record.secondaryLine.recognition;
     if (CharCount(line) < line.settings->minChars) return FieldCleanup::Drop();
     if (!TextStartSet(record)) StripLabel(record, record.secondaryLine);
+    DropWebsiteLead(line);
     RepairLocatorText(line, LocatorForm::kWebsite);
     CollapseDotRuns(line);
 

@@ -52,10 +52,22 @@ bool ReadsAsLatin(const LineRecognition &line) {
     return n > 0 && 5 * letters >= 3 * n;
 }
 
-// An e-mail ('@' between a name and a dotted host) or a website ("www.",
-// "http", or a lower-case dotted host alone on its line): a title, company
-// or department word inside it ("summitpartners", ".co.uk") says nothing.
-bool ReadsAsLocator(const LineRecognition &line) {
+// A keyword score that decides a line's field alone.
+constexpr int kDecisiveShapeScore = 10;
+
+// What a line reads as when it is an e-mail ('@' between a name and a
+// dotted host) or a website ("www.", "http", or a lower-case dotted host
+// alone on its line).
+enum class LocatorShape {
+    kNone,
+    kEmail,
+    kWebsite,
+    // A dotted host alone: as often the end of an e-mail the layout split at
+    // its '@' as a website, so it says only what the line is not.
+    kBareHost,
+};
+
+LocatorShape ReadsAsLocator(const LineRecognition &line) {
     const KXString text = LineText(line);
     const auto folded = [&](size_t i) {
         const KXChar c = text[i];
@@ -69,24 +81,27 @@ bool ReadsAsLocator(const LineRecognition &line) {
     const size_t at = text.find(u'@');
     if (at != KXString::npos && at > 0 && IsLetterOrDigit(text[at - 1])) {
         const size_t dot = text.find(u'.', at + 1);
-        if (dot != KXString::npos && dot > at + 1 && dot + 1 < text.size() &&
-            IsLetter(text[dot + 1]))
-            return true;
+        if (dot != KXString::npos && dot > at + 1 && dot + 1 < text.size() && IsLetter(text[dot + 1]))
+            return LocatorShape::kEmail;
     }
+    if (at != KXString::npos) return LocatorShape::kNone;
     for (size_t i = 0; i < text.size() && i < 8; ++i)
-        if (startsWith(i, "www.") || startsWith(i, "http")) return true;
+        if (startsWith(i, "www.") || startsWith(i, "http")) return LocatorShape::kWebsite;
     // A bare host: lower-case letters, digits, dashes and dots only, its
     // last label two or three letters.
-    if (text.size() < 5) return false;
+    if (text.size() < 5) return LocatorShape::kNone;
     size_t lastDot = KXString::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         const KXChar c = text[i];
         if (c == u'.') lastDot = i;
-        else if (!((c >= u'a' && c <= u'z') || IsDigit(c) || c == u'-')) return false;
+        else if (!((c >= u'a' && c <= u'z') || IsDigit(c) || c == u'-')) return LocatorShape::kNone;
     }
-    if (lastDot == KXString::npos || lastDot == 0) return false;
+    if (lastDot == KXString::npos || lastDot == 0) return LocatorShape::kNone;
     const size_t ending = text.size() - lastDot - 1;
-    return ending >= 2 && ending <= 3;
+    if (ending < 2 || ending > 3) return LocatorShape::kNone;
+    for (size_t i = lastDot + 1; i < text.size(); ++i)
+        if (!IsLetter(text[i])) return LocatorShape::kNone;
+    return IsLetter(text[0]) || IsLetter(text[1]) ? LocatorShape::kBareHost : LocatorShape::kNone;
 }
 
 // A line that ends in 公司 names a company even when a title word stands
@@ -271,12 +286,26 @@ struct LineScores {
 LineScores ScoreForFields(const LineResult &line, const std::vector<FieldRecord> &records,
                           int templateId) {
     LineScores s;
-    if (ScoreLine(line, records, s.scores)) {
-        if (ReadsAsLocator(line.recognition))
-            for (int field : {kFieldName, kFieldTitle, kFieldCompany, kFieldDepartment,
-                              kFieldDepartmentOrCompany, kFieldNameEN, kFieldCompanyEN,
-                              kFieldTitleEN, kFieldDepartmentEN})
-                if (static_cast<size_t>(field) < s.scores.size()) s.scores[static_cast<size_t>(field)] = 0;
+    if (ReadsAsMessengerId(line.recognition)) {
+        s.scores.assign(records.size(), 0);
+        return s;
+    }
+    bool matched = ScoreLine(line, records, s.scores);
+    // A title, company or department word inside an e-mail or a host
+    // ("summitpartners", ".co.uk") says nothing; the shape itself says
+    // e-mail or website, labelled or not.
+    const LocatorShape locator = ReadsAsLocator(line.recognition);
+    if (locator != LocatorShape::kNone && s.scores.size() >= static_cast<size_t>(kFieldTypeCount)) {
+        for (int field : {kFieldName, kFieldTitle, kFieldCompany, kFieldDepartment, kFieldDepartmentOrCompany,
+                          kFieldNameEN, kFieldCompanyEN, kFieldTitleEN, kFieldDepartmentEN})
+            s.scores[static_cast<size_t>(field)] = 0;
+        if (locator != LocatorShape::kBareHost) {
+            int &own = s.scores[static_cast<size_t>(locator == LocatorShape::kEmail ? kFieldEmail : kFieldWebsite)];
+            own = std::max(own, kDecisiveShapeScore);
+            matched = true;
+        }
+    }
+    if (matched) {
         PickBestTwo(s.scores, s.best, s.second);
         if (templateId == kEnglishTemplateId || ReadsAsLatin(line.recognition))
             PreferEnglishTwin(s.scores, s.best, s.second);

@@ -4,12 +4,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "fields/assignment/NameFinder.h"
 #include "fields/base/KeywordMatching.h"
 #include "fields/base/LineChars.h"
 #include "platform/CharClasses.h"
+#include "platform/KxText.h"
 #include "recog/LineRecognizer.h"
+
+bool ReadsAsMessengerId(const LineRecognition &line) {
+    static const std::vector<KXString> labels = [] {
+        std::vector<KXString> list;
+        for (const char *label : {"qq", "微信", "wechat", "weixin"}) list.push_back(KxFromUtf8(label));
+        return list;
+    }();
+    KXString text = LineText(line);
+    for (KXChar &c : text)
+        if (IsUpper(c)) c = static_cast<KXChar>(c + 32);
+    for (const KXString &label : labels)
+        if (text.size() > label.size() && text.compare(0, label.size(), label) == 0) return true;
+    return false;
+}
 
 namespace {
 
@@ -180,6 +196,7 @@ bool HasText(const LineResult &line) {
 
 // At least seven digits, or half the characters in digits (never none).
 bool IsNumberLine(const LineResult &line) {
+    if (ReadsAsMessengerId(line.recognition)) return false;
     const int n = CharCount(line.recognition);
     int digits = 0;
     for (int i = 0; i < n; ++i) digits += IsDigit(FirstCode(line.recognition, i));

@@ -19,6 +19,10 @@ struct LineNeighbours {
     std::vector<Neighbour> left, right, above, below;
 };
 
+// A messenger id ("QQ：33113866", "微信：liying_933") belongs to no field,
+// however much its number looks like a telephone's.
+[[nodiscard]] bool ReadsAsMessengerId(const LineRecognition &line);
+
 // Sorts the lines into reading order: rows top to bottom, left to right
 // within a row; overlapping boxes by their centres.
 void SortIntoReadingOrder(std::vector<LineResult> &lines);

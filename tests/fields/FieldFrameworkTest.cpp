@@ -186,6 +186,24 @@ TEST(Assignment, LocatorsAreNoTitlesOrCompanies) {
     }
 }
 
+// A messenger id under a telephone line is no telephone number however
+// much it looks like one.
+TEST(Assignment, MessengerIdsBelongToNoField) {
+    std::vector<FieldRecord> records = fieldtest::TemplateFieldRecords(0, 1);
+    std::vector<LineResult> lines{MakeLine("电话：0769-35765846", 100, 100), MakeLine("QQ：5697096252", 100, 140),
+                                  MakeLine("微信：liying_933", 100, 180)};
+    AssignmentSettings settings;
+    settings.fieldRecords = &records;
+    std::vector<FieldRecord> candidates;
+    CRecognizerFacade recognizers;
+    fieldtest::TestLineReader reader(recognizers);
+    (void)AssignFieldsToLines(reader, lines, settings, candidates);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].assignedField, kFieldPhone);
+    EXPECT_EQ(lines[1].assignedField, kFieldNone);
+    EXPECT_EQ(lines[2].assignedField, kFieldNone);
+}
+
 // Telephone label and number, fax label and number on one line: the line is
 // cut at the fax label, the left part telephone and the right part fax.
 TEST(Assignment, TelephoneAndFaxOnOneLineAreSplitAtTheFaxLabel) {

@@ -392,6 +392,23 @@ TEST_F(NumberFieldTest, SecondFullNumberBecomesARecordOfTheSameField) {
     // An extension is no second number.
     std::vector<FieldRecord> one = Distribute(Candidate(kFieldPhone, Realistic(MakeLine("0510-38920916/123"))));
     EXPECT_EQ(one.size(), 1u);
+    // A second number that brings its own country code; North American
+    // groups parted by dots, the second one without a code.
+    const struct {
+        const char *text;
+        int mode;
+        const char *first, *second;
+    } pairs[] = {
+        {"+86-10-2270-6257/+86-10-8087-0262", 1, "+86-10-22706257", "+86-10-80870262"},
+        {"+44(0)1223304774/+44(0)1223696848", 3, "+44(0)1223304774", "+44(0)1223696848"},
+        {"+1 206 891 3723/206.391.3002", 3, "+12068913723", "2063913002"},
+    };
+    for (const auto &p : pairs) {
+        std::vector<FieldRecord> records = Distribute(Candidate(kFieldPhone, Realistic(MakeLine(p.text)), p.mode), p.mode);
+        ASSERT_EQ(records.size(), 2u) << p.text;
+        EXPECT_EQ(Text(records[0].secondaryLine.recognition), p.first) << p.text;
+        EXPECT_EQ(Text(records[1].secondaryLine.recognition), p.second) << p.text;
+    }
 }
 
 TEST_F(NumberFieldTest, SecondTelephoneNumberOnALineBecomesARecord) {

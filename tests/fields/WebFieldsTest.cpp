@@ -313,6 +313,9 @@ TEST(WebsiteField, PrefixAndEndingAreRepairedJunkIsRejected) {
     // The protocol's colon is no label's end; a label's colon is.
     EXPECT_EQ(WebsiteResult("http://www.weilangxing.cn"), "http://www.weilangxing.cn");
     EXPECT_EQ(WebsiteResult("Web:www.weibai.cn"), "www.weibai.cn");
+    // What a cut label leaves: its colon, an English label behind it.
+    EXPECT_EQ(WebsiteResult("：xingchengroup.cn"), "xingchengroup.cn");
+    EXPECT_EQ(WebsiteResult("Web：lrlogi.cn"), "lrlogi.cn");
     for (const char *junk : {"https://", "k8651244697775", "www.lk6", "veb"}) {
         verdict = FieldVerdict::kKeep;
         WebsiteResult(junk, &verdict);
