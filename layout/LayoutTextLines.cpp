@@ -312,6 +312,9 @@ int MedianHeight(const std::vector<InkPiece> &pieces, size_t from, size_t to) {
 // Ink pieces each side of a cut, and how much taller one side's type is.
 constexpr size_t kMinPiecesEachSide = 4;
 constexpr int kSizeStepPercent = 138;
+// At most this many pieces of ink (a word's first letters) are given back
+// to the line of their type.
+constexpr size_t kMaxTailPieces = 3;
 
 }  // namespace
 
@@ -360,6 +363,48 @@ void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
         out.push_back(std::move(second));
     }
     lines = std::move(out);
+}
+
+void ReturnTailsToTheirType(std::vector<TextLine> &lines, const CRawImage &binary,
+                            const CRawImage *invertedBinary) {
+    const auto inkOf = [&](const TextLine &line) -> const CRawImage & {
+        return line.polarity == kPolarityLightOnDark && invertedBinary && !invertedBinary->IsEmpty()
+                   ? *invertedBinary
+                   : binary;
+    };
+    for (TextLine &left : lines)
+        for (TextLine &right : lines) {
+            if (&left == &right || left.polarity != right.polarity) continue;
+            const PixelRect &a = left.rect, &b = right.rect;
+            const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            if (b.left < a.right - 1 || b.left - a.right > b.Height() / 2 || 2 * overlap < b.Height()) continue;
+            const CRawImage &ink = inkOf(left);
+            if (ink.IsEmpty() || ink.bitsPerPixel != 1 || &ink != &inkOf(right)) continue;
+            const std::vector<InkPiece> head = InkPieces(ink, a), tail = InkPieces(ink, b);
+            if (head.size() < kMinPiecesEachSide + 1 || tail.size() < kMinPiecesEachSide) continue;
+            const int smallType = TypeHeight(tail, 0, tail.size());
+            // The last gap of the left line as wide as a word space of the
+            // right line's type: what follows it is the tail.
+            size_t cut = 0;
+            for (size_t i = head.size() - 1; i + kMaxTailPieces >= head.size() && i > 0; --i)
+                if (5 * (head[i].left - head[i - 1].right - 1) >= 3 * smallType) {
+                    cut = i;
+                    break;
+                }
+            if (cut < kMinPiecesEachSide) continue;
+            const int headType = TypeHeight(head, 0, cut), tailType = TypeHeight(head, cut, head.size());
+            if (smallType <= 0 || 100 * headType < kSizeStepPercent * smallType ||
+                100 * tailType >= kSizeStepPercent * smallType || 100 * smallType >= kSizeStepPercent * tailType)
+                continue;
+            left.rect.right = head[cut - 1].right + 1;
+            right.rect.left = head[cut].left - 1;
+            right.rect.top = std::min(right.rect.top, head[cut].top);
+            right.rect.bottom = std::max(right.rect.bottom, head[cut].bottom + 1);
+            std::vector<PixelRect> kept;
+            for (const PixelRect &segment : left.segments)
+                (segment.left < head[cut].left ? kept : right.segments).push_back(segment);
+            left.segments = std::move(kept);
+        }
 }
 
 namespace {
@@ -441,6 +486,7 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
     if (config.mergeOverlappingLines)
         MergeOverlappingLines(lines, cardImage.width, cardImage.height);
     SplitAtTypeSizeSteps(lines, normal, config.detectInvertedText ? &inverted : nullptr);
+    ReturnTailsToTheirType(lines, normal, config.detectInvertedText ? &inverted : nullptr);
 
     if (config.detectInvertedText && !invertedGray.IsEmpty() &&
         invertedGray.bitsPerPixel == recognitionImage.bitsPerPixel) {

@@ -48,6 +48,16 @@ void FilterLinesBySize(std::vector<TextLine> &lines, const LayoutConfig &config)
 void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
                           const CRawImage *invertedBinary);
 
+// Gives a line's last letters back to the line beside it when they are of
+// that line's type: a name in large type that took the first letters of the
+// title printed right after it in small type ("GeorgeNakamuraBu" beside
+// "sinessDevelopmentManager"). The tail is at most three pieces of ink after
+// a gap as wide as a word space of the small type, its type within 1.38
+// times the small type's height, the rest of its line at least that much
+// taller. Rectangles and segments move; nothing else changes.
+void ReturnTailsToTheirType(std::vector<TextLine> &lines, const CRawImage &binary,
+                            const CRawImage *invertedBinary);
+
 // Joins lines that share one text row and sit close together (English lines
 // broken at wide word gaps). Lines are expected in top-to-bottom order.
 void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int imageHeight);

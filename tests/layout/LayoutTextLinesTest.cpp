@@ -315,6 +315,44 @@ TEST(SplitAtTypeSizeSteps, LargeAndSmallTypeApartBecomeTwoLines) {
     EXPECT_EQ(lines.size(), 2u);
 }
 
+// The large-type line took the first letters of the small-type line beside
+// it: they go back. A last word of the large type stays where it is.
+TEST(ReturnTailsToTheirType, FirstLettersOfTheSmallTypeGoBack) {
+    struct Case {
+        const char *name;
+        int tailCount, tailSize;
+        bool moved;
+    } cases[] = {
+        {"two small letters", 2, 24, true},
+        {"a large word", 2, 40, false},
+        {"too many pieces for a tail", 5, 24, false},
+    };
+    for (const Case &c : cases) {
+        CRawImage gray = MakeGray(1000, 200, 235);
+        const int baseline = 150;
+        const int nameRight = DrawTextRow(gray, 20, baseline - 40, 6, 40, 8, 20);
+        const int tailLeft = nameRight + 26;
+        const int tailRight = DrawTextRow(gray, tailLeft, baseline - c.tailSize, c.tailCount, c.tailSize, 6, 20);
+        const int titleRight = DrawTextRow(gray, tailRight + 6, baseline - 24, 8, 24, 6, 20);
+        const CRawImage binary = Threshold(gray);
+        std::vector<TextLine> lines{Line(15, baseline - 45, tailRight + 3, baseline + 5),
+                                    Line(tailRight + 3, baseline - 28, titleRight + 5, baseline + 5)};
+        ReturnTailsToTheirType(lines, binary, nullptr);
+        ASSERT_EQ(lines.size(), 2u) << c.name;
+        if (c.moved) {
+            EXPECT_LT(lines[0].rect.right, tailLeft) << c.name;
+            EXPECT_EQ(lines[1].rect.left, tailLeft - 1) << c.name;
+        } else {
+            EXPECT_EQ(lines[0].rect.right, tailRight + 3) << c.name;
+            EXPECT_EQ(lines[1].rect.left, tailRight + 3) << c.name;
+        }
+    }
+    // Nothing to measure on: lines stay as they are.
+    std::vector<TextLine> lines{Line(0, 0, 500, 40), Line(500, 0, 900, 40)};
+    ReturnTailsToTheirType(lines, CRawImage(), nullptr);
+    EXPECT_EQ(lines[0].rect.right, 500);
+}
+
 TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
     // S = 1000: gaps up to 25 always join, up to 50 only for short pieces.
     struct Case {
