@@ -227,9 +227,14 @@ void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int ima
             const int ov = VerticalOverlap(a, b);
             if (ov < -10) break;
             const int ha = a.rect.Height(), hb = b.rect.Height();
+            // Pieces of one row; or a piece that reaches into the other and
+            // lies within its height (a line chained twice, once with its
+            // descenders and once without).
             const bool sameRow = ov >= 0.7 * std::max(ha, hb) &&
                                  (ov >= 0.93 * std::min(ha, hb) || std::abs(ha - hb) <= 2);
-            if (!sameRow) {
+            const bool nested = a.rect.HorizontalGap(b.rect) < 0 && ov >= 0.93 * std::min(ha, hb) &&
+                                2 * ov >= std::max(ha, hb);
+            if (!sameRow && !nested) {
                 ++k;
                 continue;
             }

@@ -361,6 +361,9 @@ TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
         size_t expected;
     } cases[] = {
         {"close pieces", Line(100, 100, 300, 130), Line(320, 101, 500, 131), 1},
+        {"a line chained twice, with and without descenders", Line(413, 204, 624, 243),
+         Line(554, 212, 693, 233), 1},
+        {"a lower line reaching under the other", Line(100, 100, 300, 130), Line(250, 125, 450, 155), 2},
         {"far apart", Line(100, 100, 300, 130), Line(360, 100, 500, 130), 1 + 1},
         {"medium gap, short pieces", Line(100, 100, 200, 130), Line(240, 100, 300, 130), 1},
         {"medium gap, wide union", Line(100, 100, 300, 130), Line(340, 100, 500, 130), 2},
