@@ -375,7 +375,7 @@ TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
         MergeOverlappingLines(lines, 1000, 600);
         EXPECT_EQ(lines.size(), c.expected) << c.name;
         if (lines.size() == 1) {
-            EXPECT_EQ(lines[0].rect.left, 100);
+            EXPECT_EQ(lines[0].rect.left, c.a.rect.left) << c.name;
             EXPECT_EQ(lines[0].rect.right, std::max(c.a.rect.right, c.b.rect.right));
         }
     }
