@@ -320,6 +320,12 @@ constexpr int kSizeStepPercent = 138;
 // At most this many pieces of ink (a word's first letters) are given back
 // to the line of their type.
 constexpr size_t kMaxTailPieces = 3;
+// A stop after a line: within this share of the line's height to its right,
+// at most this share of it wide and high, its top below this share of it.
+constexpr int kStopReachPercent = 40;
+constexpr int kStopSizePercent = 25;
+constexpr int kStopLowPercent = 55;
+constexpr int kMinStopLineHeight = 12;
 
 }  // namespace
 
@@ -412,6 +418,45 @@ void ReturnTailsToTheirType(std::vector<TextLine> &lines, const CRawImage &binar
         }
 }
 
+void AttachTrailingStops(std::vector<TextLine> &lines, const CRawImage &binary,
+                         const CRawImage *invertedBinary) {
+    for (TextLine &line : lines) {
+        const CRawImage &ink = line.polarity == kPolarityLightOnDark && invertedBinary &&
+                                       !invertedBinary->IsEmpty()
+                                   ? *invertedBinary
+                                   : binary;
+        const PixelRect &r = line.rect;
+        const int h = r.Height();
+        if (ink.IsEmpty() || ink.bitsPerPixel != 1 || h < kMinStopLineHeight) continue;
+        // The columns right of the line within a letter gap: the first ink
+        // met must be a stop's, low on the line and small, and nothing may
+        // follow it closely.
+        const int top = std::max(r.top, 0), bottom = std::min(r.bottom, ink.height);
+        const int reach = std::min(r.right + h * kStopReachPercent / 100, ink.width);
+        int left = -1, right = -1, inkTop = bottom, inkBottom = top - 1;
+        for (int x = std::max(r.right, 0); x < reach; ++x) {
+            bool inked = false;
+            for (int y = top; y < bottom; ++y)
+                if (ink.GetBit(x, y)) {
+                    inked = true;
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+            if (inked && left < 0) left = x;
+            if (inked) right = x;
+            else if (left >= 0) break;
+        }
+        if (left < 0) continue;
+        const int width = right - left + 1, height = inkBottom - inkTop + 1;
+        const bool small = 100 * width <= kStopSizePercent * h && 100 * height <= kStopSizePercent * h;
+        const bool low = 100 * (inkTop - r.top) >= kStopLowPercent * h;
+        bool alone = true;
+        for (int x = right + 1; x < std::min(right + 1 + h / 2, ink.width) && alone; ++x)
+            for (int y = top; y < bottom && alone; ++y) alone = !ink.GetBit(x, y);
+        if (small && low && alone) line.rect.right = right + 1;
+    }
+}
+
 namespace {
 
 void AnalyzeBinary(const CRawImage &binary, const LayoutConfig &config, int templateId,
@@ -492,6 +537,7 @@ bool RunLayout(std::vector<TextLine> &columns, const CRawImage &cardImage, int t
         MergeOverlappingLines(lines, cardImage.width, cardImage.height);
     SplitAtTypeSizeSteps(lines, normal, config.detectInvertedText ? &inverted : nullptr);
     ReturnTailsToTheirType(lines, normal, config.detectInvertedText ? &inverted : nullptr);
+    AttachTrailingStops(lines, normal, config.detectInvertedText ? &inverted : nullptr);
 
     if (config.detectInvertedText && !invertedGray.IsEmpty() &&
         invertedGray.bitsPerPixel == recognitionImage.bitsPerPixel) {

@@ -58,6 +58,14 @@ void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
 void ReturnTailsToTheirType(std::vector<TextLine> &lines, const CRawImage &binary,
                             const CRawImage *invertedBinary);
 
+// Takes the full stop that ends a line into it ("Co., Ltd."): chaining
+// passes over ink that small. The first ink within 0.4 line heights right
+// of the line counts when it is at most a quarter of the line's height wide
+// and high, sits in the lower half of the line and nothing follows it
+// within half a line height.
+void AttachTrailingStops(std::vector<TextLine> &lines, const CRawImage &binary,
+                         const CRawImage *invertedBinary);
+
 // Joins lines that share one text row and sit close together (English lines
 // broken at wide word gaps). Lines are expected in top-to-bottom order.
 void MergeOverlappingLines(std::vector<TextLine> &lines, int imageWidth, int imageHeight);

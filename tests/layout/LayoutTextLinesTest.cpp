@@ -353,6 +353,36 @@ TEST(ReturnTailsToTheirType, FirstLettersOfTheSmallTypeGoBack) {
     EXPECT_EQ(lines[0].rect.right, 500);
 }
 
+// A full stop after the last letter joins the line; a raised mark, a
+// large piece or a stop that text follows closely does not.
+TEST(AttachTrailingStops, FullStopEndingTheLineJoinsIt) {
+    struct Case {
+        const char *name;
+        int top, size;     // the mark's top edge below the line's top, its side
+        bool textAfter;    // a word follows the mark closely
+        bool attached;
+    } cases[] = {
+        {"a full stop", 32, 5, false, true},
+        {"a raised mark", 2, 5, false, false},
+        {"a letter-sized piece", 20, 18, false, false},
+        {"a stop inside a longer run of text", 32, 5, true, false},
+    };
+    for (const Case &c : cases) {
+        CRawImage gray = MakeGray(600, 120, 235);
+        const int lineRight = DrawTextRow(gray, 20, 40, 6, 36, 6, 20);
+        const int markLeft = lineRight + 4;
+        FillBox(gray, markLeft, 40 + c.top, markLeft + c.size, 40 + c.top + c.size, 20);
+        if (c.textAfter) DrawTextRow(gray, markLeft + c.size + 6, 40, 2, 36, 6, 20);
+        const CRawImage binary = Threshold(gray);
+        std::vector<TextLine> lines{Line(20, 40, lineRight, 78)};
+        AttachTrailingStops(lines, binary, nullptr);
+        EXPECT_EQ(lines[0].rect.right, c.attached ? markLeft + c.size : lineRight) << c.name;
+    }
+    std::vector<TextLine> lines{Line(0, 0, 500, 40), Line(-100, -100, 90000, 90000)};
+    AttachTrailingStops(lines, CRawImage(), nullptr);
+    EXPECT_EQ(lines[0].rect.right, 500);
+}
+
 TEST(MergeOverlappingLines, JoinsPiecesOfOneRowOnly) {
     // S = 1000: gaps up to 25 always join, up to 50 only for short pieces.
     struct Case {
