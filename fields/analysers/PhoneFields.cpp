@@ -488,6 +488,19 @@ bool PlanSaysForeign(const CFieldBase &analyser, const LineRecognition &line) {
     return analyser.numberPlan->IsForeign(TextOf(line, start, CharCount(line)));
 }
 
+// "00531-87250849": a trunk 0 read twice. The plan decides: the number as
+// read is none (no international call), without one 0 it is a number of
+// China.
+void DropDoubledTrunkZero(const CFieldBase &analyser, LineRecognition &line) {
+    if (!analyser.numberPlan || CharCount(line) < 4 || Code(line, 0) != u'0' || Code(line, 1) != u'0' ||
+        !IsDigit(Code(line, 2)) || Code(line, 2) == u'0')
+        return;
+    const KXString text = TextOf(line, 0, CharCount(line));
+    if (analyser.numberPlan->Judge(text).valid) return;
+    const NumberJudgement shorter = analyser.numberPlan->Judge(text.substr(1));
+    if (shorter.valid && shorter.region == "CN") EraseChars(line, 0, 1);
+}
+
 // ---- Telephone clean-up steps --------------------------------------------
 
 // The image pictograms are measured on: the binary line, else the gray one.
@@ -1533,6 +1546,7 @@ FieldCleanup CPhone::PostProcessField(RecordSpan records, int first, int last) {
     else if (kind == PhoneText::kServiceNumber) FormatServiceNumber(line);
     NormaliseSeparators(line);
     const bool settled = SettleNumberChars(line);
+    if (settled) DropDoubledTrunkZero(*this, line);
     if (settled) SplitOffSecondNumber(record, added);
     return NumberCleanup(settled, std::move(added));
 }

@@ -121,4 +121,31 @@ TEST(NumberPlan, TelephoneRecordsThePlanMakesMobileBecomeMobile) {
         EXPECT_EQ(records[i].fieldType, cases[i].reported) << cases[i].text;
 }
 
+// A trunk 0 read twice goes when the plan says the rest is a number of
+// China and the whole no number at all; an international call keeps its 00.
+TEST(NumberPlan, DoubledTrunkZeroOfAChineseNumber) {
+    const CNumberPlan chinese(kChinese);
+    const std::vector<FieldRecord> templ = fieldtest::TemplateFieldRecords(0, 1);
+    const struct {
+        const char *text, *expected;
+    } cases[] = {
+        {"00531-29522736", "0531-29522736"},
+        {"0531-29522736", "0531-29522736"},
+    };
+    for (const auto &c : cases) {
+        std::vector<FieldRecord> records{templ[kFieldPhone]};
+        records[0].primaryLine = records[0].secondaryLine = fieldtest::MakeLine(c.text);
+        CPhone phone(1);
+        phone.numberPlan = &chinese;
+        EXPECT_TRUE(phone.PostProcessField(records, 0, 0).Kept()) << c.text;
+        EXPECT_EQ(fieldtest::Text(records[0].secondaryLine.recognition), c.expected) << c.text;
+    }
+    std::vector<FieldRecord> records{templ[kFieldPhone]};
+    records[0].primaryLine = records[0].secondaryLine = fieldtest::MakeLine("0044-1223-708828");
+    CPhone phone(1);
+    phone.numberPlan = &chinese;
+    (void)phone.PostProcessField(records, 0, 0);
+    EXPECT_EQ(fieldtest::Text(records[0].secondaryLine.recognition).substr(0, 2), "00");
+}
+
 }  // namespace
