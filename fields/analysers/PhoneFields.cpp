@@ -48,6 +48,7 @@ const KeywordRow kPhoneKeywords[] = {
     {"(TE", 0, 2, 1, 0, 1, kAnywhere, 10, "0:-7, 1:7"},
     {"Te", 0, 2, 1, 0, 1, kStart, 10, "0:-7, 1:7"},
     {"Phone", 0, 3, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
+    {"Phone:", 0, 3, 1, 0, 0, kInside, 10, "0:-7, 1:7"},
     {"Main", 0, 3, 1, 0, 0, kStartOrEnd, 10, "0:-7, 1:7"},
     {"office", 0, 4, 1, 0, 0, kEnd, 10, "0:-7, 1:7"},
     {"Office.", 0, 4, 1, 0, 0, kStart, 10, "0:-7, 1:7"},
@@ -729,11 +730,14 @@ void CleanSymbols(FieldRecord &record, int averageGap, int largestGap,
             i = 0;
             continue;
         }
-        // Unsure characters in front of a bracketed area code are specks;
-        // a country code ("+44 (0)1223 ...") is not.
+        // Unsure characters in front of a bracketed area code are specks,
+        // and so are a few that hold no digit (a pictogram read as "O" or
+        // "|O"); a country code ("+44 (0)1223 ...", "1 (800) ...") is not.
         bool countryCode = Code(line, 0) == u'+' && i > 1;
         for (int k = 1; k < i && countryCode; ++k) countryCode = IsDigit(Code(line, k));
-        if (c == u'(' && i > 0 && i < 5 && ConfidenceAt(line, i - 1) == 0 && !countryCode) {
+        bool noDigitBefore = i <= 3;
+        for (int k = 0; k < i && noDigitBefore; ++k) noDigitBefore = !IsDigit(Code(line, k)) && Code(line, k) != u'+';
+        if (c == u'(' && i > 0 && i < 5 && (ConfidenceAt(line, i - 1) == 0 || noDigitBefore) && !countryCode) {
             EraseChars(line, 0, i);
             i = 1;
             continue;

@@ -140,6 +140,8 @@ TEST(PhoneKeywords, LabelsAndShapesScoreTheirField) {
     EXPECT_EQ(ScoreFor(kFieldFax, "F(0411)83230489", 3), 100);
     for (const char *line : {"Office.+44(0)1223708828", "Office:0131-505-4222"})
         EXPECT_EQ(ScoreFor(kFieldPhone, line, 3), 100) << line;
+    // A telephone label inside a mobile line marks a second field to cut off.
+    EXPECT_EQ(ScoreFor(kFieldPhone, "Cell:13635835172Phone:053197956319", 3), 100);
     // "Office" starting an address is no label.
     EXPECT_EQ(ScoreFor(kFieldPhone, "Office1203,TowerB", 3), 0);
     // The Chinese labels belong to the Chinese mode only.
@@ -248,6 +250,7 @@ TEST_F(NumberFieldTest, TelephoneClean) {
         {"label word no keyword knows", "Office|+85222432171", "+85222432171"},
         {"one-letter label keeps the plus", "T+12068159333", "+12068159333"},
         {"a misread 0 in front is no label word", "Ol0-62345678", "010-62345678"},
+        {"a pictogram read as letters before the area code", "|O(0757)96119237", "0757-96119237"},
         {"too many letters", "abcdef123", "<dropped>"},
         {"label without number", "电话:", "<dropped>"},
     };
