@@ -257,6 +257,17 @@ void RepairNameChars(LineRecognition &line) {
     }
 }
 
+void MendNameMarks(LineRecognition &name) {
+    for (int i = CharCount(name) - 1; i >= 0; --i) {
+        const uint16_t c = FirstCode(name, i);
+        const bool dash = c == u'-' || c == u'_' || c == 0x2013 || c == 0x2014 || c == 0xFF0D || c == 0xFF3F;
+        const bool speck = c == u'.' || c == u',' || c == u'\'' || c == u'`' || c == 0x3002 || c == 0xFF0C ||
+                           c == 0x3001 || c == 0xFF0E;
+        if (dash && i > 0 && IsIdeograph(FirstCode(name, i - 1))) SetFirstCode(name, i, u'一');
+        else if (speck && CharCount(name) > 2) EraseChars(name, i, 1);
+    }
+}
+
 FieldCleanup CName::PostProcessField(RecordSpan records, int first, int last) {
     if (first != last || !CFieldBase::PostProcessField(records, first, last).Kept())
         return FieldCleanup::Drop();
@@ -269,6 +280,7 @@ FieldCleanup CName::PostProcessField(RecordSpan records, int first, int last) {
     if (languageMode == 1) {
         if (!CutLatinTail(record)) return FieldCleanup::Drop();
         LineRecognition &name = record.secondaryLine.recognition;
+        MendNameMarks(name);
         for (int i = 0; i < CharCount(name); ++i)
             if (FirstCode(name, i) < kFirstNameIdeograph) return FieldCleanup::Drop();
         RepairNameChars(name);

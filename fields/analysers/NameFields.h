@@ -51,3 +51,8 @@ FieldCleanup PostProcessEnglishField(CFieldBase &analyser, RecordSpan records, i
 // The repairs of misread name characters (merging 吉吉 into 喆 and the like),
 // on the line's characters in order.
 void RepairNameChars(LineRecognition &line);
+
+// Marks a Chinese name never holds: a flat stroke read as a dash after an
+// ideograph is 一 ("司徒-"), specks read as stops or commas go ("屈.芳语")
+// from a line of three characters or more.
+void MendNameMarks(LineRecognition &name);

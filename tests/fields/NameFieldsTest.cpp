@@ -130,6 +130,23 @@ TEST(NameRepairs, CharacterRepairTable) {
     EXPECT_EQ(CharBox(pair, 0).right, 42);
 }
 
+TEST(NameRepairs, MarksANameNeverHolds) {
+    const struct {
+        const char *read, *expected;
+    } cases[] = {
+        {"司徒-", "司徒一"},
+        {"屈.芳语", "屈芳语"},
+        {"王，明", "王明"},
+        {"-王", "-王"},   // nothing before the dash: it stays, and the name is refused later
+        {"王.", "王."},   // two characters: too short to lose one
+    };
+    for (const auto &c : cases) {
+        LineRecognition line = MakeLine(c.read).recognition;
+        MendNameMarks(line);
+        EXPECT_EQ(Text(line), c.expected) << c.read;
+    }
+}
+
 class NameCheck : public ::testing::Test {
 protected:
     // A name candidate as the name finder builds it: the template's name
