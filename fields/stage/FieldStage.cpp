@@ -48,7 +48,45 @@ void ReadFieldLine(CLineReader &reader, FieldRecord &record, int fieldType) {
         reader.Read(record.secondaryLine);
 }
 
+KXChar FoldedCase(KXChar c) { return c >= u'A' && c <= u'Z' ? static_cast<KXChar>(c + 32) : c; }
+
 }  // namespace
+
+void RespaceFromLineReader(CLineReader &reader, FieldRecord &record) {
+    LineRecognition &line = record.secondaryLine.recognition;
+    const int n = CharCount(line);
+    if (n < 2) return;
+    const KXString spaced = reader.LatinText(line);
+    // The reader's letters without its spaces, and which of them a space
+    // stands in front of.
+    KXString letters;
+    std::vector<bool> spaceAhead;
+    bool pending = false;
+    for (KXChar c : spaced) {
+        if (c == u' ') {
+            pending = !letters.empty();
+            continue;
+        }
+        letters.push_back(FoldedCase(c));
+        spaceAhead.push_back(pending);
+        pending = false;
+    }
+    KXString own;
+    for (int i = 0; i < n; ++i)
+        if (FirstCode(line, i) != u' ') own.push_back(FoldedCase(static_cast<KXChar>(FirstCode(line, i))));
+    if (own.size() < 2) return;
+    const size_t at = letters.find(own);
+    // Only a reading the rules left letter for letter (a label cut off
+    // the front is fine) is spaced again, and only when it is unique.
+    if (at == KXString::npos || letters.find(own, at + 1) != KXString::npos) return;
+    for (int i = n - 1; i >= 0; --i)
+        if (FirstCode(line, i) == u' ') EraseChars(line, i, 1);
+    for (size_t k = own.size() - 1; k >= 1; --k) {
+        if (!spaceAhead[at + k]) continue;
+        InsertCharCopy(line, static_cast<int>(k), static_cast<int>(k));
+        SetFirstCode(line, static_cast<int>(k), u' ');
+    }
+}
 
 int ReportedType(int fieldType) {
     switch (fieldType) {
@@ -168,6 +206,14 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
     }
 
     RetypeMobileNumbers(candidates, numberPlan);
+    // Latin words spaced as the line reader read them.
+    for (FieldRecord &candidate : candidates) {
+        const int type = ReportedType(candidate.fieldType);
+        const bool words = type == kFieldName || type == kFieldTitle || type == kFieldCompany ||
+                           type == kFieldAddress;
+        if (words && (templateId == kEnglishLanguageMode || candidate.fieldType != type))
+            RespaceFromLineReader(reader, candidate);
+    }
     JoinEnglishAddressLines(reader, candidates, *printedLines);
     const int passMode = templateId == 0 ? 1 : templateId;
     CWebsite(passMode).WebsitePass(candidates);

@@ -50,6 +50,12 @@ struct ReportedField {
 [[nodiscard]] size_t ApplyCleanup(std::vector<FieldRecord> &candidates, size_t index,
                                   FieldCleanup cleanup);
 
+// Word spaces of a Latin record as the line reader read them: when the
+// record's letters (case aside, spaces left out) stand once, letter for
+// letter, in the reader's text of its line, its spaces are put where the
+// reader put them; otherwise the record stays as it is.
+void RespaceFromLineReader(CLineReader &reader, FieldRecord &record);
+
 // Field distribution: sets up, reads and cleans every candidate in turn,
 // runs the website and postcode passes and reports the kept records in list
 // order. `fieldRecords` are the template's records of the 18 field types

@@ -263,4 +263,38 @@ TEST(HostBuffers, ExactSizeBufferIsEnough) {
     engine.Close();
 }
 
+// A reader whose Latin text of every line is fixed, as the line reader
+// would give it.
+class FixedLatinReader : public fieldtest::TestLineReader {
+public:
+    FixedLatinReader(CRecognizerFacade &recognizers, std::string text)
+        : TestLineReader(recognizers), text_(std::move(text)) {}
+    KXString LatinText(const LineRecognition &) override { return Utf8ToUtf16(text_); }
+
+private:
+    std::string text_;
+};
+
+TEST(Respacing, WordSpacesComeFromTheLineReader) {
+    const TemplateRecord t = Template(3);
+    CRecognizerFacade recognizers;
+    const struct {
+        const char *reader, *record, *expected;
+    } cases[] = {
+        {"Lee Garden One", "LeeGardenOne", "Lee Garden One"},
+        {"Lee Garden One", "Lee GardenOne", "Lee Garden One"},
+        // A label the rules cut off the front.
+        {"Add: 17 Hysan Avenue", "17HysanAvenue", "17 Hysan Avenue"},
+        // Letters the rules changed, or no reading: left as they are.
+        {"Lee Garden 0ne", "LeeGardenOne", "LeeGardenOne"},
+        {"", "LeeGardenOne", "LeeGardenOne"},
+    };
+    for (const auto &c : cases) {
+        FixedLatinReader reader(recognizers, c.reader);
+        FieldRecord record = Candidate(t, kFieldAddress, c.record, 100, 100);
+        RespaceFromLineReader(reader, record);
+        EXPECT_EQ(fieldtest::Text(record.secondaryLine.recognition), c.expected) << c.record;
+    }
+}
+
 }  // namespace
