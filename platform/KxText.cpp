@@ -23,6 +23,12 @@ bool KxCopyFixed(KXChar *field, size_t capacity, const KXChar *src) {
 }
 
 KXString KxFromUtf8(const std::string &utf8) { return Utf8ToUtf16(utf8); }
+std::vector<KXString> KxFromUtf8List(std::initializer_list<const char *> utf8) {
+    std::vector<KXString> texts;
+    texts.reserve(utf8.size());
+    for (const char *text : utf8) texts.push_back(KxFromUtf8(text));
+    return texts;
+}
 std::string KxToUtf8(const KXString &text) { return Utf16ToUtf8(text); }
 std::string KxToUtf8(const KXChar *text) {
     return text ? Utf16ToUtf8(KXString(text)) : std::string();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "karvex.h"
 
@@ -26,5 +28,7 @@ bool KxCopyFixed(KXChar *field, size_t capacity, const KXChar *src);
 
 // Builds a UTF-16 text from UTF-8 / ASCII source literals.
 KXString KxFromUtf8(const std::string &utf8);
+// The same for a list of them, in order.
+std::vector<KXString> KxFromUtf8List(std::initializer_list<const char *> utf8);
 std::string KxToUtf8(const KXString &text);
 std::string KxToUtf8(const KXChar *text);

@@ -1170,11 +1170,7 @@ void DropLeadBeforeLocalPart(LineRecognition &line) {
 // What a cut label leaves in front of a website: its colon or bar, and an
 // English label behind a Chinese one ("网址 Web：lrlogi.cn").
 void DropWebsiteLead(LineRecognition &line) {
-    static const std::vector<KXString> labels = [] {
-        std::vector<KXString> list;
-        for (const char *label : {"website", "web", "url", "site", "homepage"}) list.push_back(KxFromUtf8(label));
-        return list;
-    }();
+    static const std::vector<KXString> labels = KxFromUtf8List({"website", "web", "url", "site", "homepage"});
     const auto isMark = [](uint16_t c) {
         return c == u':' || c == u'：' || c == u'|' || c == u'｜' || c == u';' || c == u'.' || c == u'·';
     };
@@ -1230,13 +1226,9 @@ bool LooksLikeWebsite(const LineRecognition &line) {
 bool IsBareHost(const KXString &original) {
     KXString folded = original;
     for (KXChar &c : folded) c = static_cast<KXChar>(Folded(static_cast<uint16_t>(c)));
-    static const std::vector<KXString> labels = [] {
-        std::vector<KXString> list;
-        for (const char *label : {"website:", "website", "web:", "web", "url:", "url", "site:", "w:",
-                                  "网址:", "网址：", "网址", "官网:", "官网：", "官网"})
-            list.push_back(KxFromUtf8(label));
-        return list;
-    }();
+    static const std::vector<KXString> labels =
+        KxFromUtf8List({"website:", "website", "web:", "web", "url:", "url", "site:", "w:", "网址:", "网址：",
+                        "网址", "官网:", "官网：", "官网"});
     KXString host = folded;
     for (const KXString &label : labels)
         if (host.size() > label.size() && host.compare(0, label.size(), label) == 0) {
@@ -1266,12 +1258,8 @@ bool ReadsAsWebsite(const LineRecognition &line) {
     for (const char *shape : {"ww", "wv", "vw", "vv.", "http", "h*p:", "://"})
         if (Find(chars, shape) >= 0) return true;
     // An e-mail label says the '@' was lost rather than never there.
-    static const std::vector<KXString> mailLabels = [] {
-        std::vector<KXString> labels;
-        for (const char *label : {"email", "e-mail", "mail", "邮箱", "邮件", "电邮", "e."})
-            labels.push_back(KxFromUtf8(label));
-        return labels;
-    }();
+    static const std::vector<KXString> mailLabels =
+        KxFromUtf8List({"email", "e-mail", "mail", "邮箱", "邮件", "电邮", "e."});
     const KXString text = FoldedText(line);
     for (const KXString &label : mailLabels)
         if (text.rfind(label, 0) == 0) return false;

@@ -14,11 +14,7 @@
 #include "recog/LineRecognizer.h"
 
 bool ReadsAsMessengerId(const LineRecognition &line) {
-    static const std::vector<KXString> labels = [] {
-        std::vector<KXString> list;
-        for (const char *label : {"qq", "微信", "wechat", "weixin"}) list.push_back(KxFromUtf8(label));
-        return list;
-    }();
+    static const std::vector<KXString> labels = KxFromUtf8List({"qq", "微信", "wechat", "weixin"});
     KXString text = LineText(line);
     for (KXChar &c : text)
         if (IsUpper(c)) c = static_cast<KXChar>(c + 32);
