@@ -88,6 +88,27 @@ void RespaceFromLineReader(CLineReader &reader, FieldRecord &record) {
     }
 }
 
+void DropLogoMarks(LineRecognition &line) {
+    static const KXString marks = KxFromUtf8("|¦•·*©®@");
+    static const KXString logoShapes = KxFromUtf8("OQo0()@©®|*•·-.");
+    const auto isSpace = [&](int i) { return FirstCode(line, i) == u' '; };
+    while (CharCount(line) > 1 && marks.find(static_cast<KXChar>(FirstCode(line, 0))) != KXString::npos) {
+        EraseChars(line, 0, 1);
+        if (isSpace(0)) EraseChars(line, 0, 1);
+    }
+    // A first word of one or two logo-like marks ("O", "Q)") in front of
+    // two words or more.
+    const int n = CharCount(line);
+    int end = 0;
+    while (end < n && !isSpace(end)) ++end;
+    if (end == 0 || end > 2 || end >= n) return;
+    for (int i = 0; i < end; ++i)
+        if (logoShapes.find(static_cast<KXChar>(FirstCode(line, i))) == KXString::npos) return;
+    int words = 0;
+    for (int i = end; i < n; ++i) words += isSpace(i) && i + 1 < n && !isSpace(i + 1);
+    if (words >= 2) EraseChars(line, 0, end + 1);
+}
+
 int ReportedType(int fieldType) {
     switch (fieldType) {
         case kFieldNameEN: return kFieldName;
@@ -211,8 +232,10 @@ std::vector<ReportedField> DistributeFields(CLineReader &reader,
         const int type = ReportedType(candidate.fieldType);
         const bool words = type == kFieldName || type == kFieldTitle || type == kFieldCompany ||
                            type == kFieldAddress;
-        if (words && (templateId == kEnglishLanguageMode || candidate.fieldType != type))
+        if (words && (templateId == kEnglishLanguageMode || candidate.fieldType != type)) {
             RespaceFromLineReader(reader, candidate);
+            if (type != kFieldAddress) DropLogoMarks(candidate.secondaryLine.recognition);
+        }
     }
     JoinEnglishAddressLines(reader, candidates, *printedLines);
     const int passMode = templateId == 0 ? 1 : templateId;

@@ -56,6 +56,12 @@ struct ReportedField {
 // reader put them; otherwise the record stays as it is.
 void RespaceFromLineReader(CLineReader &reader, FieldRecord &record);
 
+// What a logo or a rule beside a Latin name, title or company was read as,
+// in front of it: marks ("|Sales Manager") and a first word of one or two
+// round marks ("O Lighthouse Systems Limited", "Q) Aurora Technologies Inc.")
+// when two words or more follow. Words are parted by space characters.
+void DropLogoMarks(LineRecognition &line);
+
 // Field distribution: sets up, reads and cleans every candidate in turn,
 // runs the website and postcode passes and reports the kept records in list
 // order. `fieldRecords` are the template's records of the 18 field types

@@ -297,4 +297,32 @@ TEST(Respacing, WordSpacesComeFromTheLineReader) {
     }
 }
 
+// Spaces are characters here, as respacing and case normalising leave them.
+LineRecognition SpacedLine(const std::string &text) {
+    std::vector<std::string> chars;
+    for (KXChar c : Utf8ToUtf16(text)) chars.push_back(c == u' ' ? "_" : Utf16ToUtf8(KXString(1, c)));
+    LineRecognition line = fieldtest::MakeLineWithCandidates(chars).recognition;
+    for (int i = 0; i < CharCount(line); ++i)
+        if (FirstCode(line, i) == u'_') SetFirstCode(line, i, u' ');
+    return line;
+}
+
+TEST(LogoMarks, MarksInFrontOfLatinWordsGo) {
+    const struct {
+        const char *read, *expected;
+    } cases[] = {
+        {"|Sales Manager", "Sales Manager"},
+        {"O Lighthouse Systems Limited", "Lighthouse Systems Limited"},
+        {"Q) Aurora Technologies Inc.", "Aurora Technologies Inc."},
+        {"O Brien", "O Brien"},                     // one word after it: a name's part
+        {"A Plus Cleaning Co.", "A Plus Cleaning Co."},  // a letter, not a round mark
+        {"|", "|"},
+    };
+    for (const auto &c : cases) {
+        LineRecognition line = SpacedLine(c.read);
+        DropLogoMarks(line);
+        EXPECT_EQ(fieldtest::Text(line), c.expected) << c.read;
+    }
+}
+
 }  // namespace
