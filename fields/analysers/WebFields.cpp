@@ -1170,6 +1170,7 @@ void DropLeadBeforeLocalPart(LineRecognition &line) {
 // What a cut label leaves in front of a website: its colon or bar, and an
 // English label behind a Chinese one ("网址 Web：lrlogi.cn").
 void DropWebsiteLead(LineRecognition &line) {
+    // "url" third: it alone goes without a mark after it.
     static const std::vector<KXString> labels = KxFromUtf8List({"website", "web", "url", "site", "homepage"});
     const auto isMark = [](uint16_t c) {
         return c == u':' || c == u'：' || c == u'|' || c == u'｜' || c == u';' || c == u'.' || c == u'·';
@@ -1185,11 +1186,38 @@ void DropWebsiteLead(LineRecognition &line) {
         const size_t n = label.size();
         if (text.size() <= n + 1 || text.compare(0, n, label) != 0) continue;
         const uint16_t after = static_cast<uint16_t>(text[n]);
-        // "web.example.com" is a host: a dot ends no label here.
-        if (after == u'.' || !isMark(after)) continue;
+        // "web.example.com" is a host: a dot ends no label here. No host
+        // starts with "url": that label goes without a mark too.
+        const bool urlLabel = label == labels[2];
+        if (after == u'.' || (!isMark(after) && !urlLabel)) continue;
         EraseChars(line, 0, static_cast<int>(n));
         dropMarks();
         return;
+    }
+}
+
+// An e-mail whose host runs into a website printed after it on the same
+// row ("jacob@apexsystems.comurlapexsystems.com", "...com.cnwww.x.cn"): the
+// host ends at its first known ending when a website label or "www" follows
+// straight after; the rest becomes a website record.
+void SplitWebsiteRunOn(FieldRecord &record, std::vector<FieldRecord> &split) {
+    LineRecognition &line = record.secondaryLine.recognition;
+    const int at = FindFirst(line, u'@');
+    if (at < 1) return;
+    const KXString text = FoldedText(line);
+    static const std::vector<KXString> endings = KxFromUtf8List({".com.cn", ".com", ".net", ".org", ".cn"});
+    static const std::vector<KXString> starts = KxFromUtf8List({"www", "url", "web", "http"});
+    for (const KXString &ending : endings) {
+        const size_t e = text.find(ending, static_cast<size_t>(at) + 1);
+        if (e == KXString::npos) continue;
+        const size_t rest = e + ending.size();
+        for (const KXString &start : starts)
+            if (text.compare(rest, start.size(), start) == 0 && rest + start.size() < text.size()) {
+                const int cut = static_cast<int>(rest);
+                split.push_back(PartRecord(record, kFieldWebsite, cut, CharCount(line)));
+                KeepFront(record, cut);
+                return;
+            }
     }
 }
 
@@ -1346,6 +1374,7 @@ FieldCleanup CEmail::PostProcessField(RecordSpan records, int first, int last) {
     // The items split off stay records whatever becomes of this one.
     FieldCleanup cleanup;
     SplitSecondItems(record, cleanup.split);
+    SplitWebsiteRunOn(record, cleanup.split);
     StripEmailLabel(record);
     RepairLocatorText(line, LocatorForm::kEmail);
     CollapseDotRuns(line);

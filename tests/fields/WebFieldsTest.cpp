@@ -301,6 +301,21 @@ TEST(EmailField, LabelsAndBarsInFrontAreCut) {
     EXPECT_EQ(Text(records[0].secondaryLine.recognition), "bjackson@clearwater.com");
 }
 
+// A website printed after the e-mail on the same row and read into its
+// host becomes a website record of its own.
+TEST(EmailField, WebsiteRunIntoTheHostIsSplitOff) {
+    std::vector<FieldRecord> records{Candidate(kFieldEmail, LocatorLine("jacob@apexsystems.comurlapexsystems.com"))};
+    FieldCleanup cleanup = CEmail(1).PostProcessField(records, 0, 0);
+    EXPECT_TRUE(cleanup.Kept());
+    EXPECT_EQ(Text(records[0].secondaryLine.recognition), "jacob@apexsystems.com");
+    ASSERT_EQ(cleanup.split.size(), 1u);
+    EXPECT_EQ(cleanup.split[0].fieldType, kFieldWebsite);
+    EXPECT_GE(cleanup.split[0].secondaryLine.rect.left, records[0].secondaryLine.rect.right - 1);
+    // A host that merely goes on after ".com" stays; a bare "URL" label goes.
+    EXPECT_EQ(EmailResult("info@x.com.cn"), "info@x.com.cn");
+    EXPECT_EQ(WebsiteResult("URLapexsystems.com"), "apexsystems.com");
+}
+
 TEST(EmailField, OnesInsideWordsAreLetters) {
     EXPECT_EQ(EmailResult("ke11y.ren@baifang.com"), "kelly.ren@baifang.com");
     EXPECT_EQ(EmailResult("tianxuan_210@foxmail.com"), "tianxuan_210@foxmail.com");
