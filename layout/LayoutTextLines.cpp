@@ -314,6 +314,14 @@ int MedianHeight(const std::vector<InkPiece> &pieces, size_t from, size_t to) {
     return MedianOf(std::move(heights));
 }
 
+// The binary image that holds `line`'s ink: the inverted one for a
+// light-on-dark line when there is one.
+const CRawImage &InkOf(const TextLine &line, const CRawImage &binary, const CRawImage *invertedBinary) {
+    return line.polarity == kPolarityLightOnDark && invertedBinary && !invertedBinary->IsEmpty()
+               ? *invertedBinary
+               : binary;
+}
+
 // Ink pieces each side of a cut, and how much taller one side's type is.
 constexpr size_t kMinPiecesEachSide = 4;
 constexpr int kSizeStepPercent = 138;
@@ -334,10 +342,7 @@ void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
     std::vector<TextLine> out;
     out.reserve(lines.size());
     for (TextLine &line : lines) {
-        const CRawImage &ink = (line.polarity == kPolarityLightOnDark && invertedBinary &&
-                                !invertedBinary->IsEmpty())
-                                   ? *invertedBinary
-                                   : binary;
+        const CRawImage &ink = InkOf(line, binary, invertedBinary);
         if (ink.IsEmpty() || ink.bitsPerPixel != 1 || line.rect.Width() <= line.rect.Height()) {
             out.push_back(std::move(line));
             continue;
@@ -378,19 +383,14 @@ void SplitAtTypeSizeSteps(std::vector<TextLine> &lines, const CRawImage &binary,
 
 void ReturnTailsToTheirType(std::vector<TextLine> &lines, const CRawImage &binary,
                             const CRawImage *invertedBinary) {
-    const auto inkOf = [&](const TextLine &line) -> const CRawImage & {
-        return line.polarity == kPolarityLightOnDark && invertedBinary && !invertedBinary->IsEmpty()
-                   ? *invertedBinary
-                   : binary;
-    };
     for (TextLine &left : lines)
         for (TextLine &right : lines) {
             if (&left == &right || left.polarity != right.polarity) continue;
             const PixelRect &a = left.rect, &b = right.rect;
             const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
             if (b.left < a.right - 1 || b.left - a.right > b.Height() / 2 || 2 * overlap < b.Height()) continue;
-            const CRawImage &ink = inkOf(left);
-            if (ink.IsEmpty() || ink.bitsPerPixel != 1 || &ink != &inkOf(right)) continue;
+            const CRawImage &ink = InkOf(left, binary, invertedBinary);
+            if (ink.IsEmpty() || ink.bitsPerPixel != 1 || &ink != &InkOf(right, binary, invertedBinary)) continue;
             const std::vector<InkPiece> head = InkPieces(ink, a), tail = InkPieces(ink, b);
             if (head.size() < kMinPiecesEachSide + 1 || tail.size() < kMinPiecesEachSide) continue;
             const int smallType = TypeHeight(tail, 0, tail.size());
@@ -421,10 +421,7 @@ void ReturnTailsToTheirType(std::vector<TextLine> &lines, const CRawImage &binar
 void AttachTrailingStops(std::vector<TextLine> &lines, const CRawImage &binary,
                          const CRawImage *invertedBinary) {
     for (TextLine &line : lines) {
-        const CRawImage &ink = line.polarity == kPolarityLightOnDark && invertedBinary &&
-                                       !invertedBinary->IsEmpty()
-                                   ? *invertedBinary
-                                   : binary;
+        const CRawImage &ink = InkOf(line, binary, invertedBinary);
         const PixelRect &r = line.rect;
         const int h = r.Height();
         if (ink.IsEmpty() || ink.bitsPerPixel != 1 || h < kMinStopLineHeight) continue;

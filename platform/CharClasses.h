@@ -10,6 +10,8 @@ constexpr bool IsUpper(uint16_t c) { return c >= u'A' && c <= u'Z'; }
 constexpr bool IsLower(uint16_t c) { return c >= u'a' && c <= u'z'; }
 constexpr bool IsLetter(uint16_t c) { return IsUpper(c) || IsLower(c); }
 constexpr bool IsLetterOrDigit(uint16_t c) { return IsLetter(c) || IsDigit(c); }
+// An ASCII capital as its small letter; every other unit as it is.
+constexpr uint16_t FoldCase(uint16_t c) { return IsUpper(c) ? static_cast<uint16_t>(c + 32) : c; }
 
 // CJK Unified Ideographs (U+4E00..U+9FFF) and Extension A (U+3400..U+4DBF).
 // The classifier's hanzi (GB2312, U+4E00..U+9FA0) all lie in the first block;

@@ -14,14 +14,20 @@ ideographs, Chinese otherwise. Comparing the two scripts' figures tells
 reading errors from rule errors.
 """
 import argparse
+import importlib.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
 
-FIELDS = ["name", "title", "mobile", "company", "address",
-          "phone", "fax", "email", "website", "postcode"]
+# The field keys and the score.py lookup are score-fields.py's.
+_spec = importlib.util.spec_from_file_location(
+    "score_fields", os.path.join(os.path.dirname(os.path.abspath(__file__)), "score-fields.py"))
+_score_fields = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_score_fields)
+FIELDS = _score_fields.FIELDS
+find_score_script = _score_fields.find_score_script
 CHINESE_TEMPLATE, ENGLISH_TEMPLATE, FEW_IDEOGRAPHS = 1, 3, 12
 
 
@@ -63,14 +69,6 @@ def parse_output(out):
             predictions.append(current)
             current = None
     return predictions
-
-
-def find_score_script(folder):
-    for candidate in (os.path.join(folder, "score.py"),
-                      os.path.join(folder, "..", "score.py")):
-        if os.path.exists(candidate):
-            return os.path.abspath(candidate)
-    sys.exit("measure-field-rules: no score.py in or above %s" % folder)
 
 
 def main():

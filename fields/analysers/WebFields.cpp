@@ -171,7 +171,6 @@ const char *const kMailProviders[] = {
 };
 // clang-format on
 
-uint16_t Folded(uint16_t c) { return IsUpper(c) ? static_cast<uint16_t>(c + 32) : c; }
 // Characters of a host name or of the local part of an e-mail.
 bool IsDomainChar(uint16_t c) { return IsLetterOrDigit(c) || c == u'-' || c == u'_' || c == u'.'; }
 
@@ -188,7 +187,7 @@ int GapBefore(const LineRecognition &line, int i) {
 // The first candidates of the line, folded to lower case.
 KXString FoldedText(const LineRecognition &line) {
     KXString s;
-    for (int i = 0; i < CharCount(line); ++i) s.push_back(static_cast<KXChar>(Folded(FirstCode(line, i))));
+    for (int i = 0; i < CharCount(line); ++i) s.push_back(static_cast<KXChar>(FoldCase(FirstCode(line, i))));
     return s;
 }
 
@@ -196,7 +195,7 @@ KXString FoldedText(const LineRecognition &line) {
 bool ReadsAt(const LineRecognition &line, int at, const char *ascii) {
     if (at < 0) return false;
     for (int k = 0; ascii[k]; ++k)
-        if (at + k >= CharCount(line) || Folded(FirstCode(line, at + k)) != static_cast<uint16_t>(ascii[k]))
+        if (at + k >= CharCount(line) || FoldCase(FirstCode(line, at + k)) != static_cast<uint16_t>(ascii[k]))
             return false;
     return true;
 }
@@ -659,7 +658,7 @@ bool SplitWebsiteLine(const LineResult &line, LineResult &left, LineResult &righ
         }
     int cut = -1;
     if (widestAt > 0 && widest > std::max(3 * gaps.first, 2 * size.first)) {
-        const uint16_t c = Folded(FirstCode(rec, widestAt));
+        const uint16_t c = FoldCase(FirstCode(rec, widestAt));
         if ((c == u'w' || c == u'h') && FirstCode(rec, widestAt - 1) != u':') cut = widestAt;
     }
     if (cut < 0) {
@@ -949,7 +948,7 @@ void RestoreDomainDots(LineRecognition &line, int anchor, const std::vector<KXSt
         const int s = n - len;
         if (s <= anchor + 1 || len == 0) continue;
         bool ends = true;
-        for (int k = 0; k < len && ends; ++k) ends = Folded(FirstCode(line, s + k)) == word[static_cast<size_t>(k)];
+        for (int k = 0; k < len && ends; ++k) ends = FoldCase(FirstCode(line, s + k)) == word[static_cast<size_t>(k)];
         if (!ends || FirstCode(line, s - 1) == u'.') continue;
         bool hostHasDot = false;
         for (int i = anchor + 1; i < s && !hostHasDot; ++i) hostHasDot = FirstCode(line, i) == u'.';
@@ -1253,7 +1252,7 @@ bool LooksLikeWebsite(const LineRecognition &line) {
 // names is more likely the rest of an e-mail whose '@' was lost.
 bool IsBareHost(const KXString &original) {
     KXString folded = original;
-    for (KXChar &c : folded) c = static_cast<KXChar>(Folded(static_cast<uint16_t>(c)));
+    for (KXChar &c : folded) c = static_cast<KXChar>(FoldCase(static_cast<uint16_t>(c)));
     static const std::vector<KXString> labels =
         KxFromUtf8List({"website:", "website", "web:", "web", "url:", "url", "site:", "w:", "网址:", "网址：",
                         "网址", "官网:", "官网：", "官网"});
@@ -1313,7 +1312,7 @@ void CEmail::StripEmailLabel(FieldRecord &record) {
         }
     // "Email.", "E-mail.", "E.": an 'm' follows the E closely. A name
     // with a dot behind a bare "E" label ("E steven.lee@") keeps it.
-    const bool mailWord = Folded(FirstCode(line, 1)) == u'm' || Folded(FirstCode(line, 2)) == u'm';
+    const bool mailWord = FoldCase(FirstCode(line, 1)) == u'm' || FoldCase(FirstCode(line, 2)) == u'm';
     if (FirstCode(line, 0) == u'E' && (mailWord || FirstCode(line, 1) == u'.')) {
         int dot = -1;
         for (int k = 3; k <= 7 && k < n && dot < 0; ++k)

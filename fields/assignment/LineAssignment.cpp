@@ -69,13 +69,9 @@ enum class LocatorShape {
 
 LocatorShape ReadsAsLocator(const LineRecognition &line) {
     const KXString text = LineText(line);
-    const auto folded = [&](size_t i) {
-        const KXChar c = text[i];
-        return IsUpper(c) ? static_cast<KXChar>(c + 32) : c;
-    };
     const auto startsWith = [&](size_t at, const char *ascii) {
         for (size_t k = 0; ascii[k]; ++k)
-            if (at + k >= text.size() || folded(at + k) != static_cast<KXChar>(ascii[k])) return false;
+            if (at + k >= text.size() || FoldCase(text[at + k]) != static_cast<uint16_t>(ascii[k])) return false;
         return true;
     };
     const size_t at = text.find(u'@');

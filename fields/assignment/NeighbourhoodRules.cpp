@@ -16,8 +16,7 @@
 bool ReadsAsMessengerId(const LineRecognition &line) {
     static const std::vector<KXString> labels = KxFromUtf8List({"qq", "微信", "wechat", "weixin"});
     KXString text = LineText(line);
-    for (KXChar &c : text)
-        if (IsUpper(c)) c = static_cast<KXChar>(c + 32);
+    for (KXChar &c : text) c = static_cast<KXChar>(FoldCase(c));
     for (const KXString &label : labels)
         if (text.size() > label.size() && text.compare(0, label.size(), label) == 0) return true;
     return false;

@@ -12,6 +12,7 @@
 #include "fields/assignment/LatinNames.h"
 #include "fields/base/LineChars.h"
 #include "fields/analysers/NumberPlan.h"
+#include "platform/CharClasses.h"
 #include "recog/LineRecognizer.h"
 
 namespace {
@@ -48,8 +49,6 @@ void ReadFieldLine(CLineReader &reader, FieldRecord &record, int fieldType) {
         reader.Read(record.secondaryLine);
 }
 
-KXChar FoldedCase(KXChar c) { return c >= u'A' && c <= u'Z' ? static_cast<KXChar>(c + 32) : c; }
-
 }  // namespace
 
 void RespaceFromLineReader(CLineReader &reader, FieldRecord &record) {
@@ -67,13 +66,13 @@ void RespaceFromLineReader(CLineReader &reader, FieldRecord &record) {
             pending = !letters.empty();
             continue;
         }
-        letters.push_back(FoldedCase(c));
+        letters.push_back(static_cast<KXChar>(FoldCase(static_cast<uint16_t>(c))));
         spaceAhead.push_back(pending);
         pending = false;
     }
     KXString own;
     for (int i = 0; i < n; ++i)
-        if (FirstCode(line, i) != u' ') own.push_back(FoldedCase(static_cast<KXChar>(FirstCode(line, i))));
+        if (FirstCode(line, i) != u' ') own.push_back(static_cast<KXChar>(FoldCase(FirstCode(line, i))));
     if (own.size() < 2) return;
     const size_t at = letters.find(own);
     // Only a reading the rules left letter for letter (a label cut off
